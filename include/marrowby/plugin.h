@@ -1,0 +1,88 @@
+/* Public interface of the Marrowby casemix classification plug-in.
+ *
+ * A host loads ProcessorMarrowby.so, calls CS_Prepare (or CS_PrepareChecked) once with the folder
+ * that holds the six enciphered reference tables, then CS_Process once per request. The C part of
+ * this header compiles as C and as C++; the IProcessor interface is C++ only.
+ */
+#ifndef MARROWBY_PLUGIN_H
+#define MARROWBY_PLUGIN_H
+
+#include <stddef.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(MARROWBY_BUILDING)
+#define MARROWBY_EXPORT __attribute__((visibility("default")))
+#else
+#define MARROWBY_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Filled by Info: two integers, then four static texts owned by the plug-in. */
+typedef struct PluginInfo {
+  int major;
+  int minor;
+  const char* name;
+  const char* kind;
+  const char* protocolFormat;
+  const char* description;
+} PluginInfo;
+
+#ifdef __cplusplus
+class IProcessor;
+#else
+typedef struct IProcessor IProcessor;
+#endif
+
+/* Identity exports: constant answers; they never create the processor. */
+MARROWBY_EXPORT const char* CS_PluginName(void);
+MARROWBY_EXPORT const char* CS_ProtocolFormat(void);
+MARROWBY_EXPORT const char* CS_Description(void);
+MARROWBY_EXPORT int CS_VersionMjr(void);
+MARROWBY_EXPORT int CS_VersionMnr(void);
+MARROWBY_EXPORT int GetVersion(void);
+/* Fills and returns the caller's record; a null pointer returns null and writes nothing. */
+MARROWBY_EXPORT PluginInfo* Info(PluginInfo* info);
+
+/* The process-wide processor, created on first use. */
+MARROWBY_EXPORT IProcessor* GetPlugin(void);
+
+/* Loads the six tables from dataFolder (a plain prefix: end it with '/') and prepares the modes.
+ * A table naming a missing rule or list raises TableLoadError (a std::runtime_error) to C++ hosts;
+ * hosts that cannot catch exceptions use CS_PrepareChecked. */
+MARROWBY_EXPORT bool CS_Prepare(const char* dataFolder);
+
+/* Never throws: 1 ready, 0 a file missing or a mode not prepared (or already prepared),
+ * -1 a table load error, whose text is copied into message (NUL-terminated, cut to capacity). */
+MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, size_t capacity);
+
+/* Serves one request. Returns 0 when buffer is null or capacity below 256; otherwise the response
+ * length plus one when it fitted, or the full length when it was cut (result >= capacity). After
+ * CS_Prepare has returned, safe to call from several threads at once. */
+MARROWBY_EXPORT size_t CS_Process(void* reserved, const char* request, char* buffer, size_t capacity);
+
+/* Writes the schema document; same length rules as CS_Process, without the minimum capacity. */
+MARROWBY_EXPORT size_t CS_GetSchema(char* buffer, size_t capacity);
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+/* The exported abstract interface handed out by GetPlugin. Its virtual slot order is part of the
+ * binary interface: destructor, Process, GetSchema, Prepare. */
+class IProcessor {
+ public:
+  IProcessor() = default;
+  IProcessor(const IProcessor&) = default;
+  IProcessor& operator=(const IProcessor&) = default;
+  virtual ~IProcessor() = default;
+  virtual size_t Process(void* reserved, const char* request, char* buffer, size_t capacity) = 0;
+  virtual size_t GetSchema(char* buffer, size_t capacity) = 0;
+  virtual bool Prepare(const char* dataFolder) = 0;
+};
+#endif
+
+#endif /* MARROWBY_PLUGIN_H */

@@ -1,0 +1,59 @@
+#include "model/Numbers.h"
+
+#include <climits>
+
+namespace marrowby {
+
+int atoiText(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  // isspace in the C locale: blank, \t, \n, \v, \f, \r.
+  while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Accumulate the magnitude with saturation, as strtol clamps to LONG_MIN / LONG_MAX.
+  unsigned long long magnitude = 0;
+  bool saturated = false;
+  const unsigned long long limit =
+      negative ? static_cast<unsigned long long>(LONG_MAX) + 1ULL : static_cast<unsigned long long>(LONG_MAX);
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (saturated) continue;
+    unsigned digit = static_cast<unsigned>(text[i] - '0');
+    if (magnitude > (limit - digit) / 10ULL) {
+      saturated = true;
+      magnitude = limit;
+    } else {
+      magnitude = magnitude * 10ULL + digit;
+    }
+  }
+  unsigned long long bits = negative ? (0ULL - magnitude) : magnitude;
+  // Cutting to int keeps the low 32 bits, as the conversion of glibc's atoi does.
+  return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(bits & 0xFFFFFFFFULL)));
+}
+
+std::optional<int32_t> parseTableInteger(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size()) return std::nullopt;
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > static_cast<int64_t>(INT32_MAX) + 1) return std::nullopt;
+  }
+  int64_t value = negative ? -magnitude : magnitude;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+std::string decimalText(int64_t number) { return std::to_string(number); }
+
+}  // namespace marrowby

@@ -1,0 +1,23 @@
+#pragma once
+// The one place where texts become numbers and numbers become texts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marrowby {
+
+// Reads a number as glibc's atoi does: leading white space, an optional sign, decimal digits up to
+// the first other character (no digits: 0); the strtol result, saturated to the long range, is then
+// cut to int (its low 32 bits). Never overflows.
+int atoiText(std::string_view text);
+
+// The integer rule of the reference tables: an optional single '+' or '-', one or more digits and
+// nothing else, within the signed 32-bit range; anything else is no value.
+std::optional<int32_t> parseTableInteger(std::string_view text);
+
+// Decimal text of a number ("%d" / "%u" / 64-bit), no leading zeros.
+std::string decimalText(int64_t number);
+
+}  // namespace marrowby

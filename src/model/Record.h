@@ -1,0 +1,78 @@
+#pragma once
+// Spell and episode records: texts keyed by data-item name, a success flag and an error list.
+// A record lives for one request; nothing in it outlives the call.
+//
+// find* never creates; value()/array() get-or-create (the created empty entry then counts as
+// present and is written back as "" or []); setValue overwrites; insertValue writes only when absent.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/GroupingError.h"
+
+namespace marrowby {
+
+using TextList = std::vector<std::string>;
+using ValueMap = std::map<std::string, std::string, std::less<>>;
+using ArrayMap = std::map<std::string, TextList, std::less<>>;
+
+class Record {
+ public:
+  bool success = false;
+  std::vector<GroupingError> errors;
+  ValueMap values;
+  ArrayMap arrays;
+
+  // Returned pointers and references stay valid until the entry is erased (map nodes never move).
+  const std::string* findValue(std::string_view name) const;
+  std::string* findValue(std::string_view name);
+  std::string& value(std::string_view name);
+  void setValue(std::string_view name, std::string_view text);
+  bool insertValue(std::string_view name, std::string_view text);  // true when it wrote
+  // The text under name, or "" when absent; never creates.
+  std::string_view valueOr(std::string_view name, std::string_view fallback = {}) const;
+  bool hasValue(std::string_view name) const { return findValue(name) != nullptr; }
+
+  const TextList* findArray(std::string_view name) const;
+  TextList* findArray(std::string_view name);
+  TextList& array(std::string_view name);
+  void setArray(std::string_view name, TextList list);
+  void appendToArray(std::string_view name, std::string_view text);
+  bool hasArray(std::string_view name) const { return findArray(name) != nullptr; }
+
+  void addError(GroupingError error) { errors.push_back(std::move(error)); }
+  template <class Predicate>
+  void removeErrorsIf(Predicate predicate);
+};
+
+class Episode : public Record {};
+
+class Spell : public Record {
+ public:
+  Spell() = default;
+  Spell(const Spell&) = delete;
+  Spell& operator=(const Spell&) = delete;
+
+  // Record whose values are written as the spell output; the spell itself unless a mode
+  // points it at one of its episodes.
+  Record* spellOutputRecord = this;
+  // Complete before a mode runs and never resized afterwards, so references into it stay valid.
+  std::vector<Episode> episodes;
+  // Parallel to the spell's "Procedure" list when a mode builds one: the episode of each element.
+  std::vector<const Episode*> procedureEpisodes;
+};
+
+template <class Predicate>
+void Record::removeErrorsIf(Predicate predicate) {
+  std::vector<GroupingError> kept;
+  kept.reserve(errors.size());
+  for (auto& error : errors) {
+    if (!predicate(error)) kept.push_back(std::move(error));
+  }
+  errors.swap(kept);
+}
+
+}  // namespace marrowby

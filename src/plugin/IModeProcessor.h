@@ -1,0 +1,49 @@
+#pragma once
+// The interface of one grouping mode. The slot order of the virtual operations is fixed.
+// Prepare runs once; Process is const, so a prepared mode serves requests on many threads at once
+// and keeps no per-request state in its members.
+
+#include <string>
+#include <vector>
+
+#include "model/Record.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+using FieldList = std::vector<std::string>;
+
+class IModeProcessor {
+ public:
+  virtual ~IModeProcessor() = default;
+  virtual const char* Code() const = 0;
+  virtual const char* Description() const = 0;
+  // REQUIRES: data outlives the mode (the Processor owns both). Appends to the four field lists.
+  virtual bool Prepare(const ReferenceData& data) = 0;
+  // True when the mode ran, whatever the grouping outcome; may raise EngineError.
+  virtual bool Process(Spell& spell) const = 0;
+  // The lists stay valid for the life of the mode.
+  virtual const FieldList& OutputSpellFields() const = 0;
+  virtual const FieldList& OutputEpisodeFields() const = 0;
+  virtual const FieldList& InputSpellFields() const = 0;
+  virtual const FieldList& InputEpisodeFields() const = 0;
+  virtual int MaxEpisodes() const = 0;
+  virtual bool HideSpellOutput() const = 0;
+};
+
+// Holds the four field lists that every mode owns; the constants stay with each mode.
+class ModeProcessorBase : public IModeProcessor {
+ public:
+  const FieldList& OutputSpellFields() const override { return outputSpellFields_; }
+  const FieldList& OutputEpisodeFields() const override { return outputEpisodeFields_; }
+  const FieldList& InputSpellFields() const override { return inputSpellFields_; }
+  const FieldList& InputEpisodeFields() const override { return inputEpisodeFields_; }
+
+ protected:
+  FieldList outputSpellFields_;
+  FieldList outputEpisodeFields_;
+  FieldList inputSpellFields_;
+  FieldList inputEpisodeFields_;
+};
+
+}  // namespace marrowby

@@ -1,0 +1,42 @@
+#pragma once
+// Consumes procedure codes by blanking them in place: a consumed element becomes the empty text and
+// keeps its position, so the array never shrinks. Bound once, then only read.
+
+#include <boost/dynamic_bitset.hpp>
+#include <cstddef>
+
+#include "model/Record.h"
+#include "rules/RuleEngine.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+enum class MarkingMode { Unbundling, Combination };
+
+using PositionMarks = boost::dynamic_bitset<>;
+
+class CodeDeleteLogic {
+ public:
+  // Binds "Approach" and "Site"; false (not ready) when either is missing.
+  bool prepare(const ReferenceData& data);
+  bool ready() const { return ready_; }
+
+  // After an unbundling match on the procedure at 0-based position p: blanks the codes the match
+  // used. Does nothing when not ready.
+  void deleteMatchedCodes(std::size_t p, const TriggerMatch& match, TextList& procedures) const;
+  // Marks the positions that the "Procedure" conditions of rule looked at. REQUIRES:
+  // marks.size() == procedures.size().
+  void markRuleCodes(std::size_t p, const RuleDefinition& rule, const TextList& procedures,
+                     PositionMarks& marks, MarkingMode mode) const;
+  // Every marked element becomes the empty text.
+  static void blankMarked(TextList& procedures, const PositionMarks& marks);
+  // In "Approach" or "Site" (an empty text is not supplementary here).
+  bool isSupplementary(const std::string& code) const;
+
+ private:
+  bool ready_ = false;
+  const CodeList* approach_ = nullptr;
+  const CodeList* site_ = nullptr;
+};
+
+}  // namespace marrowby

@@ -1,0 +1,24 @@
+#pragma once
+// Walks a record's "Procedure" array and performs, per code, the first combination whose rule holds.
+
+#include "model/Record.h"
+#include "rules/CodeDeleteLogic.h"
+#include "rules/RuleEngine.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+class ProcedureCombinationStep {
+ public:
+  // The references kept point into data, engine and deletion, which must outlive the step.
+  bool prepare(const ReferenceData& data, const RuleEngine& engine, const CodeDeleteLogic& deletion);
+  bool run(Record& record) const;  // false when not ready (record untouched)
+
+ private:
+  bool ready_ = false;
+  const ReferenceData* data_ = nullptr;
+  const RuleEngine* engine_ = nullptr;
+  const CodeDeleteLogic* deletion_ = nullptr;
+};
+
+}  // namespace marrowby

@@ -1,0 +1,42 @@
+#pragma once
+// Evaluates rule definitions against one record and selects the first matching trigger.
+// Bound once by prepare, then only read: evaluation is const and safe on many threads, each with its
+// own record. The engine changes the record only by adding a gate value it reads that is absent.
+
+#include <string>
+
+#include "model/Record.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+// The matched trigger and entry, both null when nothing matched; valid until the next preparation.
+struct TriggerMatch {
+  const Trigger* trigger = nullptr;
+  const TriggerEntry* entry = nullptr;
+  bool matched() const { return entry != nullptr; }
+  void clear() { trigger = nullptr; entry = nullptr; }
+};
+
+class RuleEngine {
+ public:
+  // Binds the supplementary lists "Approach" and "Site"; false when either is missing.
+  bool prepare(const ReferenceData& data);
+
+  // False for a null rule; a rule without conditions holds. May raise EngineError.
+  bool evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const;
+  bool evaluateCondition(Record& record, const RuleCondition& condition, bool excludeDGVP) const;
+  // Empty, or contained in "Approach" or "Site".
+  bool isSupplementary(const std::string& code) const;
+
+  // First trigger (list order) whose gate rule holds and that has an entry whose rule holds; fills
+  // match with it and its first such entry. False (match cleared) for a null or empty list.
+  bool findTrigger(Record& record, const TriggerList* list, TriggerMatch& match,
+                   bool excludeDGVP) const;
+
+ private:
+  const CodeList* approach_ = nullptr;
+  const CodeList* site_ = nullptr;
+};
+
+}  // namespace marrowby

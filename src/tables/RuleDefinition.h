@@ -1,0 +1,42 @@
+#pragma once
+// Rules from the rule-definition file: a rule holds when all its conditions hold.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/DataItemRegistry.h"
+#include "tables/CodeList.h"
+
+namespace marrowby {
+
+// The ten condition types, in the order of their names in the rule file.
+enum class RuleType : int {
+  DataItemInList = 0,
+  NestedDataItemInList = 1,
+  DGVPInList = 2,
+  NestedDGVPInList = 3,
+  True = 4,
+  SumListValues = 5,
+  SumDistinctValues = 6,
+  RelDataItemInList = 7,
+  AllDataItemInList = 8,
+  NextDataItemInList = 9,
+};
+
+struct RuleCondition {
+  RuleType type = RuleType::True;
+  std::string dataItem;
+  const CodeList* list = nullptr;  // points into ReferenceData's list index; null: lists nothing
+  int32_t firstPosition = 1;
+  int32_t lastPosition = 1;
+  int16_t threshold = 0;
+  // Kind of dataItem, looked up once when the condition is built (None for unregistered names).
+  DataItemKind kind = DataItemKind::None;
+};
+
+struct RuleDefinition {
+  std::vector<RuleCondition> conditions;  // in file order
+};
+
+}  // namespace marrowby
