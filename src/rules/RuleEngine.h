@@ -1,7 +1,12 @@
 #pragma once
 // Evaluates rule definitions against one record and selects the first matching trigger.
 // Bound once by prepare, then only read: evaluation is const and safe on many threads, each with its
-// own record. The engine changes the record only by adding a gate value it reads that is absent.
+// own record. The engine changes the record only by adding a gate value it reads that is absent
+// ("DGVP", "GateTriggerField", "GateTriggerPos", each created empty).
+//
+// A condition's kind is the one the rule loader stored in RuleCondition::kind; a condition whose
+// kind is None (built by hand, or naming an unregistered item) has it looked up in the
+// DataItemRegistry at evaluation, so hand-built conditions need not set it.
 
 #include <string>
 
@@ -23,7 +28,10 @@ class RuleEngine {
   // Binds the supplementary lists "Approach" and "Site"; false when either is missing.
   bool prepare(const ReferenceData& data);
 
-  // False for a null rule; a rule without conditions holds. May raise EngineError.
+  // False for a null rule; a rule without conditions holds. Raises EngineError for a
+  // "DGVPInList" or "NestedDGVPInList" condition and for a "GateTriggerPos" that holds text but no
+  // readable 32-bit integer when a relative or next-code condition reads it. An absent or empty
+  // "GateTriggerPos" makes such a condition false.
   bool evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const;
   bool evaluateCondition(Record& record, const RuleCondition& condition, bool excludeDGVP) const;
   // Empty, or contained in "Approach" or "Site".
@@ -35,6 +43,10 @@ class RuleEngine {
                    bool excludeDGVP) const;
 
  private:
+  bool relativeTest(Record& record, const RuleCondition& condition) const;
+  bool nextCodeTest(Record& record, const RuleCondition& condition) const;
+  bool nestedRunTest(Record& record, const RuleCondition& condition, bool excludeDGVP) const;
+
   const CodeList* approach_ = nullptr;
   const CodeList* site_ = nullptr;
 };

@@ -31,12 +31,17 @@ class EpisodeValidator {
                 const std::string& reportedName, const std::string& invalidFlagItem,
                 const std::string& dataItem);
 
-  // Runs every check in registration order; true when the record passed all of them.
+  // Runs every check in registration order; true when the record passed all of them. Checks of
+  // unregistered items do nothing. An array check without a list accepts every non-empty element;
+  // an empty element is refused as invalid unless blanks are allowed, as with a list.
   bool validate(Record& record) const;
 
   const std::vector<FieldCheck>& checks() const { return checks_; }
 
  protected:
+  bool validateScalar(Record& record, const FieldCheck& check) const;
+  bool validateArray(Record& record, const FieldCheck& check) const;
+
   const ReferenceData& data_;
   std::vector<FieldCheck> checks_;
 };

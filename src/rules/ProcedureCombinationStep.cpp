@@ -1,0 +1,42 @@
+#include "rules/ProcedureCombinationStep.h"
+
+#include "model/ItemNames.h"
+#include "model/Numbers.h"
+
+namespace marrowby {
+
+bool ProcedureCombinationStep::prepare(const ReferenceData& data, const RuleEngine& engine,
+                                       const CodeDeleteLogic& deletion) {
+  data_ = &data;
+  engine_ = &engine;
+  deletion_ = &deletion;
+  ready_ = data.findList("Approach") && data.findList("Site");
+  return ready_;
+}
+
+bool ProcedureCombinationStep::run(Record& record) const {
+  if (!ready_) return false;
+  TextList& procedures = record.array(item::Procedure);
+  record.setValue(item::GateTriggerField, item::Procedure);
+  PositionMarks marks;
+  // Later positions see the array as earlier combinations left it.
+  for (std::size_t i = 0; i < procedures.size(); ++i) {
+    const CombinationList* entries = data_->findCombinations(procedures[i]);
+    if (!entries || entries->empty()) continue;
+    record.setValue(item::GateTriggerPos, decimalText(static_cast<int64_t>(i)));
+    for (const CombinationEntry& entry : *entries) {
+      if (!engine_->evaluateRule(record, entry.rule, false)) continue;
+      marks.clear();
+      marks.resize(procedures.size());
+      if (entry.rule) {
+        deletion_->markRuleCodes(i, *entry.rule, procedures, marks, MarkingMode::Combination);
+      }
+      CodeDeleteLogic::blankMarked(procedures, marks);
+      procedures[i] = entry.combinedCode;
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace marrowby

@@ -1,0 +1,304 @@
+#include "rules/RuleEngine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "model/DataItemRegistry.h"
+#include "model/ItemNames.h"
+#include "rules/EngineError.h"
+#include "rules/SmallSet.h"
+
+namespace marrowby {
+namespace {
+
+constexpr std::string_view kProcedurePrefix{"Procedure"};
+constexpr std::string_view kOldSuffix{"Old"};
+
+bool startsWithProcedure(const std::string& name) {
+  return name.size() >= kProcedurePrefix.size() &&
+         std::string_view(name).substr(0, kProcedurePrefix.size()) == kProcedurePrefix;
+}
+
+DataItemKind kindOf(const RuleCondition& condition) {
+  return condition.kind != DataItemKind::None ? condition.kind
+                                              : DataItemRegistry::kindOf(condition.dataItem);
+}
+
+// The list value of a listed text, or null; a condition without a list lists nothing.
+const int32_t* listed(const RuleCondition& condition, const std::string& text) {
+  return condition.list ? condition.list->find(text) : nullptr;
+}
+
+// The 0-based half-open index range of a condition's window over an array of size n. A first
+// position of 0 or below behaves as 1; a window whose first position lies after its last is empty.
+struct Window {
+  std::size_t begin;
+  std::size_t end;
+};
+
+Window windowOf(const RuleCondition& condition, std::size_t n) {
+  const int64_t first = std::max<int64_t>(condition.firstPosition, 1);
+  const int64_t last = std::min<int64_t>(condition.lastPosition, static_cast<int64_t>(n));
+  if (last < first) return {0, 0};
+  return {static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last)};
+}
+
+bool windowTest(const RuleCondition& condition, const TextList& array) {
+  const Window w = windowOf(condition, array.size());
+  for (std::size_t i = w.begin; i < w.end; ++i) {
+    if (listed(condition, array[i])) return true;
+  }
+  return false;
+}
+
+// The first listed element equal to dgvp is set aside once; any other listed element holds.
+bool dgvpWindowTest(const RuleCondition& condition, const TextList& array, const std::string& dgvp) {
+  const Window w = windowOf(condition, array.size());
+  bool setAside = false;
+  for (std::size_t i = w.begin; i < w.end; ++i) {
+    if (!listed(condition, array[i])) continue;
+    if (!setAside && array[i] == dgvp) {
+      setAside = true;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The window test of an in-list or all-codes condition on one array: DGVP-aware for procedure
+// arrays when excludeDGVP is set. Reading "DGVP" creates it empty when absent.
+bool arrayTest(Record& record, const RuleCondition& condition, const TextList& array,
+               bool excludeDGVP) {
+  if (excludeDGVP && startsWithProcedure(condition.dataItem)) {
+    return dgvpWindowTest(condition, array, record.value(item::DGVP));
+  }
+  return windowTest(condition, array);
+}
+
+bool inListTest(Record& record, const RuleCondition& condition, bool excludeDGVP) {
+  switch (kindOf(condition)) {
+    case DataItemKind::Scalar: {
+      const std::string* value = record.findValue(condition.dataItem);
+      return value && listed(condition, *value);
+    }
+    case DataItemKind::Array: {
+      const TextList* array = record.findArray(condition.dataItem);
+      return array && arrayTest(record, condition, *array, excludeDGVP);
+    }
+    default:
+      return false;
+  }
+}
+
+// The array named dataItem + "Old", looked up without building the name on the heap.
+const TextList* findOldArray(const Record& record, const std::string& dataItem) {
+  char buffer[64];
+  if (dataItem.size() + kOldSuffix.size() <= sizeof buffer) {
+    std::copy(dataItem.begin(), dataItem.end(), buffer);
+    std::copy(kOldSuffix.begin(), kOldSuffix.end(), buffer + dataItem.size());
+    return record.findArray(std::string_view(buffer, dataItem.size() + kOldSuffix.size()));
+  }
+  return record.findArray(dataItem + std::string(kOldSuffix));
+}
+
+bool allCodesTest(Record& record, const RuleCondition& condition, bool excludeDGVP) {
+  if (kindOf(condition) != DataItemKind::Array) return inListTest(record, condition, excludeDGVP);
+  const TextList* array = record.findArray(condition.dataItem);
+  if (!array) return false;
+  if (arrayTest(record, condition, *array, excludeDGVP)) return true;
+  const TextList* old = findOldArray(record, condition.dataItem);
+  return old && arrayTest(record, condition, *old, excludeDGVP);
+}
+
+bool sumTest(const Record& record, const RuleCondition& condition) {
+  const TextList* array = record.findArray(condition.dataItem);
+  if (!array) return false;
+  const Window w = windowOf(condition, array->size());
+  int64_t sum = 0;
+  for (std::size_t i = w.begin; i < w.end; ++i) {
+    if (const int32_t* value = listed(condition, (*array)[i])) sum += *value;
+  }
+  return sum >= condition.threshold;
+}
+
+bool distinctSumTest(const Record& record, const RuleCondition& condition) {
+  const TextList* array = record.findArray(condition.dataItem);
+  if (!array) return false;
+  const Window w = windowOf(condition, array->size());
+  SmallSet<std::string_view, 24, std::hash<std::string_view>> seen;
+  int64_t sum = 0;
+  for (std::size_t i = w.begin; i < w.end; ++i) {
+    const std::string& text = (*array)[i];
+    const int32_t* value = listed(condition, text);
+    if (value && seen.insert(text)) sum += *value;
+  }
+  return sum >= condition.threshold;
+}
+
+// The 0-based gate position, or false when the record's gate does not concern this condition's
+// array. Reading a gate value creates it empty when absent.
+bool gatePosition(Record& record, const RuleCondition& condition, int64_t& position) {
+  if (record.value(item::GateTriggerField) != condition.dataItem) return false;
+  const std::string& text = record.value(item::GateTriggerPos);
+  // Steps that found no trigger code write the field without a position; that is no gate.
+  if (text.empty()) return false;
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t digitsStart = i;
+  int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > int64_t{INT32_MAX} + 1) throw EngineError("GateTriggerPos out of range");
+  }
+  if (i == digitsStart) throw EngineError("GateTriggerPos is not a number");
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (value > INT32_MAX) throw EngineError("GateTriggerPos out of range");
+  position = value;
+  return true;
+}
+
+const TextList* gatedArray(Record& record, const RuleCondition& condition, int64_t& position) {
+  if (kindOf(condition) != DataItemKind::Array) return nullptr;
+  const TextList* array = record.findArray(condition.dataItem);
+  if (!array) return nullptr;
+  return gatePosition(record, condition, position) ? array : nullptr;
+}
+
+}  // namespace
+
+bool RuleEngine::prepare(const ReferenceData& data) {
+  approach_ = data.findList("Approach");
+  site_ = data.findList("Site");
+  return approach_ && site_;
+}
+
+bool RuleEngine::isSupplementary(const std::string& code) const {
+  return code.empty() || (approach_ && approach_->contains(code)) ||
+         (site_ && site_->contains(code));
+}
+
+bool RuleEngine::evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const {
+  if (!rule) return false;
+  for (const RuleCondition& condition : rule->conditions) {
+    if (!evaluateCondition(record, condition, excludeDGVP)) return false;
+  }
+  return true;
+}
+
+bool RuleEngine::evaluateCondition(Record& record, const RuleCondition& condition,
+                                   bool excludeDGVP) const {
+  switch (condition.type) {
+    case RuleType::DataItemInList:
+      return inListTest(record, condition, excludeDGVP);
+    case RuleType::NestedDataItemInList:
+      return nestedRunTest(record, condition, excludeDGVP);
+    case RuleType::DGVPInList:
+      throw EngineError("rule type DGVPInList cannot be evaluated");
+    case RuleType::NestedDGVPInList:
+      throw EngineError("rule type NestedDGVPInList cannot be evaluated");
+    case RuleType::True:
+      return true;
+    case RuleType::SumListValues:
+      return sumTest(record, condition);
+    case RuleType::SumDistinctValues:
+      return distinctSumTest(record, condition);
+    case RuleType::RelDataItemInList:
+      return relativeTest(record, condition);
+    case RuleType::AllDataItemInList:
+      return allCodesTest(record, condition, excludeDGVP);
+    case RuleType::NextDataItemInList:
+      return nextCodeTest(record, condition);
+  }
+  return false;
+}
+
+bool RuleEngine::relativeTest(Record& record, const RuleCondition& condition) const {
+  int64_t p = 0;
+  const TextList* array = gatedArray(record, condition, p);
+  if (!array) return false;
+  const int64_t n = static_cast<int64_t>(array->size());
+  for (int64_t i = std::max<int64_t>(p + 1, 0); i < n; ++i) {
+    const std::string& text = (*array)[static_cast<std::size_t>(i)];
+    if (!isSupplementary(text)) return false;
+    if (listed(condition, text)) return true;
+  }
+  return false;
+}
+
+bool RuleEngine::nextCodeTest(Record& record, const RuleCondition& condition) const {
+  int64_t p = 0;
+  const TextList* array = gatedArray(record, condition, p);
+  if (!array) return false;
+  const int64_t next = p + 1;
+  if (next < 0 || next >= static_cast<int64_t>(array->size())) return false;
+  return listed(condition, (*array)[static_cast<std::size_t>(next)]) != nullptr;
+}
+
+bool RuleEngine::nestedRunTest(Record& record, const RuleCondition& condition,
+                               bool excludeDGVP) const {
+  const TextList* array = record.findArray(condition.dataItem);
+  if (!array) return false;
+  const std::string* dgvp = excludeDGVP ? &record.value(item::DGVP) : nullptr;
+  bool dgvpSetAside = false;
+  const int64_t threshold = condition.threshold;
+  SmallSet<int32_t, 24> collected;
+  bool collecting = false;
+  const Window w = windowOf(condition, array->size());
+  for (std::size_t i = w.begin; i < w.end; ++i) {
+    const std::string& text = (*array)[i];
+    const int32_t* value = listed(condition, text);
+    if (collecting) {
+      if (!isSupplementary(text)) {
+        // A main code ends the run; the DGVP-aware walk keeps what it collected.
+        if (!dgvp) collected.clear();
+        collecting = false;
+      } else if (value && *value <= threshold) {
+        if (collected.contains(*value)) {
+          collected.clear();
+          collecting = false;
+        } else {
+          collected.insert(*value);
+        }
+      }
+    }
+    if (!collecting) {
+      if (dgvp && !dgvpSetAside && text == *dgvp) {
+        dgvpSetAside = true;
+        continue;
+      }
+      if (value && *value == 1) {
+        collected.insert(1);
+        collecting = true;
+      }
+    }
+    if (static_cast<int64_t>(collected.size()) >= threshold) return true;
+  }
+  return false;
+}
+
+bool RuleEngine::findTrigger(Record& record, const TriggerList* list, TriggerMatch& match,
+                             bool excludeDGVP) const {
+  match.clear();
+  if (!list) return false;
+  for (const Trigger& trigger : *list) {
+    if (!evaluateRule(record, trigger.gateRule, excludeDGVP)) continue;
+    for (const TriggerEntry& entry : trigger.entries) {
+      if (evaluateRule(record, entry.entryRule, excludeDGVP)) {
+        match.trigger = &trigger;
+        match.entry = &entry;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace marrowby

@@ -1,0 +1,112 @@
+#include "validation/EpisodeValidator.h"
+
+#include "model/DataItemRegistry.h"
+
+namespace marrowby {
+namespace {
+
+const std::string kEmpty;
+const std::string kInvalidFlag{"F"};
+
+}  // namespace
+
+EpisodeValidator::EpisodeValidator(const ReferenceData& data) : data_(data) {}
+
+ErrorSection EpisodeValidator::section() const { return ErrorSection::Episode; }
+
+bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
+                                const std::string& dataItem) {
+  return addField(listName, allowBlank, kEmpty, kEmpty, kEmpty, dataItem);
+}
+
+bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
+                                const std::string& replacementValue, const std::string& dataItem) {
+  return addField(listName, allowBlank, replacementValue, kEmpty, kEmpty, dataItem);
+}
+
+bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
+                                const std::string& replacementValue,
+                                const std::string& reportedName, const std::string& dataItem) {
+  return addField(listName, allowBlank, replacementValue, reportedName, kEmpty, dataItem);
+}
+
+bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
+                                const std::string& replacementValue,
+                                const std::string& reportedName,
+                                const std::string& invalidFlagItem, const std::string& dataItem) {
+  FieldCheck check;
+  check.dataItem = dataItem;
+  check.kind = DataItemRegistry::kindOf(dataItem);
+  if (!listName.empty()) {
+    check.list = data_.findValidationList(listName);
+    if (!check.list) return false;
+  }
+  check.allowBlank = allowBlank;
+  check.replacementValue = replacementValue;
+  check.reportedName = reportedName;
+  check.invalidFlagItem = invalidFlagItem;
+  checks_.push_back(std::move(check));
+  return true;
+}
+
+bool EpisodeValidator::validate(Record& record) const {
+  bool passed = true;
+  for (const FieldCheck& check : checks_) {
+    switch (check.kind) {
+      case DataItemKind::Scalar:
+        passed &= validateScalar(record, check);
+        break;
+      case DataItemKind::Array:
+        passed &= validateArray(record, check);
+        break;
+      default:
+        break;
+    }
+  }
+  return passed;
+}
+
+bool EpisodeValidator::validateScalar(Record& record, const FieldCheck& check) const {
+  const std::string& field = check.reportedName.empty() ? check.dataItem : check.reportedName;
+  std::string* value = record.findValue(check.dataItem);
+  if (value && !value->empty()) {
+    // Without a list any non-empty value passes.
+    if (!check.list || check.list->contains(*value)) return true;
+    record.addError(GroupingError(field, *value, ErrorMessage::IsInvalid, section()));
+    if (!check.replacementValue.empty()) *value = check.replacementValue;
+    if (!check.invalidFlagItem.empty()) record.insertValue(check.invalidFlagItem, kInvalidFlag);
+    return false;
+  }
+  if (check.allowBlank) return true;
+  // A missing item is created empty, not with the replacement value.
+  if (!value) record.value(check.dataItem);
+  record.addError(GroupingError(field, kEmpty, ErrorMessage::IsBlank, section()));
+  return false;
+}
+
+bool EpisodeValidator::validateArray(Record& record, const FieldCheck& check) const {
+  TextList* array = record.findArray(check.dataItem);
+  if (!array) {
+    if (check.allowBlank) return true;
+    record.array(check.dataItem);
+    record.addError(GroupingError(check.dataItem, kEmpty, 0, ErrorMessage::IsBlank, section()));
+    return false;
+  }
+  bool passed = true;
+  for (std::size_t i = 0; i < array->size(); ++i) {
+    std::string& element = (*array)[i];
+    if (element.empty()) {
+      // An empty element is never listed: refused as invalid unless blanks are allowed.
+      if (check.allowBlank) continue;
+    } else if (!check.list || check.list->contains(element)) {
+      continue;
+    }
+    passed = false;
+    record.addError(GroupingError(check.dataItem, element, static_cast<int>(i),
+                                  ErrorMessage::IsInvalid, section()));
+    if (!check.replacementValue.empty()) element = check.replacementValue;
+  }
+  return passed;
+}
+
+}  // namespace marrowby
