@@ -4,8 +4,10 @@
 // called from several threads at once.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "marrowby/plugin.h"
 #include "modes/apc/APCProcessor.h"
@@ -34,6 +36,9 @@ class Processor : public IProcessor {
   // Never throws: 1 ready, 0 not ready (message says why when it can), -1 a TableLoadError whose
   // text is in message.
   int PrepareChecked(const char* dataFolder, std::string& message);
+  // The key of the reference tables for the next preparation, in place of the tableKey setting
+  // (for tools that take the key from a file). Never printed or logged.
+  void setTableKey(std::string key) { tableKeyOverride_ = std::move(key); }
 
   // The registered mode of a code, or null (always null before a good load).
   const IModeProcessor* findMode(std::string_view code) const;
@@ -52,6 +57,10 @@ class Processor : public IProcessor {
   PCCProcessor pcc_;
   // Set once the tables loaded and the modes were registered; a further preparation is refused.
   bool registered_ = false;
+  std::optional<std::string> tableKeyOverride_;
+
+  // Prepare's work; a false result leaves its reason in why (when given). May raise TableLoadError.
+  bool prepare(const char* dataFolder, std::string* why);
 };
 
 }  // namespace marrowby

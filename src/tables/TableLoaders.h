@@ -2,19 +2,33 @@
 // The six table loaders. Each opens one enciphered file with the given key, reads records until the
 // first one with an unexpected field count, and fills its index of ReferenceData (emptied first).
 // Each returns false when its file cannot be opened; a table naming a missing rule or list raises
-// TableLoadError.
+// TableLoadError. When rows is given, it receives the number of records that belonged to the
+// table (ignored rows included).
 
+#include <cstddef>
 #include <string>
 
+#include "tables/CodeListLoader.h"
+#include "tables/CodeTableLoader.h"
+#include "tables/CombinationLoader.h"
 #include "tables/ReferenceData.h"
+#include "tables/RuleDefinitionLoader.h"
+#include "tables/TriggerTableLoader.h"
+#include "tables/ValidationListLoader.h"
 
 namespace marrowby {
 
-bool loadValidationLists(ReferenceData& data, const std::string& path, const std::string& key);
-bool loadCodeLists(ReferenceData& data, const std::string& path, const std::string& key);
-bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key);
-bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::string& key);
-bool loadCombinations(ReferenceData& data, const std::string& path, const std::string& key);
-bool loadCodeTable(ReferenceData& data, const std::string& path, const std::string& key);
+using TableLoader = bool (*)(ReferenceData& data, const std::string& path, const std::string& key,
+                             std::size_t* rows);
+
+// One reference file: its name inside the data folder and its loader.
+struct TableFile {
+  const char* fileName;
+  TableLoader load;
+};
+
+// The six files in load order: later tables refer to the rules and lists of earlier ones.
+constexpr std::size_t kTableFileCount = 6;
+extern const TableFile kTableFiles[kTableFileCount];
 
 }  // namespace marrowby

@@ -1,0 +1,23 @@
+#include "tables/CodeListLoader.h"
+
+#include "model/Numbers.h"
+#include "tables/EncryptedTableReader.h"
+#include "tables/TableRows.h"
+
+namespace marrowby {
+
+bool loadCodeLists(ReferenceData& data, const std::string& path, const std::string& key,
+                   std::size_t* rows) {
+  RowCounter counter(rows);
+  data.lists.clear();
+  EncryptedTableReader reader;
+  if (!openTable(reader, path, key, false)) return false;
+  while (reader.readRecord() == 3) {
+    counter.count();
+    // A later row for the same code replaces the value.
+    data.lists[reader.field(0)].set(reader.field(1), parseTableInteger(reader.field(2)).value_or(-1));
+  }
+  return true;
+}
+
+}  // namespace marrowby

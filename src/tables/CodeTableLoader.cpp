@@ -1,0 +1,23 @@
+#include "tables/CodeTableLoader.h"
+
+#include "tables/EncryptedTableReader.h"
+#include "tables/TableRows.h"
+
+namespace marrowby {
+
+bool loadCodeTable(ReferenceData& data, const std::string& path, const std::string& key,
+                   std::size_t* rows) {
+  RowCounter counter(rows);
+  data.codeTexts.clear();
+  EncryptedTableReader reader;
+  if (!openTable(reader, path, key, false)) return false;
+  while (reader.readRecord() == 4) {
+    counter.count();
+    const std::string& code = reader.field(2);
+    if (reader.field(0) != "HRG6" || code.compare(0, 2, "UZ") != 0) continue;
+    data.codeTexts[code] = reader.field(3);  // a later row replaces the text
+  }
+  return true;
+}
+
+}  // namespace marrowby

@@ -1,0 +1,67 @@
+#pragma once
+// Reads one enciphered reference file as a sequence of records of text fields. The file is read
+// in 4096-byte chunks, each deciphered in place (Blowfish, the reference files' byte order) and
+// parsed byte by byte; the whole file is never held in memory.
+//
+// The CSV dialect: the quote byte flips an in-quotes state and is dropped (there is no escaped
+// quote); outside quotes the delimiter splits fields and a line feed ends the record; every other
+// byte, the carriage return included, belongs to the current field. A record may span chunks.
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/Blowfish.h"
+
+namespace marrowby {
+
+struct TableReaderOptions {
+  bool skipHeaderLine = false;  // discard the first line before the first record
+  char delimiter = ',';
+  char quote = '"';
+};
+
+class EncryptedTableReader {
+ public:
+  static constexpr std::size_t kChunkSize = 4096;
+
+  EncryptedTableReader();
+  EncryptedTableReader(const EncryptedTableReader&) = delete;
+  EncryptedTableReader& operator=(const EncryptedTableReader&) = delete;
+  ~EncryptedTableReader();
+
+  // Runs the key schedule, opens path for binary reading and skips the header line when asked.
+  // False when the file cannot be opened or its stream is in a failed state; a file shorter than
+  // one line is not an error. REQUIRES: called once per reader.
+  bool open(const std::string& path, const std::string& key, TableReaderOptions options);
+
+  // The number of fields of the next record (at least 1), or 0 when the text is exhausted.
+  // Whatever follows the last line feed is one more record, dropped when its last field is empty.
+  std::size_t readRecord();
+
+  // The fields of the record just read. REQUIRES: index < the count readRecord returned.
+  // Valid until the next readRecord.
+  const std::string& field(std::size_t index) const { return fields_[index]; }
+  std::size_t fieldCount() const { return count_; }
+
+ private:
+  // Reads and deciphers the next chunk; position 0, count the bytes read (0 at the end).
+  void readChunk();
+  void appendField();
+
+  std::unique_ptr<Blowfish> cipher_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  TableReaderOptions options_;
+  unsigned char chunk_[kChunkSize];
+  std::size_t position_ = 0;
+  std::size_t chunkCount_ = 0;
+  // The field texts are reused from record to record, so their storage is allocated only while
+  // the longest record so far grows.
+  std::vector<std::string> fields_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace marrowby

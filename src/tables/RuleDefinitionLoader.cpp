@@ -1,0 +1,111 @@
+#include "tables/RuleDefinitionLoader.h"
+
+#include <optional>
+#include <string_view>
+
+#include "model/DataItemRegistry.h"
+#include "model/Numbers.h"
+#include "tables/EncryptedTableReader.h"
+#include "tables/TableLoadError.h"
+#include "tables/TableRows.h"
+
+namespace marrowby {
+
+namespace {
+
+constexpr std::string_view kRuleTypeNames[] = {
+    "DataItemInList",    "NestedDataItemInList", "DGVPInList",        "NestedDGVPInList",
+    "True",              "SumListValues",        "SumDistinctValues", "RelDataItemInList",
+    "AllDataItemInList", "NextDataItemInList",
+};
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<RuleType> ruleTypeOf(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kRuleTypeNames); ++i) {
+    if (equalIgnoringCase(name, kRuleTypeNames[i])) return static_cast<RuleType>(i);
+  }
+  return std::nullopt;
+}
+
+// Positions and threshold of one row. Any column that is not an integer gives the whole row the
+// fallback (1, 1, 0). A blank position is 1 and a blank threshold 0: each row gets fixed values
+// rather than whatever an earlier row held.
+void readNumbers(const std::string& first, const std::string& last, const std::string& threshold,
+                 RuleCondition& condition) {
+  condition.firstPosition = 1;
+  condition.lastPosition = 1;
+  condition.threshold = 0;
+  int32_t firstValue = 1;
+  int32_t lastValue = 1;
+  int32_t thresholdValue = 0;
+  bool good = true;
+  auto convert = [&good](const std::string& text, int32_t& into) {
+    if (text.empty()) return;
+    std::optional<int32_t> value = parseTableInteger(text);
+    if (value) {
+      into = *value;
+    } else {
+      good = false;
+    }
+  };
+  convert(first, firstValue);
+  convert(last, lastValue);
+  convert(threshold, thresholdValue);
+  if (!good) return;
+  condition.firstPosition = firstValue;
+  condition.lastPosition = lastValue;
+  // The threshold keeps the low 16 bits.
+  condition.threshold = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(thresholdValue)));
+}
+
+}  // namespace
+
+bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
+                         std::size_t* rows) {
+  RowCounter counter(rows);
+  data.rules.clear();
+  EncryptedTableReader reader;
+  if (!openTable(reader, path, key, false)) return false;
+  while (reader.readRecord() == 7) {
+    counter.count();
+    const std::string& name = reader.field(0);
+    if (name.empty()) continue;
+    std::optional<RuleType> type = ruleTypeOf(reader.field(1));
+    if (!type) continue;
+
+    RuleCondition condition;
+    condition.type = *type;
+    condition.dataItem = reader.field(2);
+    readNumbers(reader.field(3), reader.field(4), reader.field(5), condition);
+
+    const std::string& listName = reader.field(6);
+    condition.list = nullptr;  // blank or "Default": the condition lists nothing
+    if (!listName.empty() && listName != "Default") {
+      condition.list = data.findList(listName);
+      if (condition.list == nullptr) {
+        throw TableLoadError("InputRules - Rule list missing from list database");
+      }
+    }
+
+    if (condition.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) {
+      condition.dataItem = "DiagnosisCC";
+    } else if (condition.dataItem == "EpiDur" && reader.field(4) == "4") {
+      condition.dataItem = "EpiDurArray";
+    }
+    condition.kind = DataItemRegistry::kindOf(condition.dataItem);
+
+    data.rules[name].conditions.push_back(std::move(condition));
+  }
+  return true;
+}
+
+}  // namespace marrowby

@@ -1,0 +1,16 @@
+#pragma once
+// Loads "RuleDefs.csv.enc": one condition per row of exactly 7 fields, grouped into rules by name.
+// REQUIRES: the code lists are loaded (conditions keep references into the list index).
+// Raises TableLoadError when a row names a list that does not exist.
+
+#include <cstddef>
+#include <string>
+
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
+                         std::size_t* rows = nullptr);
+
+}  // namespace marrowby

@@ -1,0 +1,182 @@
+// Preparation: the six loads in order, the AND of their results, registration only after a good
+// load, a TableLoadError reaching the caller, preparing twice, and the table key setting.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "plugin/Processor.h"
+#include "support/TableFixture.h"
+#include "tables/TableLoadError.h"
+
+namespace marrowby {
+namespace {
+
+using testing::TableFolder;
+using testing::TableRows;
+
+const char* const kModeCodes[] = {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"};
+
+// A small but complete set of tables: every file has rows, every reference resolves.
+TableRows goodRows() {
+  TableRows rows;
+  rows.validationLists = {"ICD,K297"};
+  rows.lists = {"ListA,K297,1"};
+  rows.rules = {"R1,DataItemInList,Diagnosis,1,1,0,ListA", "G1,True,,,,,"};
+  rows.triggers = {"Core7,ICD,K297,R1,FZ18Z,,G1,"};
+  rows.combinations = {"W371,R1,W372"};
+  rows.codes = {"HRG6,x,UZ01Z,Invalid primary diagnosis"};
+  return rows;
+}
+
+bool anyModeRegistered(const Processor& processor) {
+  for (const char* code : kModeCodes) {
+    if (processor.findMode(code) != nullptr) return true;
+  }
+  return false;
+}
+
+// Sets or clears MARROWBY_TABLE_KEY for one test.
+class KeySetting {
+ public:
+  explicit KeySetting(const char* value) {
+    if (value) setenv("MARROWBY_TABLE_KEY", value, 1); else unsetenv("MARROWBY_TABLE_KEY");
+  }
+  ~KeySetting() { unsetenv("MARROWBY_TABLE_KEY"); }
+};
+
+TEST(Preparation, AllTablesLoadedRegistersEveryModeAndRefusesASecondPreparation) {
+  KeySetting key(nullptr);
+  TableFolder folder(goodRows());
+  Processor processor;
+  const bool first = processor.Prepare(folder.path().c_str());
+  for (const char* code : kModeCodes) {
+    ASSERT_NE(processor.findMode(code), nullptr) << code;
+    EXPECT_STREQ(processor.findMode(code)->Code(), code);
+  }
+  const ReferenceData& data = processor.referenceData();
+  EXPECT_NE(data.findValidationList("ICD"), nullptr);
+  EXPECT_NE(data.findRule("R1"), nullptr);
+  EXPECT_NE(data.triggerTable.findCodeMap("Core7", "ICD"), nullptr);
+  EXPECT_NE(data.findCombinations("W371"), nullptr);
+  ASSERT_NE(data.findCodeText("UZ01Z"), nullptr);
+
+  // A second preparation changes nothing: the modes point into the loaded tables.
+  const RuleDefinition* rule = data.findRule("R1");
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), 0);
+  EXPECT_EQ(message, "already prepared");
+  EXPECT_FALSE(processor.Prepare(folder.path().c_str()));
+  EXPECT_EQ(data.findRule("R1"), rule);
+  (void)first;  // the AND of the modes' results, which depend on what each mode needs
+}
+
+TEST(Preparation, AFolderWithoutTrailingSeparatorFindsNoFile) {
+  KeySetting key(nullptr);
+  TableFolder folder(goodRows());
+  std::string withoutSeparator = folder.path();
+  withoutSeparator.pop_back();
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(withoutSeparator.c_str(), message), 0);
+  EXPECT_FALSE(anyModeRegistered(processor));
+  EXPECT_NE(message.find("ValidationLists.csv.enc"), std::string::npos) << message;
+  EXPECT_NE(message.find("Code.csv.enc"), std::string::npos) << message;
+}
+
+TEST(Preparation, OneMissingFileFailsWithoutRegisteringButStillLoadsTheOthers) {
+  KeySetting key(nullptr);
+  // Rules without lists, so that the missing list file cannot raise a TableLoadError.
+  TableRows rows = goodRows();
+  rows.rules = {"R1,True,,,,,", "G1,True,,,,,"};
+  TableFolder folder(rows);
+  std::remove((folder.path() + "Lists.csv.enc").c_str());
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), 0);
+  EXPECT_EQ(message, "cannot read \"" + folder.path() + "Lists.csv.enc\"");
+  EXPECT_FALSE(anyModeRegistered(processor));
+  // Every loader ran, also after the failed one.
+  EXPECT_NE(processor.referenceData().findValidationList("ICD"), nullptr);
+  EXPECT_NE(processor.referenceData().findCodeText("UZ01Z"), nullptr);
+
+  // A retry after a failed load loads afresh.
+  TableFolder good(goodRows());
+  processor.Prepare(good.path().c_str());
+  EXPECT_TRUE(anyModeRegistered(processor));
+  EXPECT_NE(processor.referenceData().findList("ListA"), nullptr);
+}
+
+TEST(Preparation, TableLoadErrorReachesACatchAndTheCheckedMessage) {
+  KeySetting key(nullptr);
+  TableRows rows = goodRows();
+  rows.rules = {"R1,DataItemInList,Diagnosis,1,1,0,NoSuchList"};
+  TableFolder folder(rows);
+  {
+    Processor processor;
+    try {
+      processor.Prepare(folder.path().c_str());
+      FAIL() << "no TableLoadError";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "InputRules - Rule list missing from list database");
+    }
+    EXPECT_FALSE(anyModeRegistered(processor));
+    // The files after the failing one were not loaded.
+    EXPECT_EQ(processor.referenceData().findCodeText("UZ01Z"), nullptr);
+  }
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
+  EXPECT_EQ(message, "InputRules - Rule list missing from list database");
+  EXPECT_FALSE(anyModeRegistered(processor));
+}
+
+TEST(Preparation, TheKeyComesFromTheSetting) {
+  const std::string otherKey = "Z_0000otherkey";
+  TableFolder folder(goodRows(), otherKey);
+  {
+    // Under the default key the text deciphers to nothing loadable: empty tables, no rules, and
+    // no error either, since no row is read.
+    KeySetting key(nullptr);
+    Processor processor;
+    processor.Prepare(folder.path().c_str());
+    EXPECT_EQ(processor.referenceData().findRule("R1"), nullptr);
+  }
+  {
+    KeySetting key(otherKey.c_str());
+    Processor processor;
+    processor.Prepare(folder.path().c_str());
+    EXPECT_NE(processor.referenceData().findRule("R1"), nullptr);
+    EXPECT_TRUE(anyModeRegistered(processor));
+  }
+  {
+    KeySetting key("");  // an empty setting means the default
+    Processor processor;
+    processor.setTableKey(otherKey);
+    processor.Prepare(folder.path().c_str());
+    EXPECT_NE(processor.referenceData().findRule("R1"), nullptr);
+  }
+}
+
+TEST(Preparation, AKeyOfAWrongLengthFailsWithoutNamingTheKey) {
+  KeySetting key(nullptr);
+  TableFolder folder(goodRows());
+  for (const std::string& bad : {std::string(57, 'q'), std::string()}) {
+    Processor processor;
+    processor.setTableKey(bad);
+    std::string message;
+    EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), 0);
+    EXPECT_EQ(message, "the table key length is wrong: it must be 1 to 56 bytes");
+    EXPECT_FALSE(anyModeRegistered(processor));
+  }
+  const std::string longKey(57, 'q');
+  KeySetting setting(longKey.c_str());
+  Processor processor;
+  EXPECT_FALSE(processor.Prepare(folder.path().c_str()));
+  EXPECT_FALSE(anyModeRegistered(processor));
+}
+
+}  // namespace
+}  // namespace marrowby
