@@ -1,0 +1,56 @@
+#include "modes/apc/DiagnosisHrgStep.h"
+
+#include <string>
+
+#include "model/ItemNames.h"
+#include "modes/apc/ApcItems.h"
+#include "modes/apc/TextPrefix.h"
+#include "rules/Gate.h"
+
+namespace marrowby {
+namespace {
+const std::string kSection{"Core1"};
+const std::string kTriggerType{"ICD"};
+
+// The primary-diagnosis message of a "U" entry's error code; None for codes that raise nothing.
+ErrorMessage messageFor(const std::string& errorCode) {
+  if (errorCode == "UZ01") return ErrorMessage::UZ01InvalidPrimaryDiagnosis;
+  if (errorCode == "UZ02") return ErrorMessage::UZ02PoorlyCodedPrimaryDiagnosis;
+  if (errorCode == "UZ03") return ErrorMessage::UZ03DiagnosisConflictsWithAge;
+  if (errorCode == "UZ04") return ErrorMessage::UZ04DiagnosisConflictsWithSite;
+  if (errorCode == "UZ15") return ErrorMessage::UZ15BurnsUnspecified;
+  return ErrorMessage::None;
+}
+}  // namespace
+
+bool DiagnosisHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  core1Icd_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  return core1Icd_ != nullptr;
+}
+
+bool DiagnosisHrgStep::run(Record& record) const {
+  if (!bound()) return false;
+  const TextList& diagnoses = record.array(item::Diagnosis);
+  if (diagnoses.empty()) return false;
+  const std::string primary = diagnoses.front();
+
+  const TriggerList* list = core1Icd_->findCode(primary);
+  writeGate(record, item::Diagnosis, 0);
+  if (list == nullptr) return true;
+  TriggerMatch match;
+  if (!engine_->findTrigger(record, list, match, /*excludeDGVP=*/false)) return true;
+
+  const TriggerEntry& entry = *match.entry;
+  record.insertValue(item::DiagHRG, entry.hrg);
+  if (beginsWith(entry.hrg, "U")) {
+    record.setValue(item::HRG_ERROR, entry.errorCode);
+    const ErrorMessage message = messageFor(entry.errorCode);
+    if (message != ErrorMessage::None) {
+      record.addError(GroupingError(item::Diagnosis, primary, 0, message, ErrorSection::Episode));
+    }
+  }
+  return true;
+}
+
+}  // namespace marrowby

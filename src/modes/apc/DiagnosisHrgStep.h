@@ -1,0 +1,26 @@
+#pragma once
+// Groups the primary diagnosis under "Core1"/"ICD": inserts "DiagHRG", and for a "U" HRG writes
+// "HRG_ERROR" and the primary-diagnosis errors UZ01, UZ02, UZ03, UZ04 and UZ15. Bound once, then
+// only read.
+
+#include "model/Record.h"
+#include "rules/RuleEngine.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+class DiagnosisHrgStep {
+ public:
+  // Binds "Core1"/"ICD"; true when it exists. References stay valid until the next preparation.
+  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  bool bound() const { return engine_ != nullptr && core1Icd_ != nullptr; }
+  // False when unbound or when the record has no diagnosis ("Diagnosis" is created empty when
+  // absent); true otherwise, also when the diagnosis opens no trigger.
+  bool run(Record& record) const;
+
+ private:
+  const RuleEngine* engine_ = nullptr;
+  const TriggerCodeMap* core1Icd_ = nullptr;
+};
+
+}  // namespace marrowby

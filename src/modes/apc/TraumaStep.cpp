@@ -1,0 +1,56 @@
+#include "modes/apc/TraumaStep.h"
+
+#include <string>
+
+#include "model/ItemNames.h"
+#include "modes/apc/ApcItems.h"
+#include "modes/common/HighestRanked.h"
+#include "rules/Gate.h"
+
+namespace marrowby {
+namespace {
+const std::string kSection{"Core4"};
+const std::string kDiagnosisType{"ICD"};
+const std::string kProcedureType{"OPCS"};
+const std::string kMtph{"MTPH"};
+}  // namespace
+
+bool TraumaStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  core4Icd_ = data.triggerTable.findCodeMap(kSection, kDiagnosisType);
+  core4Opcs_ = data.triggerTable.findCodeMap(kSection, kProcedureType);
+  mtph_ = data.findList(kMtph);
+  bound_ = core4Icd_ != nullptr && core4Opcs_ != nullptr && mtph_ != nullptr;
+  return bound_;
+}
+
+bool TraumaStep::run(Record& record) const {
+  if (!bound_) return false;
+  const TextList& diagnoses = record.array(item::Diagnosis);
+  if (diagnoses.empty()) return false;
+
+  const TriggerList* diagnosisList = core4Icd_->findCode(diagnoses.front());
+  writeGate(record, item::Diagnosis, 0);
+  TriggerMatch match;
+  if (diagnosisList == nullptr ||
+      !engine_->findTrigger(record, diagnosisList, match, /*excludeDGVP=*/false)) {
+    return true;
+  }
+  record.setValue(item::TraumaHRG, match.entry->hrg);
+
+  const TextList& procedures = record.array(item::Procedure);
+  const RankedCode best = highestRanked(procedures, *mtph_);
+  if (!best.found()) return true;
+  const std::string dominant = procedures[static_cast<std::size_t>(best.position)];
+  record.setValue(item::DomTraumaProcedure, dominant);
+  writeGate(record, item::Procedure, best.position);
+
+  const TriggerList* procedureList = core4Opcs_->findCode(dominant);
+  if (procedureList != nullptr &&
+      engine_->findTrigger(record, procedureList, match, /*excludeDGVP=*/false)) {
+    record.setValue(item::TraumaHRG, match.entry->hrg);
+  }
+  return true;
+}
+
+}  // namespace marrowby
