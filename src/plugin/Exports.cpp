@@ -1,6 +1,96 @@
-// Placeholder until the exports land.
+// The exported functions: C linkage, unmangled names, and the only symbols the module makes
+// visible. No exception leaves them except TableLoadError through CS_Prepare.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "marrowby/plugin.h"
+#include "plugin/Processor.h"
+#include "plugin/Singleton.h"
+#include "tables/TableLoadError.h"
+
+using marrowby::processorInstance;
+
+namespace {
+constexpr const char* kName = "Marrowby";
+constexpr const char* kKind = "Processor";
+constexpr const char* kProtocolFormat = "JSON";
+constexpr const char* kDescription = "Tallivant 2020-21";
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 0;
+constexpr int kVersion = 11;
+}  // namespace
 
 extern "C" {
-MARROWBY_EXPORT const char* CS_PluginName(void) { return "Marrowby"; }
+
+MARROWBY_EXPORT const char* CS_PluginName(void) { return kName; }
+MARROWBY_EXPORT const char* CS_ProtocolFormat(void) { return kProtocolFormat; }
+MARROWBY_EXPORT const char* CS_Description(void) { return kDescription; }
+MARROWBY_EXPORT int CS_VersionMjr(void) { return kVersionMajor; }
+MARROWBY_EXPORT int CS_VersionMnr(void) { return kVersionMinor; }
+MARROWBY_EXPORT int GetVersion(void) { return kVersion; }
+
+MARROWBY_EXPORT PluginInfo* Info(PluginInfo* info) {
+  if (!info) return nullptr;
+  info->major = kVersionMajor;
+  info->minor = kVersionMinor;
+  info->name = kName;
+  info->kind = kKind;
+  info->protocolFormat = kProtocolFormat;
+  info->description = kDescription;
+  return info;
 }
+
+MARROWBY_EXPORT IProcessor* GetPlugin(void) {
+  try {
+    return &processorInstance();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+MARROWBY_EXPORT bool CS_Prepare(const char* dataFolder) {
+  if (!dataFolder) return false;
+  try {
+    return processorInstance().Prepare(dataFolder);
+  } catch (const marrowby::TableLoadError&) {
+    throw;  // the one report a host receives as an exception
+  } catch (...) {
+    return false;
+  }
+}
+
+MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, size_t capacity) {
+  std::string text;
+  int result = 0;
+  try {
+    if (dataFolder) result = processorInstance().PrepareChecked(dataFolder, text);
+  } catch (...) {
+    result = 0;
+  }
+  if (message && capacity > 0) {
+    size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(message, text.data(), n);
+    message[n] = '\0';
+  }
+  return result;
+}
+
+MARROWBY_EXPORT size_t CS_Process(void* reserved, const char* request, char* buffer, size_t capacity) {
+  try {
+    return processorInstance().Process(reserved, request, buffer, capacity);
+  } catch (...) {
+    return 0;
+  }
+}
+
+MARROWBY_EXPORT size_t CS_GetSchema(char* buffer, size_t capacity) {
+  try {
+    return processorInstance().GetSchema(buffer, capacity);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"

@@ -3,6 +3,8 @@
 // Prepare runs once; Process is const, so a prepared mode serves requests on many threads at once
 // and keeps no per-request state in its members.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,5 +47,8 @@ class ModeProcessorBase : public IModeProcessor {
   FieldList inputSpellFields_;
   FieldList inputEpisodeFields_;
 };
+
+// Mode code to mode, ordered by byte-wise comparison of the codes; the modes are not owned.
+using ModeTable = std::map<std::string, IModeProcessor*, std::less<>>;
 
 }  // namespace marrowby

@@ -43,11 +43,12 @@ class Processor : public IProcessor {
   // The registered mode of a code, or null (always null before a good load).
   const IModeProcessor* findMode(std::string_view code) const;
   const ReferenceData& referenceData() const { return referenceData_; }
+  const ModeTable& modeTable() const { return modeTable_; }
 
  private:
   // Declaration order is construction order; destruction runs in reverse.
   ReferenceData referenceData_;
-  std::map<std::string, IModeProcessor*, std::less<>> modeTable_;
+  ModeTable modeTable_;
   RenalProcessor renal_;
   NCCProcessor ncc_;
   NACProcessor nac_;

@@ -1,6 +1,74 @@
-// Placeholder until request processing lands.
+#include "plugin/RequestProcessing.h"
+
 #include "plugin/Processor.h"
+#include "plugin/RequestReader.h"
+#include "plugin/ResponseWriter.h"
+#include "rules/EngineError.h"
 
 namespace marrowby {
-size_t Processor::Process(void*, const char*, char*, size_t) { return 0; }
+namespace {
+
+const IModeProcessor* findIn(const ModeTable& modes, std::string_view code) {
+  auto it = modes.find(code);
+  return it == modes.end() ? nullptr : it->second;
+}
+
+RunOutcome runMode(const IModeProcessor& mode, Spell& spell) {
+  bool ran = false;
+  try {
+    ran = mode.Process(spell);
+  } catch (const EngineError&) {
+    ran = false;
+  }
+  if (ran) return RunOutcome::Ran;
+  spell.addError(GroupingError(kPluginField, kInternalErrorMessage));
+  return RunOutcome::Failed;
+}
+
+void serve(const ModeTable& modes, const char* text, Spell& spell, JsonWriter& writer) {
+  Request request;
+  if (readRequest(text, request, spell)) {
+    const IModeProcessor* mode = findIn(modes, request.group);
+    RunOutcome outcome = RunOutcome::NoMode;
+    if (mode) {
+      outcome = runMode(*mode, spell);
+    } else {
+      spell.addError(GroupingError(kPluginField, kUnknownModeMessage));
+    }
+    writeResponseMembers(writer, spell, request, mode, outcome);
+  }
+}
+
+}  // namespace
+
+std::size_t serveRequest(const ModeTable& modes, const char* request, char* buffer,
+                         std::size_t capacity) noexcept {
+  if (!buffer || capacity < kMinimumResponseCapacity) return 0;
+  ResponseBuffer out(buffer, capacity);
+  Spell spell;
+  try {
+    JsonWriter writer(out);
+    writer.startObject();
+    serve(modes, request, spell, writer);
+    writer.endObject();
+  } catch (...) {
+    // Whatever stopped the call (an allocation failure on a huge request, an unexpected error in a
+    // mode), the host gets a well-formed answer instead of an exception.
+    try {
+      out.reset();
+      JsonWriter writer(out);
+      writer.startObject();
+      writeFailureMembers(writer, spell);
+      writer.endObject();
+    } catch (...) {
+      return 0;
+    }
+  }
+  return out.length();
+}
+
+size_t Processor::Process(void*, const char* request, char* buffer, size_t capacity) {
+  return serveRequest(modeTable_, request, buffer, capacity);
+}
+
 }  // namespace marrowby

@@ -1,0 +1,20 @@
+#pragma once
+// Serves one grouping request against a table of modes: reads the request into a Spell, runs the
+// mode the request names and writes the response. Only reads the modes, so any number of threads
+// may serve requests at once.
+
+#include <cstddef>
+
+#include "plugin/IModeProcessor.h"
+
+namespace marrowby {
+
+inline constexpr std::size_t kMinimumResponseCapacity = 256;
+
+// The CS_Process answer: 0 when buffer is null or capacity below 256 (nothing written); else the
+// response length plus one when it fitted, or its full length when it was cut. Never throws:
+// anything unexpected rebuilds the response from byte 0 as a failed run.
+std::size_t serveRequest(const ModeTable& modes, const char* request, char* buffer,
+                         std::size_t capacity) noexcept;
+
+}  // namespace marrowby

@@ -1,0 +1,235 @@
+#include "plugin/RequestReader.h"
+
+#include <rapidjson/reader.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace marrowby {
+namespace {
+
+// rapidjson's allocator interface over malloc, raising std::bad_alloc instead of handing the
+// reader a null pointer.
+class ThrowingAllocator {
+ public:
+  static const bool kNeedFree = true;
+  void* Malloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    void* p = std::malloc(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  void* Realloc(void* original, std::size_t, std::size_t newSize) {
+    if (newSize == 0) {
+      std::free(original);
+      return nullptr;
+    }
+    void* p = std::realloc(original, newSize);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void Free(void* p) { std::free(p); }
+};
+
+std::string_view upToNul(const char* s, rapidjson::SizeType length) {
+  const void* nul = std::memchr(s, '\0', length);
+  return {s, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : length};
+}
+
+constexpr std::string_view kEpisodesPrefix = "Episodes";
+
+// The SAX handler: a small explicit frame stack for the levels that matter, and a depth counter
+// for values that are skipped whole. Returning false stops the reader (malformed structure).
+class RequestHandler {
+ public:
+  RequestHandler(Request& request, Spell& spell) : request_(request), spell_(spell) {}
+
+  bool sawGroup() const { return sawGroup_; }
+  bool sawSpell() const { return sawSpell_; }
+
+  bool Null() { return scalar(); }
+  bool Bool(bool) { return scalar(); }
+  bool Int(int) { return scalar(); }
+  bool Uint(unsigned) { return scalar(); }
+  bool Int64(int64_t) { return scalar(); }
+  bool Uint64(uint64_t) { return scalar(); }
+  bool Double(double) { return scalar(); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return scalar(); }
+
+  bool String(const char* s, rapidjson::SizeType length, bool) {
+    if (skipDepth_ > 0) return true;
+    std::string_view value = upToNul(s, length);
+    switch (frame()) {
+      case Frame::Document: return false;
+      case Frame::Root:
+        if (pending_ == Pending::Group) request_.group.assign(value);
+        else if (pending_ == Pending::Spell) return false;
+        return true;
+      case Frame::Spell:
+      case Frame::Episode:
+        if (pending_ == Pending::Episodes) return false;
+        currentRecord().setValue(key_, value);
+        return true;
+      case Frame::Texts: texts_->emplace_back(value); return true;
+      case Frame::Names: names_->emplace_back(value); return true;
+      case Frame::Episodes: return false;
+    }
+    return false;
+  }
+
+  bool StartObject() {
+    if (skipDepth_ > 0) return ++skipDepth_, true;
+    switch (frame()) {
+      case Frame::Document: return push(Frame::Root);
+      case Frame::Root:
+        if (pending_ == Pending::Spell) return push(Frame::Spell);
+        return startSkip(pending_ == Pending::Group);
+      case Frame::Spell:
+      case Frame::Episode:
+        return startSkip(pending_ == Pending::Episodes);
+      case Frame::Episodes:
+        spell_.episodes.emplace_back();
+        return push(Frame::Episode);
+      case Frame::Texts:
+      case Frame::Names: return startSkip(false);
+    }
+    return false;
+  }
+
+  bool Key(const char* s, rapidjson::SizeType length, bool) {
+    if (skipDepth_ > 0) return true;
+    std::string_view name(s, length);
+    if (frame() == Frame::Root) {
+      pending_ = Pending::Ignore;
+      if (name == "Group" && !sawGroup_) {
+        sawGroup_ = true;
+        pending_ = Pending::Group;
+      } else if (name == "Spell" && !sawSpell_) {
+        sawSpell_ = true;
+        pending_ = Pending::Spell;
+      } else if (name == "ExtraSpellItems" && !sawExtraSpell_) {
+        sawExtraSpell_ = true;
+        pending_ = Pending::ExtraSpellItems;
+      } else if (name == "ExtraEpisodeItems" && !sawExtraEpisode_) {
+        sawExtraEpisode_ = true;
+        pending_ = Pending::ExtraEpisodeItems;
+      }
+      return true;
+    }
+    key_.assign(upToNul(s, length));
+    bool episodes = frame() == Frame::Spell && name.substr(0, kEpisodesPrefix.size()) == kEpisodesPrefix;
+    pending_ = episodes ? Pending::Episodes : Pending::Member;
+    return true;
+  }
+
+  bool EndObject(rapidjson::SizeType) {
+    if (skipDepth_ > 0) return --skipDepth_, true;
+    pop();
+    return true;
+  }
+
+  bool StartArray() {
+    if (skipDepth_ > 0) return ++skipDepth_, true;
+    switch (frame()) {
+      case Frame::Document: return false;
+      case Frame::Root:
+        if (pending_ == Pending::ExtraSpellItems) {
+          request_.hasExtraSpellItems = true;
+          names_ = &request_.extraSpellItems;
+          return push(Frame::Names);
+        }
+        if (pending_ == Pending::ExtraEpisodeItems) {
+          request_.hasExtraEpisodeItems = true;
+          names_ = &request_.extraEpisodeItems;
+          return push(Frame::Names);
+        }
+        return startSkip(pending_ == Pending::Group || pending_ == Pending::Spell);
+      case Frame::Spell:
+      case Frame::Episode:
+        if (pending_ == Pending::Episodes) return push(Frame::Episodes);
+        texts_ = &currentRecord().array(key_);
+        return push(Frame::Texts);
+      case Frame::Episodes: return false;
+      case Frame::Texts:
+      case Frame::Names: return startSkip(false);
+    }
+    return false;
+  }
+
+  bool EndArray(rapidjson::SizeType) {
+    if (skipDepth_ > 0) return --skipDepth_, true;
+    pop();
+    return true;
+  }
+
+ private:
+  // Levels whose members or elements are read; everything deeper is skipped.
+  enum class Frame { Document, Root, Spell, Episodes, Episode, Texts, Names };
+  // What the value after the last key is for.
+  enum class Pending { Ignore, Group, Spell, ExtraSpellItems, ExtraEpisodeItems, Episodes, Member };
+
+  static constexpr int kMaxFrames = 6;
+
+  Frame frame() const { return frames_[top_]; }
+  bool push(Frame f) {
+    frames_[++top_] = f;
+    return true;
+  }
+  void pop() { --top_; }
+
+  // A scalar value: only the places that demand a text or a container care.
+  bool scalar() {
+    if (skipDepth_ > 0) return true;
+    switch (frame()) {
+      case Frame::Document:
+      case Frame::Episodes: return false;
+      case Frame::Root: return pending_ != Pending::Group && pending_ != Pending::Spell;
+      case Frame::Spell:
+      case Frame::Episode: return pending_ != Pending::Episodes;
+      case Frame::Texts:
+      case Frame::Names: return true;
+    }
+    return false;
+  }
+
+  // Enters a container that is not read; malformed when the place demands another type.
+  bool startSkip(bool malformed) {
+    if (malformed) return false;
+    skipDepth_ = 1;
+    return true;
+  }
+
+  Record& currentRecord() {
+    return frame() == Frame::Episode ? static_cast<Record&>(spell_.episodes.back()) : spell_;
+  }
+
+  Request& request_;
+  Spell& spell_;
+  Frame frames_[kMaxFrames + 1] = {Frame::Document};
+  int top_ = 0;
+  std::size_t skipDepth_ = 0;
+  Pending pending_ = Pending::Ignore;
+  std::string key_;
+  TextList* texts_ = nullptr;
+  std::vector<std::string>* names_ = nullptr;
+  bool sawGroup_ = false;
+  bool sawSpell_ = false;
+  bool sawExtraSpell_ = false;
+  bool sawExtraEpisode_ = false;
+};
+
+}  // namespace
+
+bool readRequest(const char* text, Request& request, Spell& spell) {
+  if (!text) return false;
+  RequestHandler handler(request, spell);
+  ThrowingAllocator allocator;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader(&allocator);
+  rapidjson::StringStream stream(text);
+  if (reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError()) return false;
+  return handler.sawGroup() && handler.sawSpell();
+}
+
+}  // namespace marrowby

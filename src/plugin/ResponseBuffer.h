@@ -1,0 +1,35 @@
+#pragma once
+// The bounded output sink over a host's buffer, used for the response and for the schema.
+// Bytes beyond the capacity are counted but dropped, so the final length tells the host how large
+// a buffer would have held the whole document.
+
+#include <cstddef>
+
+namespace marrowby {
+
+class ResponseBuffer {
+ public:
+  // A null buffer counts as capacity 0: nothing is ever written into it.
+  ResponseBuffer(char* buffer, std::size_t capacity)
+      : buffer_(buffer), capacity_(buffer ? capacity : 0) {}
+
+  void put(char c) {
+    if (length_ < capacity_) buffer_[length_] = c;
+    ++length_;
+  }
+  // Ends the document with a NUL: after the last byte when it fits (the NUL is counted), else in
+  // the last byte of the buffer (the length stays the full document length).
+  void finish();
+  // Starts again from byte 0, as when a response is rebuilt.
+  void reset() { length_ = 0; }
+
+  std::size_t length() const { return length_; }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  char* buffer_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+};
+
+}  // namespace marrowby

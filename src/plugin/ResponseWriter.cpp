@@ -1,0 +1,107 @@
+#include "plugin/ResponseWriter.h"
+
+#include "model/DataItemRegistry.h"
+#include "model/ItemNames.h"
+
+namespace marrowby {
+namespace {
+
+void writeError(JsonWriter& writer, const GroupingError& error, ErrorSection listSection) {
+  writer.startObject();
+  writer.member("Field", error.field);
+  writer.member("Message", error.responseMessage());
+  writer.member("Value", error.responseValue());
+  writer.member("Index", error.responseIndex());
+  std::string_view section = errorSectionText(error.section);
+  if (!section.empty() && error.section != listSection) writer.member("Section", section);
+  writer.endObject();
+}
+
+void writeErrors(JsonWriter& writer, const Record& record, ErrorSection listSection) {
+  if (record.errors.empty()) return;
+  writer.key("Errors");
+  writer.startArray();
+  for (const GroupingError& error : record.errors) writeError(writer, error, listSection);
+  writer.endArray();
+}
+
+void writeFields(JsonWriter& writer, const Record& record, const FieldList& names) {
+  for (const std::string& name : names) writeField(writer, record, name);
+}
+
+}  // namespace
+
+void writeField(JsonWriter& writer, const Record& record, std::string_view name) {
+  switch (DataItemRegistry::kindOf(name)) {
+    case DataItemKind::Scalar:
+      if (const std::string* value = record.findValue(name)) writer.member(name, *value);
+      return;
+    case DataItemKind::Array:
+      if (const TextList* list = record.findArray(name)) {
+        writer.key(name);
+        writer.startArray();
+        for (const std::string& text : *list) writer.text(text);
+        writer.endArray();
+      }
+      return;
+    case DataItemKind::None: return;
+  }
+}
+
+void writeResponseMembers(JsonWriter& writer, const Spell& spell, const Request& request,
+                          const IModeProcessor* mode, RunOutcome outcome) {
+  const bool ran = outcome == RunOutcome::Ran;
+  // A failed run fails the whole request, whatever flags the mode had set before it stopped.
+  const bool failed = outcome == RunOutcome::Failed;
+  writer.key("Success");
+  writer.boolean(spell.success && !failed);
+  writeErrors(writer, spell, ErrorSection::Spell);
+  if (ran) {
+    writeField(writer, spell, item::Id);
+    const Record& output = *spell.spellOutputRecord;
+    writeFields(writer, output, mode->OutputSpellFields());
+    if (request.hasExtraSpellItems) writeFields(writer, output, request.extraSpellItems);
+  }
+  writer.key("Episodes");
+  writer.startArray();
+  for (const Episode& episode : spell.episodes) {
+    writer.startObject();
+    writeField(writer, episode, item::Id);
+    writer.key("Success");
+    writer.boolean(episode.success && !failed);
+    writeErrors(writer, episode, ErrorSection::Episode);
+    if (ran) {
+      writeFields(writer, episode, mode->OutputEpisodeFields());
+      if (request.hasExtraEpisodeItems) writeFields(writer, episode, request.extraEpisodeItems);
+    }
+    writer.endObject();
+  }
+  writer.endArray();
+}
+
+void writeFailureMembers(JsonWriter& writer, const Spell& spell) {
+  writer.key("Success");
+  writer.boolean(false);
+  writer.key("Errors");
+  writer.startArray();
+  writer.startObject();
+  writer.member("Field", kPluginField);
+  writer.member("Message", kInternalErrorMessage);
+  writer.member("Value", "");
+  writer.member("Index", "");
+  writer.member("Section", errorSectionText(ErrorSection::Episode));
+  writer.endObject();
+  writer.endArray();
+  writer.key("Episodes");
+  writer.startArray();
+  for (const Episode& episode : spell.episodes) {
+    writer.startObject();
+    writeField(writer, episode, item::Id);
+    writer.key("Success");
+    writer.boolean(false);
+    writer.endObject();
+  }
+  writer.endArray();
+}
+
+}  // namespace marrowby

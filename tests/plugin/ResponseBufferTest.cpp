@@ -1,0 +1,74 @@
+#include "plugin/ResponseBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugin/JsonWriter.h"
+
+namespace marrowby {
+namespace {
+
+// Writes text and finishes; returns the length and what the buffer holds.
+std::pair<size_t, std::string> writeInto(const std::string& text, size_t capacity) {
+  std::string storage(capacity + 4, '#');
+  ResponseBuffer out(storage.data(), capacity);
+  for (char c : text) out.put(c);
+  out.finish();
+  return {out.length(), storage};
+}
+
+TEST(ResponseBufferTest, FittingTextGetsItsNulCounted) {
+  auto [length, bytes] = writeInto("abc", 8);
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("abc\0#", 5));
+}
+
+TEST(ResponseBufferTest, TextOfCapacityMinusOneFitsExactly) {
+  auto [length, bytes] = writeInto("abc", 4);
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("abc\0#", 5));
+}
+
+TEST(ResponseBufferTest, LongerTextIsCutAndCountedWhole) {
+  for (size_t capacity : {3u, 2u, 1u}) {
+    auto [length, bytes] = writeInto("abcd", capacity);
+    EXPECT_EQ(length, 4u) << capacity;
+    EXPECT_EQ(bytes.substr(0, capacity), std::string("abcd").substr(0, capacity - 1) + '\0');
+    EXPECT_EQ(bytes[capacity], '#') << "nothing written past the capacity";
+  }
+  auto [length, bytes] = writeInto("abcd", 4);
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("abc\0#", 5));
+}
+
+TEST(ResponseBufferTest, ZeroCapacityOrNullBufferWritesNothing) {
+  auto [length, bytes] = writeInto("abcd", 0);
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(bytes.substr(0, 4), "####");
+  ResponseBuffer none(nullptr, 100);
+  none.put('x');
+  none.finish();
+  EXPECT_EQ(none.length(), 1u);
+}
+
+TEST(ResponseBufferTest, WriterIsCompactEscapesAndFinishesAtTheRoot) {
+  std::string storage(128, '#');
+  ResponseBuffer out(storage.data(), storage.size());
+  JsonWriter writer(out);
+  writer.startObject();
+  writer.member("a", std::string("q\"b\\s/\n\t\x01\x7f\xff"));
+  writer.key("t");
+  writer.startArray();
+  writer.boolean(true);
+  writer.boolean(false);
+  writer.integer(-3);
+  writer.endArray();
+  writer.endObject();
+  const std::string expected = "{\"a\":\"q\\\"b\\\\s/\\n\\t\\u0001\x7f\xff\",\"t\":[true,false,-3]}";
+  ASSERT_EQ(out.length(), expected.size() + 1);
+  EXPECT_EQ(storage.substr(0, expected.size() + 2), expected + '\0' + '#');
+}
+
+}  // namespace
+}  // namespace marrowby
