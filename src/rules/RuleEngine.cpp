@@ -284,21 +284,4 @@ bool RuleEngine::nestedRunTest(Record& record, const RuleCondition& condition,
   return false;
 }
 
-bool RuleEngine::findTrigger(Record& record, const TriggerList* list, TriggerMatch& match,
-                             bool excludeDGVP) const {
-  match.clear();
-  if (!list) return false;
-  for (const Trigger& trigger : *list) {
-    if (!evaluateRule(record, trigger.gateRule, excludeDGVP)) continue;
-    for (const TriggerEntry& entry : trigger.entries) {
-      if (evaluateRule(record, entry.entryRule, excludeDGVP)) {
-        match.trigger = &trigger;
-        match.entry = &entry;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 }  // namespace marrowby
