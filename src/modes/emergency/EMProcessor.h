@@ -1,7 +1,14 @@
 #pragma once
-// Groups one emergency attendance.
+// Groups emergency attendances: each episode's investigation-treatment pairings give the HRG, which
+// its patient group may then replace; an attendance without a match or with errors gets "UZ01Z".
 
+#include <memory>
+
+#include "modes/emergency/EmCombinationHrgStep.h"
+#include "modes/emergency/EmPatientGroupStep.h"
 #include "plugin/IModeProcessor.h"
+#include "rules/RuleEngine.h"
+#include "validation/EpisodeValidator.h"
 
 namespace marrowby {
 
@@ -11,8 +18,21 @@ class EMProcessor : public ModeProcessorBase {
   const char* Description() const override { return "Emergency Medicine (EM)"; }
   int MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
+  // REQUIRES: data outlives the mode. False when "EM"/"Combination" or "EM"/"AEPatGroup" is
+  // missing or the rule engine cannot prepare; the validator is then not built and the mode
+  // refuses requests.
   bool Prepare(const ReferenceData& data) override;
+  // False (with a spell "PLUGIN" error) only when the mode is not prepared.
   bool Process(Spell& spell) const override;
+
+ private:
+  // Fills in the one-sided investigation or treatment and validates; true when it passed.
+  bool checkEpisode(Episode& episode) const;
+
+  EmCombinationHrgStep combination_;
+  std::unique_ptr<EpisodeValidator> validator_;
+  RuleEngine engine_;
+  EmPatientGroupStep patientGroup_;
 };
 
 }  // namespace marrowby

@@ -1,0 +1,31 @@
+#include "modes/emergency/EmCombinationHrgStep.h"
+
+#include "model/ItemNames.h"
+
+namespace marrowby {
+
+bool EmCombinationHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  combinations_ = data.triggerTable.findCodeMap("EM", "Combination");
+  return combinations_ != nullptr;
+}
+
+void EmCombinationHrgStep::run(Record& record) const {
+  // Rule evaluation may add gate values to the record but never touches its lists, and map nodes
+  // do not move, so these references stay valid through the lookups.
+  const TextList& investigations = record.array(item::Invest);
+  const TextList& treatments = record.array(item::Treat);
+  std::string& best = record.value(item::HRG);
+  std::string code;
+  TriggerMatch match;
+  for (const std::string& investigation : investigations) {
+    for (const std::string& treatment : treatments) {
+      code.assign("I ").append(investigation).append("+T ").append(treatment);
+      if (!engine_->findTrigger(record, combinations_->findCode(code), match, false)) continue;
+      const std::string& hrg = match.entry->hrg;
+      if (best.empty() || hrg < best) best = hrg;
+    }
+  }
+}
+
+}  // namespace marrowby

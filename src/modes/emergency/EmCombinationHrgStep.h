@@ -1,0 +1,26 @@
+#pragma once
+// The HRG of an emergency attendance from its investigation-treatment pairings: every pairing
+// "I <investigation>+T <treatment>" is looked up in "EM"/"Combination", and the byte-wise lowest
+// matched HRG wins (a tie keeps the earlier pairing; an HRG already in the record takes part).
+// References kept point into ReferenceData and stay valid until the next preparation.
+
+#include "model/Record.h"
+#include "rules/RuleEngine.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+class EmCombinationHrgStep {
+ public:
+  // False when "EM"/"Combination" is missing.
+  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  bool bound() const { return engine_ && combinations_; }
+  // REQUIRES: bound(). Writes the winning HRG to "HRG" (created empty when absent).
+  void run(Record& record) const;
+
+ private:
+  const RuleEngine* engine_ = nullptr;
+  const TriggerCodeMap* combinations_ = nullptr;
+};
+
+}  // namespace marrowby

@@ -1,0 +1,23 @@
+#include "modes/emergency/EmPatientGroupStep.h"
+
+#include "model/ItemNames.h"
+
+namespace marrowby {
+
+bool EmPatientGroupStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  patientGroups_ = data.triggerTable.findCodeMap("EM", "AEPatGroup");
+  return patientGroups_ != nullptr;
+}
+
+void EmPatientGroupStep::run(Record& record) const {
+  if (!bound() || !record.errors.empty()) return;
+  const std::string* hrg = record.findValue(item::HRG);
+  if (!hrg || hrg->empty()) return;
+  const std::string& group = record.value(item::AEPatGroup);
+  TriggerMatch match;
+  if (!engine_->findTrigger(record, patientGroups_->findCode(group), match, false)) return;
+  if (match.entry->hrg != "UZ01Z") record.setValue(item::HRG, match.entry->hrg);
+}
+
+}  // namespace marrowby

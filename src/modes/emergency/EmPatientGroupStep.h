@@ -1,0 +1,25 @@
+#pragma once
+// Replaces an emergency attendance's HRG by the one its patient group ("AEPatGroup") leads to in
+// "EM"/"AEPatGroup", unless that is "UZ01Z". References kept point into ReferenceData and stay
+// valid until the next preparation.
+
+#include "model/Record.h"
+#include "rules/RuleEngine.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+class EmPatientGroupStep {
+ public:
+  // False when "EM"/"AEPatGroup" is missing.
+  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  bool bound() const { return engine_ && patientGroups_; }
+  // Skipped when unbound, when the record has errors or when its "HRG" is empty.
+  void run(Record& record) const;
+
+ private:
+  const RuleEngine* engine_ = nullptr;
+  const TriggerCodeMap* patientGroups_ = nullptr;
+};
+
+}  // namespace marrowby
