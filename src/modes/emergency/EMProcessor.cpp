@@ -57,8 +57,9 @@ bool EMProcessor::checkEpisode(Episode& episode) const {
   TextList& investigations = episode.array(item::Invest);
   TextList& treatments = episode.array(item::Treat);
   if (investigations.empty() && treatments.empty()) {
-    episode.addError(GroupingError(item::Invest, "", 0, ErrorMessage::IsBlank, ErrorSection::Episode));
-    episode.addError(GroupingError(item::Treat, "", 0, ErrorMessage::IsBlank, ErrorSection::Episode));
+    for (std::string_view list : {item::Invest, item::Treat}) {
+      episode.addError(GroupingError(list, "", 0, ErrorMessage::IsBlank, ErrorSection::Episode));
+    }
   } else if (investigations.empty()) {
     investigations.emplace_back("24");
   } else if (treatments.empty()) {

@@ -3,6 +3,7 @@
 // the patient-group replacement, "UZ01Z" for no match or any error, and an unprepared mode.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/ProcessorHarness.h"
@@ -39,6 +40,8 @@ struct EmCase {
   const char* episode;
   const char* response;
 };
+
+void PrintTo(const EmCase& c, std::ostream* os) { *os << c.name; }
 
 class EmGrouping : public ::testing::TestWithParam<EmCase> {};
 

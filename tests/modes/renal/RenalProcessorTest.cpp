@@ -3,6 +3,7 @@
 // the mode's refusal when it was never prepared.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/ProcessorHarness.h"
@@ -43,6 +44,8 @@ struct RenalCase {
   const char* episode;
   const char* response;
 };
+
+void PrintTo(const RenalCase& c, std::ostream* os) { *os << c.name; }
 
 class RenalGrouping : public ::testing::TestWithParam<RenalCase> {};
 
