@@ -1,0 +1,82 @@
+#include "modes/apc/PbcStep.h"
+
+#include <gtest/gtest.h>
+
+#include "StepTables.h"
+
+namespace marrowby {
+namespace {
+
+using testing::StepTables;
+
+class PbcStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tables.trigger("PBC1", "ICD", "A01", "07A");
+    tables.trigger("PBC1", "ICD", "B02", "09C", "",
+                   tables.rule("Never", RuleType::DataItemInList, "Diagnosis", {"ZZZ"}));
+  }
+  StepTables tables;
+};
+
+TEST_F(PbcStepTest, EpisodeReadsFirstDiagnosis) {
+  PbcStep step;
+  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  struct Case {
+    std::vector<std::string> diagnoses;
+    bool answer;
+    const char* pbc;
+  };
+  const Case cases[] = {
+      {{"A01", "B02"}, true, "PBC07A"},
+      {{"B02", "A01"}, true, "PBC02U1"},  // a trigger code whose entry fails
+      {{"C03"}, true, "PBC02U1"},         // no trigger code
+      {{}, false, "PBC02U1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pbc);
+    Episode episode;
+    episode.arrays["Diagnosis"] = c.diagnoses;
+    EXPECT_EQ(step.run(episode), c.answer);
+    EXPECT_EQ(episode.values["PBC"], c.pbc);
+  }
+}
+
+TEST_F(PbcStepTest, PbcAlreadyPresentIsKept) {
+  PbcStep step;
+  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  Episode episode;
+  episode.values["PBC"] = "PBCOLD";
+  episode.arrays["Diagnosis"] = {"A01"};
+  EXPECT_TRUE(step.run(episode));
+  EXPECT_EQ(episode.values["PBC"], "PBCOLD");
+}
+
+TEST_F(PbcStepTest, SpellReadsPDiagCreatedEmptyWhenAbsent) {
+  PbcStep step(PbcStep::Source::PDiag);
+  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+
+  Spell grouped;
+  grouped.values["PDiag"] = "A01";
+  grouped.arrays["Diagnosis"] = {"C03"};  // not what the spell instance reads
+  EXPECT_TRUE(step.run(grouped));
+  EXPECT_EQ(grouped.values["PBC"], "PBC07A");
+
+  Spell withoutPDiag;
+  withoutPDiag.arrays["Diagnosis"] = {"A01"};
+  EXPECT_FALSE(step.run(withoutPDiag));
+  EXPECT_EQ(withoutPDiag.values, (ValueMap{{"PBC", "PBC02U1"}, {"PDiag", ""}}));
+}
+
+TEST_F(PbcStepTest, UnboundStillWritesUngroupedPbc) {
+  StepTables empty;
+  PbcStep step;
+  EXPECT_FALSE(step.prepare(empty.engine(), empty.data));
+  Episode episode;
+  episode.arrays["Diagnosis"] = {"A01"};
+  EXPECT_FALSE(step.run(episode));
+  EXPECT_EQ(episode.values["PBC"], "PBC02U1");
+}
+
+}  // namespace
+}  // namespace marrowby
