@@ -1,0 +1,190 @@
+// The built module as a host sees it: loaded with dlopen, driven through its exports only.
+// Every test loads the module afresh and unloads it again, so each starts with no processor.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "marrowby/plugin.h"
+#include "support/TableFixture.h"
+
+namespace {
+
+class Module {
+ public:
+  Module() : handle_(dlopen(MARROWBY_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) throw std::runtime_error(dlerror());
+  }
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+  ~Module() { dlclose(handle_); }
+
+  template <class F>
+  F get(const char* name) const {
+    void* p = dlsym(handle_, name);
+    if (!p) throw std::runtime_error(std::string("missing export ") + name);
+    return reinterpret_cast<F>(p);
+  }
+
+  size_t process(const char* request, char* buffer, size_t capacity) const {
+    return get<size_t (*)(void*, const char*, char*, size_t)>("CS_Process")(nullptr, request, buffer, capacity);
+  }
+  // The whole response (the buffer grows until it fits).
+  std::string respond(const std::string& request) const {
+    std::vector<char> buffer(256);
+    size_t n = process(request.c_str(), buffer.data(), buffer.size());
+    if (n >= buffer.size()) {
+      buffer.resize(n + 1);
+      n = process(request.c_str(), buffer.data(), buffer.size());
+    }
+    return n ? std::string(buffer.data(), n - 1) : "<nothing>";
+  }
+
+ private:
+  void* handle_;
+};
+
+TEST(ExportsTest, IdentityExportsAnswerTheirConstants) {
+  Module m;
+  EXPECT_STREQ(m.get<const char* (*)()>("CS_PluginName")(), "Marrowby");
+  EXPECT_STREQ(m.get<const char* (*)()>("CS_ProtocolFormat")(), "JSON");
+  EXPECT_STREQ(m.get<const char* (*)()>("CS_Description")(), "Tallivant 2020-21");
+  EXPECT_EQ(m.get<int (*)()>("CS_VersionMjr")(), 1);
+  EXPECT_EQ(m.get<int (*)()>("CS_VersionMnr")(), 0);
+  EXPECT_EQ(m.get<int (*)()>("GetVersion")(), 11);
+
+  auto info = m.get<PluginInfo* (*)(PluginInfo*)>("Info");
+  PluginInfo record{};
+  EXPECT_EQ(info(&record), &record);
+  EXPECT_EQ(record.major, 1);
+  EXPECT_EQ(record.minor, 0);
+  EXPECT_STREQ(record.name, "Marrowby");
+  EXPECT_STREQ(record.kind, "Processor");
+  EXPECT_STREQ(record.protocolFormat, "JSON");
+  EXPECT_STREQ(record.description, "Tallivant 2020-21");
+  EXPECT_EQ(info(nullptr), nullptr);
+}
+
+TEST(ExportsTest, GetPluginHandsOutTheOneProcessor) {
+  Module m;
+  auto getPlugin = m.get<IProcessor* (*)()>("GetPlugin");
+  IProcessor* plugin = getPlugin();
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(getPlugin(), plugin);
+  char direct[256];
+  char exported[256];
+  const char* request = R"({"Group":"APC","Spell":{}})";
+  size_t n = plugin->Process(nullptr, request, direct, sizeof direct);
+  ASSERT_EQ(m.process(request, exported, sizeof exported), n);
+  EXPECT_EQ(std::string(direct, n), std::string(exported, n));
+}
+
+TEST(ExportsTest, MalformedRequestsGetAnEmptyObject) {
+  Module m;
+  for (const char* request : {static_cast<const char*>(nullptr), "{\"Group\":", "{\"Spell\":{}}", "[1]"}) {
+    std::vector<char> buffer(256, '#');
+    EXPECT_EQ(m.process(request, buffer.data(), buffer.size()), 3u) << (request ? request : "null");
+    EXPECT_EQ(std::string(buffer.data(), 4), std::string("{}\0#", 4));
+  }
+}
+
+TEST(ExportsTest, BeforePreparationEveryModeIsUnknown) {
+  Module m;
+  EXPECT_EQ(m.respond(R"({"Group":"APC","Spell":{"Id":"S","Episodes":[{"Id":"E1","Age":"4"},{"Id":"E2"}]}})"),
+            R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use )"
+            R"(APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],)"
+            R"("Episodes":[{"Id":"E1","Success":false},{"Id":"E2","Success":false}]})");
+  auto schema = m.get<size_t (*)(char*, size_t)>("CS_GetSchema");
+  const std::string empty = R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[]}})";
+  std::vector<char> buffer(200, '#');
+  EXPECT_EQ(schema(buffer.data(), buffer.size()), empty.size() + 1);
+  EXPECT_EQ(std::string(buffer.data(), empty.size() + 2), empty + '\0' + '#');
+  EXPECT_EQ(schema(nullptr, 0), empty.size());
+  buffer.assign(4, '#');
+  EXPECT_EQ(schema(buffer.data(), 1), empty.size());
+  EXPECT_EQ(std::string(buffer.data(), 2), std::string("\0#", 2));
+}
+
+TEST(ExportsTest, BufferLimitsOfTheResponse) {
+  Module m;
+  const std::string request = R"({"Group":"PCC","Spell":{"Episodes":[{"Id":")" + std::string(400, 'x') + R"("}]}})";
+  const std::string full = m.respond(request);
+  std::vector<char> buffer(full.size() + 2, '#');
+  EXPECT_EQ(m.process(request.c_str(), buffer.data(), 255), 0u);
+  EXPECT_EQ(buffer[0], '#');
+  EXPECT_EQ(m.process(request.c_str(), buffer.data(), full.size() + 1), full.size() + 1);
+  EXPECT_EQ(std::string(buffer.data(), full.size() + 2), full + '\0' + '#');
+  buffer.assign(full.size() + 2, '#');
+  EXPECT_EQ(m.process(request.c_str(), buffer.data(), full.size()), full.size());
+  EXPECT_EQ(std::string(buffer.data(), full.size() + 1), full.substr(0, full.size() - 1) + '\0' + '#');
+}
+
+TEST(ExportsTest, AMillionLevelsOfNestingAreAnswered) {
+  Module m;
+  const size_t depth = 1000000;
+  EXPECT_EQ(m.respond(std::string(depth, '{')), "{}");
+  EXPECT_EQ(m.respond(std::string(depth, '[') + std::string(depth, ']')), "{}");
+  EXPECT_EQ(m.respond(R"({"Group":"EM","Spell":{"Episodes":[{"Id":"E","X":)" + std::string(depth, '[') +
+                      std::string(depth, ']') + "}]}}"),
+            R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use )"
+            R"(APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],)"
+            R"("Episodes":[{"Id":"E","Success":false}]})");
+}
+
+TEST(ExportsTest, PreparationReportsThroughItsResults) {
+  Module m;
+  auto prepare = m.get<bool (*)(const char*)>("CS_Prepare");
+  auto prepareChecked = m.get<int (*)(const char*, char*, size_t)>("CS_PrepareChecked");
+  EXPECT_FALSE(prepare(nullptr));
+  char message[8] = "#######";
+  EXPECT_EQ(prepareChecked(nullptr, message, sizeof message), 0);
+  EXPECT_EQ(prepareChecked(nullptr, nullptr, 0), 0);
+
+  // A rule naming a list that does not exist: a C++ host catches the error as std::runtime_error.
+  marrowby::testing::TableRows rows;
+  rows.rules = {"R1,True,,,,,NoSuchList"};
+  marrowby::testing::TableFolder folder(rows);
+  try {
+    prepare(folder.path().c_str());
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "InputRules - Rule list missing from list database");
+  }
+}
+
+TEST(ExportsTest, PrepareCheckedCopiesTheLoadErrorText) {
+  Module m;
+  auto prepareChecked = m.get<int (*)(const char*, char*, size_t)>("CS_PrepareChecked");
+  marrowby::testing::TableRows rows;
+  rows.rules = {"R1,True,,,,,NoSuchList"};
+  marrowby::testing::TableFolder folder(rows);
+  char message[11];
+  EXPECT_EQ(prepareChecked(folder.path().c_str(), message, sizeof message), -1);
+  EXPECT_STREQ(message, "InputRules");
+}
+
+// The module makes visible the exports and nothing else of its own.
+TEST(ExportsTest, OnlyTheExportsAreVisible) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("nm -D --defined-only " MARROWBY_PLUGIN_PATH, "r"), pclose);
+  ASSERT_NE(pipe, nullptr);
+  std::set<std::string> symbols;
+  char line[512];
+  while (fgets(line, sizeof line, pipe.get())) {
+    std::istringstream fields(line);
+    std::string address, type, name;
+    if (fields >> address >> type >> name) symbols.insert(name);
+  }
+  const std::set<std::string> expected = {"CS_PluginName", "CS_ProtocolFormat", "CS_Description", "CS_VersionMjr",
+                                          "CS_VersionMnr", "GetVersion",        "Info",           "GetPlugin",
+                                          "CS_Prepare",    "CS_PrepareChecked", "CS_Process",     "CS_GetSchema"};
+  EXPECT_EQ(symbols, expected);
+}
+
+}  // namespace
