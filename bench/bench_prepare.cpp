@@ -1,0 +1,163 @@
+// Preparation on a large generated reference set, next to its floor: deciphering and splitting the
+// same six files into fields without building any index. Also reports the resident memory that a
+// prepared processor adds, against the plaintext size of the tables.
+//
+// The tables come from bench/generate_reference.py (run automatically into a temporary folder), or
+// from the plain CSV folder named by MARROWBY_BENCH_REFERENCE.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "plugin/Processor.h"
+#include "support/TableFixture.h"
+#include "tables/EncryptedTableReader.h"
+#include "tables/ReferenceData.h"
+#include "tables/TableKey.h"
+#include "tables/TableLoaders.h"
+
+namespace {
+
+using marrowby::testing::TempFolder;
+
+struct TableFile {
+  const char* name;
+  bool skipHeader;
+};
+constexpr TableFile kFiles[] = {
+    {"ValidationLists.csv", false}, {"Lists.csv", false},   {"RuleDefs.csv", false},
+    {"TriggerAndRulesToHrg.csv", true}, {"Combination.csv", true}, {"Code.csv", false},
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The enciphered tables, written once per process.
+struct Tables {
+  TempFolder plain;
+  TempFolder enciphered;
+  std::size_t plaintextBytes = 0;
+
+  Tables() {
+    std::string source;
+    if (const char* folder = std::getenv("MARROWBY_BENCH_REFERENCE")) {
+      source = folder;
+      if (!source.empty() && source.back() != '/') source += '/';
+    } else {
+      const std::string command = std::string("python3 '") + MARROWBY_SOURCE_DIR +
+                                  "/bench/generate_reference.py' '" + plain.path() + "'";
+      if (std::system(command.c_str()) != 0) std::abort();
+      source = plain.path();
+    }
+    for (const TableFile& file : kFiles) {
+      const std::string text = readFile(source + file.name);
+      plaintextBytes += text.size();
+      marrowby::testing::writeEncipheredFile(enciphered.path() + file.name + ".enc", text,
+                                             marrowby::tableKey());
+    }
+  }
+};
+
+Tables& tables() {
+  static Tables instance;
+  return instance;
+}
+
+long residentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// Memory of one prepared processor, measured once before the timings (not a timing itself): the
+// heap bytes in use and the resident set it adds.
+void BM_PreparedMemory(benchmark::State& state) {
+  const Tables& t = tables();
+  for (auto _ : state) {
+    malloc_trim(0);
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    const long residentBefore = residentKilobytes();
+    auto processor = std::make_unique<marrowby::Processor>();
+    processor->Prepare(t.enciphered.path().c_str());
+    const double heap = static_cast<double>(mallinfo2().uordblks - heapBefore);
+    const double resident = static_cast<double>(residentKilobytes() - residentBefore) * 1024.0;
+    const double plain = static_cast<double>(t.plaintextBytes);
+    state.counters["plaintext_MB"] = plain / 1e6;
+    state.counters["heap_MB"] = heap / 1e6;
+    state.counters["heap_ratio"] = heap / plain;
+    state.counters["resident_MB"] = resident / 1e6;
+    state.counters["resident_ratio"] = resident / plain;
+  }
+}
+
+BENCHMARK(BM_PreparedMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DecipherAndSplit(benchmark::State& state) {
+  const Tables& t = tables();
+  std::size_t fields = 0;
+  for (auto _ : state) {
+    for (const TableFile& file : kFiles) {
+      marrowby::EncryptedTableReader reader;
+      marrowby::TableReaderOptions options;
+      options.skipHeaderLine = file.skipHeader;
+      if (!reader.open(t.enciphered.path() + file.name + ".enc", marrowby::tableKey(), options)) {
+        state.SkipWithError("cannot open table");
+        return;
+      }
+      while (std::size_t n = reader.readRecord()) fields += n;
+    }
+  }
+  benchmark::DoNotOptimize(fields);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.plaintextBytes));
+}
+BENCHMARK(BM_DecipherAndSplit)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTables(benchmark::State& state) {
+  const Tables& t = tables();
+  const std::string key = marrowby::tableKey();
+  for (auto _ : state) {
+    marrowby::ReferenceData data;
+    const std::string& f = t.enciphered.path();
+    bool ok = marrowby::loadValidationLists(data, f + "ValidationLists.csv.enc", key) &&
+              marrowby::loadCodeLists(data, f + "Lists.csv.enc", key) &&
+              marrowby::loadRuleDefinitions(data, f + "RuleDefs.csv.enc", key) &&
+              marrowby::loadTriggerTable(data, f + "TriggerAndRulesToHrg.csv.enc", key) &&
+              marrowby::loadCombinations(data, f + "Combination.csv.enc", key) &&
+              marrowby::loadCodeTable(data, f + "Code.csv.enc", key);
+    if (!ok) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(data);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.plaintextBytes));
+}
+BENCHMARK(BM_LoadTables)->Unit(benchmark::kMillisecond);
+
+void BM_Prepare(benchmark::State& state) {
+  const Tables& t = tables();
+  for (auto _ : state) {
+    auto processor = std::make_unique<marrowby::Processor>();
+    benchmark::DoNotOptimize(processor->Prepare(t.enciphered.path().c_str()));
+    state.PauseTiming();
+    processor.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.plaintextBytes));
+}
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
