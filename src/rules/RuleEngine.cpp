@@ -128,12 +128,13 @@ bool distinctSumTest(const Record& record, const RuleCondition& condition) {
   const TextList* array = record.findArray(condition.dataItem);
   if (!array) return false;
   const Window w = windowOf(condition, array->size());
-  SmallSet<std::string_view, 24, std::hash<std::string_view>> seen;
+  // Equal texts find the same list entry, so the entries' addresses stand for the texts; a code
+  // whose value is 0 adds nothing however often it occurs and need not be remembered.
+  SmallSet<const int32_t*, 24> seen;
   int64_t sum = 0;
   for (std::size_t i = w.begin; i < w.end; ++i) {
-    const std::string& text = (*array)[i];
-    const int32_t* value = listed(condition, text);
-    if (value && seen.insert(text)) sum += *value;
+    const int32_t* value = listed(condition, (*array)[i]);
+    if (value && *value != 0 && seen.insert(value)) sum += *value;
   }
   return sum >= condition.threshold;
 }
