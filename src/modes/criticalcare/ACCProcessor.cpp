@@ -1,9 +1,59 @@
 #include "modes/criticalcare/ACCProcessor.h"
 
-namespace marrowby {
+#include "model/ItemNames.h"
+#include "modes/criticalcare/AccDays.h"
+#include "modes/criticalcare/DayCountCheck.h"
+#include "modes/criticalcare/FieldCheckTable.h"
 
-// An empty shell until the mode is built: it prepares nothing and reports that it could not run.
-bool ACCProcessor::Prepare(const ReferenceData&) { return false; }
-bool ACCProcessor::Process(Spell&) const { return false; }
+namespace marrowby {
+namespace {
+
+// A refused support or level day count becomes "0" before the counts are gathered and totalled.
+const FieldCheckRow kFieldChecks[] = {
+    {"ACC_CCUF", "ACC_CCUF", false},
+    {"BCSD", "ACCDays", true},
+    {"ACSD", "ACCDays", true},
+    {"BRSD", "ACCDays", true, "0"},
+    {"ARSD", "ACCDays", true, "0"},
+    {"RSD", "ACCDays", true},
+    {"NSD", "ACCDays", true},
+    {"DSD", "ACCDays", true},
+    {"LSD", "ACCDays", true},
+    {"CCL2D", "ACCDays", true, "0"},
+    {"CCL3D", "ACCDays", true, "0"},
+};
+
+constexpr std::string_view kErrorHrg{"UZ01Z"};
+
+}  // namespace
+
+bool ACCProcessor::Prepare(const ReferenceData& data) {
+  validator_ = buildValidator(data, kFieldChecks);
+  if (!engine_.prepare(data)) return false;
+  if (!hrgStep_.prepare(engine_, data)) return false;
+  inputEpisodeFields_.insert(inputEpisodeFields_.end(),
+                             {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD",
+                              "CCL2D", "CCL3D", "CC_Start_Date", "CC_Discharge_Date"});
+  outputEpisodeFields_.insert(outputEpisodeFields_.end(), {"HRG", "Calc_CC_Days", "Flag"});
+  return true;
+}
+
+bool ACCProcessor::Process(Spell& spell) const {
+  bool spellFailed = false;
+  for (Episode& episode : spell.episodes) {
+    if (validator_) validator_->validate(episode);
+    appendAccDays(episode);
+    hrgStep_.run(episode);
+    checkDayCounts(episode);
+    if (episode.errors.empty()) {
+      episode.success = true;
+    } else {
+      episode.setValue(item::HRG, kErrorHrg);
+      spellFailed = true;
+    }
+  }
+  spell.success = !spellFailed;
+  return true;
+}
 
 }  // namespace marrowby

@@ -1,9 +1,76 @@
 #include "modes/criticalcare/PCCProcessor.h"
 
-namespace marrowby {
+#include "model/ItemNames.h"
+#include "modes/criticalcare/DateItemCheck.h"
+#include "modes/criticalcare/FieldCheckTable.h"
+#include "modes/criticalcare/PccActivityCodes.h"
+#include "modes/criticalcare/PccCounters.h"
+#include "modes/criticalcare/PccDischargeMethod.h"
+#include "modes/criticalcare/PccLongStay.h"
 
-// An empty shell until the mode is built: it prepares nothing and reports that it could not run.
-bool PCCProcessor::Prepare(const ReferenceData&) { return false; }
-bool PCCProcessor::Process(Spell&) const { return false; }
+namespace marrowby {
+namespace {
+
+const FieldCheckRow kFieldChecks[] = {
+    {"PCC_CCUF", "PCC_CCUF", false},
+    {"CCAC", "CCAC", true},
+    {"DISMETH", "DISMETH", false},
+    {"Diagnosis", "ICD", true},
+    {"Procedure", "OPCS", true},
+};
+
+constexpr std::string_view kErrorHrg{"UZ01Z"};
+
+// The C locale's upper-case mapping, independent of any locale the host may have set.
+void upperCaseCodes(TextList& codes) {
+  for (std::string& code : codes) {
+    for (char& c : code) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+}
+
+}  // namespace
+
+bool PCCProcessor::Prepare(const ReferenceData& data) {
+  validator_ = buildValidator(data, kFieldChecks);
+  if (!engine_.prepare(data)) return false;
+  if (!hrgStep_.prepare(engine_, data)) return false;
+  inputEpisodeFields_.insert(inputEpisodeFields_.end(),
+                             {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC",
+                              "Procedure", "Diagnosis"});
+  outputEpisodeFields_.insert(outputEpisodeFields_.end(), {"HRG"});
+  return true;
+}
+
+bool PCCProcessor::checkDay(Episode& episode) const {
+  if (!validator_) return false;
+  // Every check runs and reports, also after an earlier one failed.
+  const bool careDate = checkDateItem(episode, item::CCDate);
+  const bool dischargeDate = checkDateItem(episode, item::DISDATE);
+  upperCaseCodes(episode.array(item::Diagnosis));
+  upperCaseCodes(episode.array(item::Procedure));
+  const bool fields = validator_->validate(episode);
+  return careDate && dischargeDate && fields;
+}
+
+bool PCCProcessor::Process(Spell& spell) const {
+  PccCounters counters;
+  bool spellFailed = false;
+  for (Episode& episode : spell.episodes) {
+    const bool valid = checkDay(episode);
+    limitActivityCodes(episode, counters);
+    recodeDischargeMethod(episode);
+    if (valid && hrgStep_.run(episode)) switchLongStayCodes(episode, counters, hrgStep_);
+    if (episode.errors.empty()) {
+      episode.success = true;
+    } else {
+      episode.setValue(item::HRG, kErrorHrg);
+      spellFailed = true;
+    }
+  }
+  spell.success = !spellFailed;
+  return true;
+}
 
 }  // namespace marrowby

@@ -1,18 +1,43 @@
 #pragma once
-// Groups paediatric critical-care daily records.
+// Groups paediatric critical-care daily records as one sequence: counters carried from day to day
+// limit code "13" to seven days and switch codes "52" and "53" to long-stay codes after 90 days;
+// each day's HRG comes from its dominant activity code.
 
+#include <memory>
+
+#include "modes/criticalcare/PccHrgStep.h"
 #include "plugin/IModeProcessor.h"
+#include "rules/RuleEngine.h"
+#include "validation/EpisodeValidator.h"
 
 namespace marrowby {
 
 class PCCProcessor : public ModeProcessorBase {
  public:
+  PCCProcessor() = default;
+  // The steps point at this mode's own engine.
+  PCCProcessor(const PCCProcessor&) = delete;
+  PCCProcessor& operator=(const PCCProcessor&) = delete;
+
   const char* Code() const override { return "PCC"; }
   const char* Description() const override { return "Paediatric Critical Care (PCC)"; }
   int MaxEpisodes() const override { return 87; }
   bool HideSpellOutput() const override { return true; }
+  // False when "Approach"/"Site", "PCCHier", "PCC1"/"CCAC" or "PCC2"/"HRG6" is missing; the field
+  // lists are filled only on success.
   bool Prepare(const ReferenceData& data) override;
+  // Always true. The day-to-day counters live on this call's stack. A day with an error gets "HRG"
+  // "UZ01Z" and fails the spell.
   bool Process(Spell& spell) const override;
+
+ private:
+  // Dates and fields of one day, with its diagnosis and procedure codes upper-cased; true when both
+  // dates are valid and the validator passed it.
+  bool checkDay(Episode& episode) const;
+
+  std::unique_ptr<EpisodeValidator> validator_;
+  RuleEngine engine_;
+  PccHrgStep hrgStep_;
 };
 
 }  // namespace marrowby

@@ -1,0 +1,21 @@
+#include "modes/criticalcare/AccDays.h"
+
+#include "model/ItemNames.h"
+
+namespace marrowby {
+namespace {
+
+constexpr std::string_view kDayCounts[] = {
+    item::BCSD, item::ACSD, item::BRSD, item::ARSD, item::RSD,
+    item::NSD,  item::DSD,  item::LSD,  item::CCL2D, item::CCL3D,
+};
+
+}  // namespace
+
+void appendAccDays(Record& record) {
+  TextList& days = record.array(item::ACCDays);
+  days.reserve(days.size() + std::size(kDayCounts));
+  for (std::string_view name : kDayCounts) days.emplace_back(record.valueOr(name));
+}
+
+}  // namespace marrowby

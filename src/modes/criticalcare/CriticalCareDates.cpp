@@ -1,0 +1,82 @@
+#include "modes/criticalcare/CriticalCareDates.h"
+
+namespace marrowby {
+namespace {
+
+constexpr std::size_t kDateLength = 8;
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One part of a date: blanks, an optional sign, then at least one digit; later characters are
+// ignored. The parts are at most four characters long, so the value cannot overflow.
+std::optional<int> readPart(std::string_view part) {
+  std::size_t i = 0;
+  while (i < part.size() && isBlank(part[i])) ++i;
+  bool negative = false;
+  if (i < part.size() && (part[i] == '+' || part[i] == '-')) {
+    negative = part[i] == '-';
+    ++i;
+  }
+  const std::size_t firstDigit = i;
+  int value = 0;
+  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) value = value * 10 + (part[i] - '0');
+  if (i == firstDigit) return std::nullopt;
+  return negative ? -value : value;
+}
+
+int daysInMonth(int year, int month) {
+  switch (month) {
+    case 2:
+      return isGregorianLeapYear(year) ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      return 30;
+    default:
+      return 31;
+  }
+}
+
+}  // namespace
+
+std::optional<CalendarDate> readDate(std::string_view text) {
+  if (text.size() != kDateLength) return std::nullopt;
+  const std::optional<int> year = readPart(text.substr(0, 4));
+  const std::optional<int> month = readPart(text.substr(4, 2));
+  const std::optional<int> day = readPart(text.substr(6, 2));
+  if (!year || !month || !day) return std::nullopt;
+  return CalendarDate{*year, *month, *day};
+}
+
+bool isGregorianLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+bool isValidDate(const CalendarDate& date) {
+  if (date.year < 1583 || date.year > 4999) return false;
+  if (date.month < 1 || date.month > 12) return false;
+  return date.day >= 1 && date.day <= daysInMonth(date.year, date.month);
+}
+
+bool isValidDateText(std::string_view text) {
+  const std::optional<CalendarDate> date = readDate(text);
+  return date && isValidDate(*date);
+}
+
+int64_t julianDayNumber(const CalendarDate& date) {
+  const int64_t a = (14 - date.month) / 12;
+  const int64_t y = date.year + 4800 - a;
+  const int64_t m = date.month + 12 * a - 3;
+  return date.day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+int64_t dateDifference(std::string_view start, std::string_view discharge) {
+  const std::optional<CalendarDate> s = readDate(start);
+  const std::optional<CalendarDate> d = readDate(discharge);
+  if (!s || !d) return 0;
+  if (!isValidDate(*s) || !isValidDate(*d)) return -1;
+  return julianDayNumber(*d) - julianDayNumber(*s);
+}
+
+}  // namespace marrowby

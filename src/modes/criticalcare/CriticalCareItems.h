@@ -1,0 +1,14 @@
+#pragma once
+// Working items of the critical-care modes that the data-item registry does not know: they are
+// kept in the record for the rules and never written to the response.
+
+#include <string_view>
+
+namespace marrowby::item {
+
+// The dominant activity code of a neonatal or paediatric day.
+inline constexpr std::string_view DomCC{"DomCC"};
+// An error code of the trigger table that raised no grouping error.
+inline constexpr std::string_view HRG_ERROR{"HRG_ERROR"};
+
+}  // namespace marrowby::item

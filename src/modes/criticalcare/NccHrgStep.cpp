@@ -1,0 +1,60 @@
+#include "modes/criticalcare/NccHrgStep.h"
+
+#include "model/ItemNames.h"
+#include "modes/common/HighestRanked.h"
+#include "modes/criticalcare/CriticalCareItems.h"
+#include "rules/Gate.h"
+
+namespace marrowby {
+namespace {
+
+const std::string kHierarchy{"NCCHier"};
+const std::string kSection{"NCC1"};
+const std::string kTriggerType{"CCAC"};
+constexpr std::string_view kErrorPrefix{"UZ"};
+constexpr std::string_view kNeonatalError{"UZ11"};
+constexpr std::string_view kInappropriateCode{"UZ21"};
+// Codes numbered -1 (no number in the list) never become dominant.
+constexpr int32_t kStartBest = -1;
+
+}  // namespace
+
+bool NccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  hierarchy_ = data.findList(kHierarchy);
+  codeMap_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  bound_ = hierarchy_ != nullptr && codeMap_ != nullptr;
+  return bound_;
+}
+
+bool NccHrgStep::run(Record& record) const {
+  if (!bound_) return false;
+  const TextList& codes = record.array(item::CCAC);
+  const RankedCode dominant = highestRanked(codes, *hierarchy_, kStartBest);
+  if (!dominant.found()) return false;
+  const std::string dominantCode = codes[static_cast<std::size_t>(dominant.position)];
+  record.setValue(item::DomCC, dominantCode);
+
+  const TriggerList* triggers = codeMap_->findCode(dominantCode);
+  writeGate(record, item::CCAC, dominant.position);
+  if (triggers == nullptr) return false;
+  TriggerMatch match;
+  if (!engine_->findTrigger(record, triggers, match, /*excludeDGVP=*/true)) return false;
+
+  record.setValue(item::HRG, match.entry->hrg);
+  const std::string& errorCode = match.entry->errorCode;
+  if (errorCode.compare(0, kErrorPrefix.size(), kErrorPrefix) != 0) return true;
+  const int position = static_cast<int>(dominant.position);
+  if (errorCode == kNeonatalError) {
+    record.addError(GroupingError(item::CCAC, dominantCode, position, ErrorMessage::UZ11NeonatalError,
+                                  ErrorSection::Episode));
+  } else if (errorCode == kInappropriateCode) {
+    record.addError(GroupingError(item::CCAC, dominantCode, position,
+                                  ErrorMessage::UZ21CcacInappropriate, ErrorSection::Episode));
+  } else {
+    record.setValue(item::HRG_ERROR, errorCode);
+  }
+  return true;
+}
+
+}  // namespace marrowby

@@ -1,0 +1,30 @@
+#pragma once
+// Picks the dominant activity code of a neonatal day by its number in "NCCHier" and selects the
+// HRG from trigger section "NCC1" by that code, raising the "UZ11" and "UZ21" errors.
+
+#include "model/Record.h"
+#include "rules/RuleEngine.h"
+#include "tables/ReferenceData.h"
+
+namespace marrowby {
+
+class NccHrgStep {
+ public:
+  // Binds "NCCHier" and section "NCC1", type "CCAC"; false (unbound) when any is missing. The
+  // references point into engine and data and stay valid until the next preparation.
+  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  bool bound() const { return bound_; }
+  // Writes "DomCC", the gate ("CCAC" and the dominant position) and, on a match, "HRG"; an error
+  // group "UZ11" or "UZ21" becomes an episode error at the dominant position, any other "UZ" group
+  // goes to "HRG_ERROR". Writes nothing when no code of "CCAC" is numbered above -1. False when
+  // unbound, without a dominant code, or nothing matched.
+  bool run(Record& record) const;
+
+ private:
+  const RuleEngine* engine_ = nullptr;
+  const CodeList* hierarchy_ = nullptr;
+  const TriggerCodeMap* codeMap_ = nullptr;
+  bool bound_ = false;
+};
+
+}  // namespace marrowby

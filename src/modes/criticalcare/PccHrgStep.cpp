@@ -1,0 +1,65 @@
+#include "modes/criticalcare/PccHrgStep.h"
+
+#include "model/ItemNames.h"
+#include "modes/common/HighestRanked.h"
+#include "modes/criticalcare/CriticalCareItems.h"
+#include "rules/Gate.h"
+
+namespace marrowby {
+namespace {
+
+const std::string kHierarchy{"PCCHier"};
+const std::string kActivitySection{"PCC1"};
+const std::string kActivityType{"CCAC"};
+const std::string kRefinementSection{"PCC2"};
+const std::string kRefinementType{"HRG6"};
+constexpr std::string_view kErrorPrefix{"UZ"};
+constexpr std::size_t kRefinementCodeLength = 4;
+// Only codes numbered 1 or more become dominant.
+constexpr int32_t kStartBest = 0;
+
+}  // namespace
+
+bool PccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  hierarchy_ = data.findList(kHierarchy);
+  activityMap_ = data.triggerTable.findCodeMap(kActivitySection, kActivityType);
+  refinementMap_ = data.triggerTable.findCodeMap(kRefinementSection, kRefinementType);
+  bound_ = hierarchy_ != nullptr && activityMap_ != nullptr && refinementMap_ != nullptr;
+  return bound_;
+}
+
+const TriggerEntry* PccHrgStep::match(Record& record, const TriggerCodeMap& map,
+                                      const std::string& code) const {
+  const TriggerList* triggers = map.findCode(code);
+  if (triggers == nullptr) return nullptr;
+  TriggerMatch found;
+  if (!engine_->findTrigger(record, triggers, found, /*excludeDGVP=*/true)) return nullptr;
+  return found.entry;
+}
+
+bool PccHrgStep::run(Record& record) const {
+  if (!bound_) return false;
+  const TextList& codes = record.array(item::CCAC);
+  const RankedCode dominant = highestRanked(codes, *hierarchy_, kStartBest);
+  if (!dominant.found()) return false;
+  const std::string dominantCode = codes[static_cast<std::size_t>(dominant.position)];
+  record.setValue(item::DomCC, dominantCode);
+  // The gate names "Procedure" while the position is that of the code in "CCAC": relative and
+  // next-code conditions of these sections thus read "Procedure" from the dominant position.
+  writeGate(record, item::Procedure, dominant.position);
+  std::string& hrg = record.value(item::HRG);
+
+  const TriggerEntry* activity = match(record, *activityMap_, dominantCode);
+  if (activity == nullptr) return true;
+  hrg = activity->hrg;
+  if (activity->errorCode.compare(0, kErrorPrefix.size(), kErrorPrefix) == 0) {
+    record.setValue(item::HRG_ERROR, activity->errorCode);
+  }
+  const TriggerEntry* refinement =
+      match(record, *refinementMap_, activity->hrg.substr(0, kRefinementCodeLength));
+  if (refinement != nullptr) hrg = refinement->hrg;
+  return true;
+}
+
+}  // namespace marrowby
