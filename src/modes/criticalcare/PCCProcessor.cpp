@@ -1,6 +1,7 @@
 #include "modes/criticalcare/PCCProcessor.h"
 
 #include "model/ItemNames.h"
+#include "model/UpperCase.h"
 #include "modes/criticalcare/DateItemCheck.h"
 #include "modes/criticalcare/FieldCheckTable.h"
 #include "modes/criticalcare/PccActivityCodes.h"
@@ -21,15 +22,6 @@ const FieldCheckRow kFieldChecks[] = {
 
 constexpr std::string_view kErrorHrg{"UZ01Z"};
 
-// The C locale's upper-case mapping, independent of any locale the host may have set.
-void upperCaseCodes(TextList& codes) {
-  for (std::string& code : codes) {
-    for (char& c : code) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-}
-
 }  // namespace
 
 bool PCCProcessor::Prepare(const ReferenceData& data) {
@@ -48,8 +40,8 @@ bool PCCProcessor::checkDay(Episode& episode) const {
   // Every check runs and reports, also after an earlier one failed.
   const bool careDate = checkDateItem(episode, item::CCDate);
   const bool dischargeDate = checkDateItem(episode, item::DISDATE);
-  upperCaseCodes(episode.array(item::Diagnosis));
-  upperCaseCodes(episode.array(item::Procedure));
+  upperCaseInPlace(episode.array(item::Diagnosis));
+  upperCaseInPlace(episode.array(item::Procedure));
   const bool fields = validator_->validate(episode);
   return careDate && dischargeDate && fields;
 }
