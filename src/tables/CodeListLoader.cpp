@@ -7,16 +7,17 @@
 namespace marrowby {
 
 bool loadCodeLists(ReferenceData& data, const std::string& path, const std::string& key,
-                   std::size_t* rows) {
-  RowCounter counter(rows);
+                   TableLoadStats* stats) {
+  TableStatsRecorder recorder(stats, "exactly 3");
   data.lists.clear();
   EncryptedTableReader reader;
   if (!openTable(reader, path, key, false)) return false;
   while (reader.readRecord() == 3) {
-    counter.count();
+    recorder.row();
     // A later row for the same code replaces the value.
     data.lists[reader.field(0)].set(reader.field(1), parseTableInteger(reader.field(2)).value_or(-1));
   }
+  recorder.end(reader);
   return true;
 }
 

@@ -2,14 +2,14 @@
 // Loads "Lists.csv.enc": rows of (list name, code, value), exactly 3 fields; a value that is not
 // an integer of the table rule is stored as -1.
 
-#include <cstddef>
 #include <string>
 
 #include "tables/ReferenceData.h"
+#include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
 bool loadCodeLists(ReferenceData& data, const std::string& path, const std::string& key,
-                   std::size_t* rows = nullptr);
+                   TableLoadStats* stats = nullptr);
 
 }  // namespace marrowby

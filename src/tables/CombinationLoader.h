@@ -2,14 +2,14 @@
 // Loads "Combination.csv.enc" (header line skipped; rows of exactly 3 fields) into the
 // combination index. REQUIRES: the rules are loaded. Raises TableLoadError for a missing rule.
 
-#include <cstddef>
 #include <string>
 
 #include "tables/ReferenceData.h"
+#include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
 bool loadCombinations(ReferenceData& data, const std::string& path, const std::string& key,
-                      std::size_t* rows = nullptr);
+                      TableLoadStats* stats = nullptr);
 
 }  // namespace marrowby

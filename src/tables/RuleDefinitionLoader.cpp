@@ -70,13 +70,13 @@ void readNumbers(const std::string& first, const std::string& last, const std::s
 }  // namespace
 
 bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
-                         std::size_t* rows) {
-  RowCounter counter(rows);
+                         TableLoadStats* stats) {
+  TableStatsRecorder recorder(stats, "exactly 7");
   data.rules.clear();
   EncryptedTableReader reader;
   if (!openTable(reader, path, key, false)) return false;
   while (reader.readRecord() == 7) {
-    counter.count();
+    recorder.row();
     const std::string& name = reader.field(0);
     if (name.empty()) continue;
     std::optional<RuleType> type = ruleTypeOf(reader.field(1));
@@ -105,6 +105,7 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
 
     data.rules[name].conditions.push_back(std::move(condition));
   }
+  recorder.end(reader);
   return true;
 }
 

@@ -3,14 +3,14 @@
 // REQUIRES: the code lists are loaded (conditions keep references into the list index).
 // Raises TableLoadError when a row names a list that does not exist.
 
-#include <cstddef>
 #include <string>
 
 #include "tables/ReferenceData.h"
+#include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
 bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
-                         std::size_t* rows = nullptr);
+                         TableLoadStats* stats = nullptr);
 
 }  // namespace marrowby

@@ -2,8 +2,7 @@
 // The six table loaders. Each opens one enciphered file with the given key, reads records until the
 // first one with an unexpected field count, and fills its index of ReferenceData (emptied first).
 // Each returns false when its file cannot be opened; a table naming a missing rule or list raises
-// TableLoadError. When rows is given, it receives the number of records that belonged to the
-// table (ignored rows included).
+// TableLoadError. When stats is given, it receives what the load saw (rows, how the table ended).
 
 #include <cstddef>
 #include <string>
@@ -19,7 +18,7 @@
 namespace marrowby {
 
 using TableLoader = bool (*)(ReferenceData& data, const std::string& path, const std::string& key,
-                             std::size_t* rows);
+                             TableLoadStats* stats);
 
 // One reference file: its name inside the data folder and its loader.
 struct TableFile {

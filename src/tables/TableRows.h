@@ -1,11 +1,12 @@
 #pragma once
-// Shared by the six loaders: opening a reference file with the options of its table, and counting
-// the rows that belonged to it.
+// Shared by the six loaders: opening a reference file with the options of its table, and recording
+// what the load saw.
 
 #include <cstddef>
 #include <string>
 
 #include "tables/EncryptedTableReader.h"
+#include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
@@ -19,19 +20,26 @@ inline bool openTable(EncryptedTableReader& reader, const std::string& path, con
   return reader.open(path, key, options);
 }
 
-// Counts rows into the caller's counter, when there is one; the count stays right also when a
-// loader leaves by an exception.
-class RowCounter {
+// Records the rows of one load into the caller's stats, when there are any; the row count stays
+// right also when a loader leaves by an exception.
+class TableStatsRecorder {
  public:
-  explicit RowCounter(std::size_t* rows) : rows_(rows) {
-    if (rows_ != nullptr) *rows_ = 0;
+  TableStatsRecorder(TableLoadStats* stats, const char* expectedFields) : stats_(stats) {
+    if (stats_ != nullptr) *stats_ = TableLoadStats{0, expectedFields, 0};
   }
-  void count() {
-    if (rows_ != nullptr) ++*rows_;
+  void row() {
+    if (stats_ != nullptr) ++stats_->rows;
+  }
+  // REQUIRES: reader holds the record that ended the table.
+  void end(const EncryptedTableReader& reader) {
+    if (stats_ == nullptr) return;
+    const std::size_t n = reader.fieldCount();
+    const bool filler = n == 1 && reader.field(0).find_first_not_of('\0') == std::string::npos;
+    stats_->endingFields = filler ? 0 : n;
   }
 
  private:
-  std::size_t* rows_;
+  TableLoadStats* stats_;
 };
 
 }  // namespace marrowby

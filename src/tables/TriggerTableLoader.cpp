@@ -26,13 +26,13 @@ const std::string& triggerTypeOf(const std::string& section, const std::string& 
 }  // namespace
 
 bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::string& key,
-                      std::size_t* rows) {
-  RowCounter counter(rows);
+                      TableLoadStats* stats) {
+  TableStatsRecorder recorder(stats, "8 or more");
   data.triggerTable.clear();
   EncryptedTableReader reader;
   if (!openTable(reader, path, key, true)) return false;
   while (reader.readRecord() >= 8) {
-    counter.count();
+    recorder.row();
     const std::string& hrg = reader.field(4);
     if (hrg.empty()) continue;
     const RuleDefinition* entryRule = data.findRule(reader.field(3));
@@ -52,6 +52,7 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
     }
     list.back().entries.push_back(TriggerEntry{hrg, reader.field(7), entryRule});
   }
+  recorder.end(reader);
   return true;
 }
 

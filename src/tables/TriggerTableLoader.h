@@ -2,14 +2,14 @@
 // Loads "TriggerAndRulesToHrg.csv.enc" (header line skipped; rows of 8 or more fields) into the
 // trigger table. REQUIRES: the rules are loaded. Raises TableLoadError when a row names a missing rule.
 
-#include <cstddef>
 #include <string>
 
 #include "tables/ReferenceData.h"
+#include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
 bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::string& key,
-                      std::size_t* rows = nullptr);
+                      TableLoadStats* stats = nullptr);
 
 }  // namespace marrowby

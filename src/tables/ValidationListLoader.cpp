@@ -6,15 +6,16 @@
 namespace marrowby {
 
 bool loadValidationLists(ReferenceData& data, const std::string& path, const std::string& key,
-                         std::size_t* rows) {
-  RowCounter counter(rows);
+                         TableLoadStats* stats) {
+  TableStatsRecorder recorder(stats, "exactly 2");
   data.validationLists.clear();
   EncryptedTableReader reader;
   if (!openTable(reader, path, key, false)) return false;
   while (reader.readRecord() == 2) {
-    counter.count();
+    recorder.row();
     data.validationLists[reader.field(0)].add(reader.field(1));
   }
+  recorder.end(reader);
   return true;
 }
 

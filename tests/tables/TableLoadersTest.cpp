@@ -16,12 +16,12 @@ const std::string kKey = "K_7394lantmore";
 
 // Runs one loader on an enciphered file of the given lines (each ended by a line feed).
 bool load(TableLoader loader, ReferenceData& data, const std::vector<std::string>& lines,
-          std::size_t* rows = nullptr) {
+          TableLoadStats* stats = nullptr) {
   testing::TempFolder folder;
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   testing::writeEncipheredFile(folder.path() + "t.csv.enc", text, kKey);
-  return loader(data, folder.path() + "t.csv.enc", kKey, rows);
+  return loader(data, folder.path() + "t.csv.enc", kKey, stats);
 }
 
 std::string loadError(TableLoader loader, ReferenceData& data, const std::vector<std::string>& lines) {
@@ -64,9 +64,10 @@ TEST(CodeListLoader, ValuesFollowTheIntegerRule) {
     lines.push_back("X,C" + std::to_string(i) + "," + cases[i].text);
   }
   ReferenceData data;
-  std::size_t rows = 0;
-  ASSERT_TRUE(load(&loadCodeLists, data, lines, &rows));
-  EXPECT_EQ(rows, std::size(cases));
+  TableLoadStats stats;
+  ASSERT_TRUE(load(&loadCodeLists, data, lines, &stats));
+  EXPECT_EQ(stats.rows, std::size(cases));
+  EXPECT_EQ(stats.endingFields, 0u);  // the text ended, filler and all
   const CodeList* list = data.findList("X");
   ASSERT_NE(list, nullptr);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -76,9 +77,11 @@ TEST(CodeListLoader, ValuesFollowTheIntegerRule) {
 
 TEST(CodeListLoader, LaterRowsReplaceAndAnUnexpectedCountEndsTheTable) {
   ReferenceData data;
-  std::size_t rows = 0;
-  ASSERT_TRUE(load(&loadCodeLists, data, {"X,A,", "Y,a,2", "X,A,4", "X,B,1,extra", "X,C,5"}, &rows));
-  EXPECT_EQ(rows, 3u);
+  TableLoadStats stats;
+  ASSERT_TRUE(load(&loadCodeLists, data, {"X,A,", "Y,a,2", "X,A,4", "X,B,1,extra", "X,C,5"}, &stats));
+  EXPECT_EQ(stats.rows, 3u);
+  EXPECT_EQ(stats.endingFields, 4u);
+  EXPECT_STREQ(stats.expectedFields, "exactly 3");
   EXPECT_EQ(data.findList("X")->valueOf("A"), 4);
   EXPECT_TRUE(data.findList("Y")->contains("a"));
   EXPECT_FALSE(data.findList("Y")->contains("A"));
@@ -185,12 +188,12 @@ TEST(RuleDefinitionLoader, AnUnknownListEndsTheLoad) {
 }
 
 // A rule index of G1, G2, E and the trigger rows given (a header line is written first).
-ReferenceData triggersFrom(const std::vector<std::string>& rows, std::size_t* count = nullptr) {
+ReferenceData triggersFrom(const std::vector<std::string>& rows, TableLoadStats* stats = nullptr) {
   ReferenceData data;
   for (const char* name : {"G1", "G2", "E"}) data.rules[name];
   std::vector<std::string> lines = {"a,b,c,d,e,f,g,h"};
   lines.insert(lines.end(), rows.begin(), rows.end());
-  EXPECT_TRUE(load(&loadTriggerTable, data, lines, count));
+  EXPECT_TRUE(load(&loadTriggerTable, data, lines, stats));
   return data;
 }
 
@@ -219,13 +222,14 @@ TEST(TriggerTableLoader, RunsOfEqualGateRulesFormTriggers) {
 }
 
 TEST(TriggerTableLoader, CombinationRowsOfCoreAndURadAreFiledUnderOpcs) {
-  std::size_t rows = 0;
+  TableLoadStats stats;
   ReferenceData data = triggersFrom({"Core1,Combination,A,E,H,,G1,", "EM,Combination,A,E,H,,G1,",
                                      "Cor,Combination,A,E,H,,G1,", "URadX,Combination,A,E,H,,G1,",
                                      "Core2,combination,A,E,H,,G1,", "Core1,OPCS,A,E,H,,G1",
                                      "Core1,OPCS,Z,E,H,,G1,"},
-                                    &rows);
-  EXPECT_EQ(rows, 5u);  // the seven-field row ends the table
+                                    &stats);
+  EXPECT_EQ(stats.rows, 5u);  // the seven-field row ends the table
+  EXPECT_EQ(stats.endingFields, 7u);
   const TriggerTable& t = data.triggerTable;
   EXPECT_NE(t.findCodeMap("Core1", "OPCS"), nullptr);
   EXPECT_EQ(t.findCodeMap("Core1", "Combination"), nullptr);
@@ -252,12 +256,13 @@ TEST(TriggerTableLoader, MissingRulesEndTheLoad) {
 TEST(CombinationLoader, EntriesKeepFileOrder) {
   ReferenceData data;
   for (const char* name : {"R1", "R2", "R3"}) data.rules[name];
-  std::size_t rows = 0;
+  TableLoadStats stats;
   ASSERT_TRUE(load(&loadCombinations, data,
                    {"Code,Rule,Combined", "W1,R1,X1", ",Nope,X", "W1,R2,X2", "W1,R3,X3", "W2,R1,Y,extra",
                     "W2,R1,Y"},
-                   &rows));
-  EXPECT_EQ(rows, 4u);
+                   &stats));
+  EXPECT_EQ(stats.rows, 4u);
+  EXPECT_EQ(stats.endingFields, 4u);
   const CombinationList* w1 = data.findCombinations("W1");
   ASSERT_NE(w1, nullptr);
   ASSERT_EQ(w1->size(), 3u);

@@ -1,0 +1,117 @@
+#include "CommandLine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "tables/TableKey.h"
+
+namespace marrowby::cli {
+
+void printError(const std::string& message) { std::cerr << "marrowby: " << message << '\n'; }
+
+int usageError(const std::string& command, const std::string& message) {
+  printError(message);
+  std::cerr << "Try 'marrowby " << command << " --help'.\n";
+  return kExitUsage;
+}
+
+bool isHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+
+bool wantsHelp(const Arguments& arguments) {
+  for (const std::string& argument : arguments) {
+    if (isHelp(argument)) return true;
+  }
+  return false;
+}
+
+bool takeKeyFileOption(Arguments& arguments, const std::string& command,
+                       std::optional<std::string>& keyFile) {
+  static const std::string kOption = "--key-file";
+  Arguments rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == kOption || argument.rfind(kOption + "=", 0) == 0) {
+      std::string value;
+      if (argument == kOption) {
+        if (i + 1 >= arguments.size()) {
+          usageError(command, "--key-file needs a file name");
+          return false;
+        }
+        value = arguments[++i];
+      } else {
+        value = argument.substr(kOption.size() + 1);
+      }
+      if (value.empty()) {
+        usageError(command, "--key-file needs a file name");
+        return false;
+      }
+      if (keyFile) {
+        usageError(command, "--key-file is given twice");
+        return false;
+      }
+      keyFile = value;
+    } else if (argument == "--key" || argument.rfind("--key=", 0) == 0) {
+      // Deliberately not echoing the argument: it may hold the key.
+      usageError(command,
+                 "the key is never taken on the command line; use --key-file FILE or the "
+                 "MARROWBY_TABLE_KEY setting");
+      return false;
+    } else {
+      rest.push_back(argument);
+    }
+  }
+  arguments.swap(rest);
+  return true;
+}
+
+std::optional<std::string> resolveTableKey(const std::optional<std::string>& keyFile) {
+  std::string key;
+  std::string source;
+  if (keyFile) {
+    std::ifstream in(*keyFile, std::ios::binary);
+    if (!in) {
+      printError("cannot read the key file " + *keyFile);
+      return std::nullopt;
+    }
+    key.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      printError("cannot read the key file " + *keyFile);
+      return std::nullopt;
+    }
+    // Editors end the file with a line end; it is not part of the key.
+    if (!key.empty() && key.back() == '\n') {
+      key.pop_back();
+      if (!key.empty() && key.back() == '\r') key.pop_back();
+    }
+    source = "the key in " + *keyFile;
+  } else {
+    key = tableKey();
+    source = "the key of the MARROWBY_TABLE_KEY setting";
+  }
+  if (!isValidTableKeyLength(key)) {
+    printError(source + " has a wrong length (" + std::to_string(key.size()) +
+               " bytes): a key must be 1 to 56 bytes");
+    return std::nullopt;
+  }
+  return key;
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::exists(a, error) && std::filesystem::exists(b, error) &&
+         std::filesystem::equivalent(a, b, error);
+}
+
+bool rejectUnknownOptions(const Arguments& arguments, const std::string& command) {
+  for (const std::string& argument : arguments) {
+    if (argument.size() > 1 && argument[0] == '-') {
+      usageError(command, "unknown option " + argument);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace marrowby::cli

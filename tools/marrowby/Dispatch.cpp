@@ -1,0 +1,70 @@
+// The marrowby command: "marrowby SUBCOMMAND [ARGUMENTS...]". Each subcommand lives in its own file
+// and has one line in the table below.
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "CommandLine.h"
+
+namespace marrowby::cli {
+
+int runTables(const Arguments& arguments);
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* summary;
+  int (*run)(const Arguments& arguments);
+};
+
+const Subcommand kSubcommands[] = {
+    {"tables", "encipher, decipher and check the reference tables", &runTables},
+};
+
+void printHelp(std::ostream& out) {
+  out << "Usage: marrowby SUBCOMMAND [ARGUMENTS...]\n"
+         "\n"
+         "The command line of the Marrowby casemix classification plug-in.\n"
+         "\n"
+         "Subcommands:\n";
+  for (const Subcommand& subcommand : kSubcommands) {
+    std::string name = subcommand.name;
+    name.resize(std::max<std::size_t>(name.size() + 2, 10), ' ');
+    out << "  " << name << subcommand.summary << '\n';
+  }
+  out << "\n"
+         "Run 'marrowby SUBCOMMAND --help' for the arguments of one subcommand.\n";
+}
+
+}  // namespace
+
+}  // namespace marrowby::cli
+
+int main(int argc, char** argv) {
+  using namespace marrowby::cli;
+  if (argc < 2) {
+    printHelp(std::cerr);
+    return kExitUsage;
+  }
+  const std::string name = argv[1];
+  if (isHelp(name) || name == "help") {
+    printHelp(std::cout);
+    return kExitOk;
+  }
+  Arguments arguments(argv + 2, argv + argc);
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (name == subcommand.name) {
+      try {
+        return subcommand.run(arguments);
+      } catch (const std::exception& error) {
+        printError(std::string(name) + ": " + error.what());
+        return kExitFailed;
+      }
+    }
+  }
+  printError("unknown subcommand '" + name + "'");
+  std::cerr << "Try 'marrowby --help'.\n";
+  return kExitUsage;
+}
