@@ -24,8 +24,9 @@ class CodeDeleteLogic {
   // After an unbundling match on the procedure at 0-based position p: blanks the codes the match
   // used. Does nothing when not ready.
   void deleteMatchedCodes(std::size_t p, const TriggerMatch& match, TextList& procedures) const;
-  // Marks the positions that the "Procedure" conditions of rule looked at. REQUIRES:
-  // marks.size() == procedures.size().
+  // Adds marks for the positions that the "Procedure" conditions of rule looked at; marks grows to
+  // the array's size when shorter. Condition types without a marking rule ("True", the sums, the
+  // DGVP types, "AllDataItemInList") mark nothing.
   void markRuleCodes(std::size_t p, const RuleDefinition& rule, const TextList& procedures,
                      PositionMarks& marks, MarkingMode mode) const;
   // Every marked element becomes the empty text.

@@ -6,7 +6,9 @@
 //
 // A condition's kind is the one the rule loader stored in RuleCondition::kind; a condition whose
 // kind is None (built by hand, or naming an unregistered item) has it looked up in the
-// DataItemRegistry at evaluation, so hand-built conditions need not set it.
+// DataItemRegistry at evaluation, so hand-built conditions need not set it. A condition without a
+// list lists nothing. Window positions are 1-based and inclusive; a first position of 0 or below
+// behaves as 1. Sums and positions are computed in 64 bits.
 
 #include <string>
 
