@@ -1,0 +1,29 @@
+#include "modes/outpatient/AlternativeHrgStep.h"
+
+#include "model/ItemNames.h"
+
+namespace marrowby {
+
+bool AlternativeHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  codeMap_ = data.triggerTable.findCodeMap("Core6", "MAINSPEF");
+  return codeMap_ != nullptr;
+}
+
+void AlternativeHrgStep::run(Record& record) const {
+  if (!bound()) return;
+  // Codes blanked by code deletion come back, and combined codes kept while unbundling stay.
+  record.array(item::Procedure) = record.array(item::ProcedureOld);
+  if (record.errors.empty()) {
+    const std::string& specialty = record.value(item::MAINSPEF);
+    TriggerMatch match;
+    if (engine_->findTrigger(record, codeMap_->findCode(specialty), match, false) &&
+        match.entry->hrg != "UZ01Z") {
+      record.setValue(item::ALT_HRG, match.entry->hrg);
+      return;
+    }
+  }
+  record.setValue(item::ALT_HRG, "");
+}
+
+}  // namespace marrowby

@@ -1,0 +1,25 @@
+#include "modes/outpatient/OutpatientSpcStep.h"
+
+#include "model/ItemNames.h"
+#include "modes/common/CountedHrg.h"
+#include "modes/common/DayCount.h"
+
+namespace marrowby {
+
+bool OutpatientSpcStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  codeMap_ = data.triggerTable.findCodeMap("USPC2", "TRETSPEF");
+  return codeMap_ != nullptr;
+}
+
+void OutpatientSpcStep::run(Record& record) const {
+  if (!bound()) return;
+  const std::string& specialty = record.value(item::TRETSPEF);
+  TriggerMatch match;
+  if (!engine_->findTrigger(record, codeMap_->findCode(specialty), match, false)) return;
+  if (match.entry->hrg == "UZ99") return;
+  record.appendToArray(item::UnbundledHRG,
+                       countedHrg(match.entry->hrg, dayCount(record, item::SPCDAYS)));
+}
+
+}  // namespace marrowby

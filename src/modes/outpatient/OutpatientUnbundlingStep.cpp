@@ -1,0 +1,74 @@
+#include "modes/outpatient/OutpatientUnbundlingStep.h"
+
+#include <string>
+
+#include "model/ItemNames.h"
+#include "modes/common/CountedHrg.h"
+#include "modes/common/DayCount.h"
+#include "rules/Gate.h"
+
+namespace marrowby {
+namespace {
+
+constexpr std::string_view kRehabSection = "Urehab";
+
+}  // namespace
+
+bool OutpatientUnbundlingStep::prepare(const RuleEngine& engine, const CodeDeleteLogic& deletion,
+                                       const ReferenceData& data) {
+  engine_ = &engine;
+  deletion_ = &deletion;
+  codeMaps_.fill(nullptr);
+  sectionsBound_ = 0;
+  for (std::size_t s = 0; s < kSections.size(); ++s) {
+    codeMaps_[s] = data.triggerTable.findCodeMap(std::string(kSections[s]), "OPCS");
+    if (codeMaps_[s] == nullptr) return false;
+    ++sectionsBound_;
+  }
+  return true;
+}
+
+bool OutpatientUnbundlingStep::run(Record& record) const {
+  if (!bound()) return false;
+  bool result = true;
+  TextList& procedures = record.array(item::Procedure);
+  record.setValue(item::GateTriggerField, item::Procedure);
+  TriggerMatch match;
+  // Deletion blanks later elements as the walk goes, so each element is read when it is reached.
+  for (std::size_t p = 0; p < procedures.size(); ++p) {
+    if (procedures[p].empty()) continue;
+    const std::string code = procedures[p];
+    writeGate(record, item::Procedure, static_cast<int64_t>(p));
+
+    std::size_t section = 0;
+    for (; section < kSections.size(); ++section) {
+      if (engine_->findTrigger(record, codeMaps_[section]->findCode(code), match, false)) break;
+    }
+    if (section == kSections.size()) continue;
+
+    const TriggerEntry& entry = *match.entry;
+    TextList& unbundled = record.array(item::UnbundledHRG);
+    if (entry.hrg == "UZ01Z") {
+      result = false;
+      if (entry.errorCode == "UZ05") {
+        record.addError(GroupingError(item::Procedure, code, static_cast<int>(p),
+                                      ErrorMessage::UZ05InvalidProcedure, ErrorSection::Episode));
+      } else if (entry.errorCode == "UZ06") {
+        record.addError(GroupingError(item::Procedure, code, static_cast<int>(p),
+                                      ErrorMessage::UZ06PoorlyCodedProcedure,
+                                      ErrorSection::Episode));
+      }
+      unbundled.emplace_back("UZ01Z");
+    } else if (kSections[section] == kRehabSection) {
+      unbundled.push_back(countedHrg(entry.hrg, dayCount(record, item::REHABILITATIONDAYS)));
+    } else {
+      unbundled.push_back(entry.hrg);
+    }
+    // A combined code is kept with the original procedures, which are restored after grouping.
+    if (code.find('+') != std::string::npos) record.appendToArray(item::ProcedureOld, code);
+    deletion_->deleteMatchedCodes(p, match, procedures);
+  }
+  return result;
+}
+
+}  // namespace marrowby
