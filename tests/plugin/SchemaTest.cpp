@@ -134,20 +134,21 @@ const std::map<std::string, std::string> kExpectedModes = {
 const char* const kModeOrder[] = {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
 
 // The modes whose Prepare fills their field lists; a mode's owner adds its code once it does.
-const std::set<std::string> kModesWithFieldLists = {"NAC", "EM", "NRD"};
+const std::set<std::string> kModesWithFieldLists = {"NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
 
 // Tables with which the modes bind what they need; a mode fills its field lists only then. A mode's
 // owner adds the rows its mode needs.
 testing::TableRows schemaRows() {
   testing::TableRows rows;
-  rows.lists = {"Approach,Y1,", "Site,Z1,", "ProcHier,A01,1"};
+  rows.lists = {"Approach,Y1,", "Site,Z1,", "ProcHier,A01,1", "NCCHier,01,1", "PCCHier,01,1"};
   rows.rules = {"Always,True,,1,1,0,"};
   for (const char* section : {"Core1", "Uassess", "UChem1", "UChem2", "UDrugs", "URad", "URadiot1",
                               "URadiot2", "Urehab", "URenal"}) {
     rows.triggers.push_back(std::string(section) + ",OPCS,A01,Always,AA01A,,Always,");
   }
   for (const char* sectionAndType : {"Core5,Default", "Core6,MAINSPEF", "USPC2,TRETSPEF",
-                                     "EM,Combination", "EM,AEPatGroup", "Renal,RenalMod"}) {
+                                     "EM,Combination", "EM,AEPatGroup", "Renal,RenalMod",
+                                     "ACC1,ACC_CCUF", "NCC1,CCAC", "PCC1,CCAC", "PCC2,HRG6"}) {
     rows.triggers.push_back(std::string(sectionAndType) + ",0,Always,AA01A,,Always,");
   }
   return rows;
