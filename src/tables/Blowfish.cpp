@@ -64,6 +64,7 @@ Blowfish::Blowfish(const unsigned char* key, std::size_t length) {
 void Blowfish::encipher(uint32_t& left, uint32_t& right) const {
   uint32_t l = left;
   uint32_t r = right;
+#pragma GCC unroll 8
   for (int i = 0; i < 16; i += 2) {
     l ^= p_[i];
     r ^= f(l);
@@ -79,6 +80,7 @@ void Blowfish::encipher(uint32_t& left, uint32_t& right) const {
 void Blowfish::decipher(uint32_t& left, uint32_t& right) const {
   uint32_t l = left;
   uint32_t r = right;
+#pragma GCC unroll 8
   for (int i = 17; i > 1; i -= 2) {
     l ^= p_[i];
     r ^= f(l);
@@ -102,7 +104,31 @@ void Blowfish::encipherBlocks(unsigned char* data, std::size_t blocks) const {
 }
 
 void Blowfish::decipherBlocks(unsigned char* data, std::size_t blocks) const {
-  for (std::size_t b = 0; b < blocks; ++b, data += kBlockSize) {
+  // Two blocks at a time: each round waits on the previous one, so two independent chains keep
+  // the processor busy while either waits on its S-box loads.
+  std::size_t b = 0;
+  for (; b + 1 < blocks; b += 2, data += 2 * kBlockSize) {
+    uint32_t l0 = loadLittle(data);
+    uint32_t r0 = loadLittle(data + 4);
+    uint32_t l1 = loadLittle(data + 8);
+    uint32_t r1 = loadLittle(data + 12);
+#pragma GCC unroll 8
+    for (int i = 17; i > 1; i -= 2) {
+      l0 ^= p_[i];
+      l1 ^= p_[i];
+      r0 ^= f(l0);
+      r1 ^= f(l1);
+      r0 ^= p_[i - 1];
+      r1 ^= p_[i - 1];
+      l0 ^= f(r0);
+      l1 ^= f(r1);
+    }
+    storeLittle(data, r0 ^ p_[0]);
+    storeLittle(data + 4, l0 ^ p_[1]);
+    storeLittle(data + 8, r1 ^ p_[0]);
+    storeLittle(data + 12, l1 ^ p_[1]);
+  }
+  if (b < blocks) {
     uint32_t left = loadLittle(data);
     uint32_t right = loadLittle(data + 4);
     decipher(left, right);

@@ -25,6 +25,11 @@ bool EncryptedTableReader::open(const std::string& path, const std::string& key,
   if (file_ == nullptr || std::ferror(file_)) return false;
   failed_ = false;
   options_ = options;
+  // The quote is tested first, so it wins should it equal the delimiter or the line feed.
+  std::memset(special_, 0, sizeof special_);
+  special_[static_cast<unsigned char>(options.delimiter)] = true;
+  special_['\n'] = true;
+  special_[static_cast<unsigned char>(options.quote)] = true;
   position_ = 0;
   chunkCount_ = 0;
   count_ = 0;
@@ -50,11 +55,7 @@ void EncryptedTableReader::readChunk() {
   chunkCount_ = n;
 }
 
-void EncryptedTableReader::appendField() {
-  if (count_ == fields_.size()) fields_.emplace_back();
-  fields_[count_].clear();
-  ++count_;
-}
+void EncryptedTableReader::growFields() { fields_.emplace_back(); }
 
 std::size_t EncryptedTableReader::readRecord() {
   count_ = 0;
@@ -64,36 +65,37 @@ std::size_t EncryptedTableReader::readRecord() {
     return 0;
   }
   const unsigned char quote = static_cast<unsigned char>(options_.quote);
-  const unsigned char delimiter = static_cast<unsigned char>(options_.delimiter);
   bool inQuotes = false;
   for (;;) {
     if (position_ >= chunkCount_) readChunk();
-    // Copy runs of ordinary bytes at once; stop at the bytes that change the state.
-    while (position_ < chunkCount_) {
-      std::size_t run = position_;
+    // Copy runs of ordinary bytes at once; stop at the bytes that change the state. Inside quotes
+    // only the quote does.
+    const unsigned char* const end = chunk_ + chunkCount_;
+    const unsigned char* at = chunk_ + position_;
+    while (at < end) {
+      const unsigned char* run = at;
       if (inQuotes) {
-        while (run < chunkCount_ && chunk_[run] != quote) ++run;
+        while (run < end && *run != quote) ++run;
       } else {
-        while (run < chunkCount_) {
-          unsigned char c = chunk_[run];
-          if (c == quote || c == delimiter || c == '\n') break;
-          ++run;
-        }
+        while (run < end && !special_[*run]) ++run;
       }
-      if (run > position_) {
-        fields_[count_ - 1].append(reinterpret_cast<const char*>(chunk_ + position_), run - position_);
-        position_ = run;
+      if (run > at) fields_[count_ - 1].append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(run - at));
+      if (run == end) {
+        at = run;
+        break;
       }
-      if (position_ == chunkCount_) break;
-      unsigned char c = chunk_[position_++];
+      const unsigned char c = *run;
+      at = run + 1;
       if (c == quote) {
         inQuotes = !inQuotes;
-      } else if (c == delimiter) {
-        appendField();
-      } else {
+      } else if (c == '\n') {
+        position_ = static_cast<std::size_t>(at - chunk_);
         return count_;  // the line feed, outside quotes
+      } else {
+        appendField();  // the delimiter, outside quotes
       }
     }
+    position_ = static_cast<std::size_t>(at - chunk_);
     // A full chunk may be followed by more text; a shorter one was the last.
     if (chunkCount_ != kChunkSize) break;
   }

@@ -49,12 +49,17 @@ class EncryptedTableReader {
  private:
   // Reads and deciphers the next chunk; position 0, count the bytes read (0 at the end).
   void readChunk();
-  void appendField();
+  void appendField() {
+    if (count_ == fields_.size()) growFields();
+    fields_[count_++].clear();
+  }
+  void growFields();
 
   std::unique_ptr<Blowfish> cipher_;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   TableReaderOptions options_;
+  bool special_[256] = {};  // the bytes that end a run outside quotes
   unsigned char chunk_[kChunkSize];
   std::size_t position_ = 0;
   std::size_t chunkCount_ = 0;
