@@ -1,0 +1,32 @@
+#include "modes/apc/BpStep.h"
+
+#include <string>
+
+#include "model/ItemNames.h"
+#include "rules/Gate.h"
+
+namespace marrowby {
+namespace {
+const std::string kSection{"ABP1"};
+const std::string kTriggerType{"HRG7"};
+}  // namespace
+
+bool BpStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+  engine_ = &engine;
+  abp1Hrg7_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  return abp1Hrg7_ != nullptr;
+}
+
+bool BpStep::run(Record& record) const {
+  if (!bound()) return false;
+  const std::string hrg = record.value(item::HRG);
+  if (hrg.empty()) return true;
+  writeGate(record, kTriggerType, 0);
+  TriggerMatch match;
+  if (engine_->findTrigger(record, abp1Hrg7_->findCode(hrg), match, /*excludeDGVP=*/false)) {
+    record.appendToArray(item::BP, match.entry->hrg);
+  }
+  return true;
+}
+
+}  // namespace marrowby

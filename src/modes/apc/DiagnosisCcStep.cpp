@@ -1,0 +1,36 @@
+#include "modes/apc/DiagnosisCcStep.h"
+
+#include <string>
+#include <string_view>
+
+#include "model/ItemNames.h"
+
+namespace marrowby {
+namespace {
+
+constexpr std::size_t kCategoryLength = 3;
+
+// A later code that restates the primary one: same three-character category, and either an
+// unspecified ('9') fourth character or the same remainder.
+bool restatesPrimary(std::string_view code, std::string_view primary) {
+  if (code.size() <= kCategoryLength || primary.size() < kCategoryLength) return false;
+  if (code.substr(0, kCategoryLength) != primary.substr(0, kCategoryLength)) return false;
+  return code[kCategoryLength] == '9' ||
+         code.substr(kCategoryLength) == primary.substr(kCategoryLength);
+}
+
+}  // namespace
+
+bool DiagnosisCcStep::run(Record& record) const {
+  const TextList* diagnoses = record.findArray(item::Diagnosis);
+  if (diagnoses == nullptr || diagnoses->empty()) return true;
+  // Map entries never move, so appending the new list leaves this reference valid.
+  const TextList& codes = *diagnoses;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0 && restatesPrimary(codes[i], codes[0])) continue;
+    record.appendToArray(item::DiagnosisCC, codes[i]);
+  }
+  return true;
+}
+
+}  // namespace marrowby

@@ -1,0 +1,59 @@
+#include "modes/apc/PatientClassificationStep.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "model/ItemNames.h"
+
+namespace marrowby {
+namespace {
+
+constexpr int kAdultFrom = 19;
+
+// The standard text-to-int rule: leading white space, an optional sign, then at least one digit;
+// the conversion stops at the first non-digit. No digits, or a value outside int: no number.
+std::optional<int> ageNumber(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(begin, &end, 10);
+  if (end == begin || errno == ERANGE || number < INT_MIN || number > INT_MAX) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+}  // namespace
+
+bool PatientClassificationStep::run(Record& record) const {
+  if (const std::string* age = record.findValue(item::PSSAge); age != nullptr && !age->empty()) {
+    const std::optional<int> years = ageNumber(*age);
+    record.setValue(item::AgeType, !years ? "" : *years >= kAdultFrom ? "Adult" : "Child");
+  }
+
+  const std::string* patientClass = record.findValue(item::PSSCLASSPAT);
+  const std::string* method = record.findValue(item::ADMIMETH);
+  if (patientClass == nullptr || patientClass->empty() || method == nullptr || method->empty()) {
+    return true;
+  }
+  // Copied: the writes below may add entries next to the ones read.
+  const std::string classText = *patientClass;
+  const char methodGroup = (*method)[0];
+
+  const char* admissionType = nullptr;
+  if (methodGroup != '1') {
+    admissionType = "NON";
+  } else if (classText == "1") {
+    admissionType = "ELE";
+  } else if (classText == "2") {
+    admissionType = "DAY";
+  } else if (classText == "3" || classText == "4") {
+    admissionType = "REG";
+  }
+  if (admissionType != nullptr) record.setValue(item::AdmiType, admissionType);
+  record.setValue(item::AdmiTypeNE, classText == "1" && methodGroup == '2' ? "EMR" : "");
+  return true;
+}
+
+}  // namespace marrowby
