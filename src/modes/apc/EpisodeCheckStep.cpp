@@ -1,16 +1,9 @@
 #include "modes/apc/EpisodeCheckStep.h"
 
-#include <cctype>
-
 #include "model/ItemNames.h"
+#include "model/UpperCase.h"
 
 namespace marrowby {
-
-void upperCaseCodes(TextList& codes) {
-  for (std::string& code : codes) {
-    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-}
 
 bool EpisodeCheckStep::run(Record& episode) const {
   if (validator_ == nullptr) return false;
@@ -27,10 +20,10 @@ bool EpisodeCheckStep::run(Record& episode) const {
         GroupingError(item::Diagnosis, "", 0, ErrorMessage::IsBlank, ErrorSection::Episode));
     ok = false;
   } else {
-    upperCaseCodes(diagnoses);
+    upperCaseInPlace(diagnoses);
   }
 
-  upperCaseCodes(episode.array(item::Procedure));
+  upperCaseInPlace(episode.array(item::Procedure));
 
   const bool valid = validator_->validate(episode);
   return valid && ok;

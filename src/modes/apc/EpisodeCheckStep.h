@@ -19,7 +19,4 @@ class EpisodeCheckStep {
   const EpisodeValidator* validator_ = nullptr;
 };
 
-// Upper-cases every code in place with the C locale's mapping, byte by byte.
-void upperCaseCodes(TextList& codes);
-
 }  // namespace marrowby

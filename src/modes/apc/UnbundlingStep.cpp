@@ -101,7 +101,7 @@ bool UnbundlingStep::run(Record& record) const {
   // Deletion blanks elements but never removes them, so the size stays fixed during the walk.
   for (std::size_t i = 0; i < procedures.size(); ++i) {
     if (procedures[i].empty()) continue;
-    // Both groups look up the code as it stood, even after group A consumed it.
+    // Copied: a match blanks the element it consumed.
     const std::string code = procedures[i];
     record.setValue(item::GateTriggerPos, decimalText(static_cast<int64_t>(i)));
     if (!unbundleProcedure(record, procedures, i, code, groupA_, /*reportErrors=*/true)) {
@@ -111,7 +111,10 @@ bool UnbundlingStep::run(Record& record) const {
       treatmentPending = false;
       if (!checkTreatmentSpecialty(record)) answer = false;
     }
-    if (!unbundleProcedure(record, procedures, i, code, groupB_, /*reportErrors=*/false)) {
+    // A code that group A consumed is not counted again.
+    if (procedures[i].empty()) continue;
+    if (!unbundleProcedure(record, procedures, i, std::string(procedures[i]), groupB_,
+                           /*reportErrors=*/false)) {
       answer = false;
     }
   }
