@@ -1,5 +1,7 @@
 #include "tables/EncryptedTableReader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace marrowby {
@@ -23,6 +25,13 @@ bool EncryptedTableReader::open(const std::string& path, const std::string& key,
   }
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr || std::ferror(file_)) return false;
+  // A folder opens like a file but cannot be read: it is no table.
+  struct stat status;
+  if (fstat(fileno(file_), &status) != 0 || S_ISDIR(status.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
   failed_ = false;
   options_ = options;
   // The quote is tested first, so it wins should it equal the delimiter or the line feed.

@@ -72,12 +72,16 @@ TEST(EncryptedTableReader, CsvDialect) {
   for (const Case& c : cases) EXPECT_EQ(readText(c.text), c.expected) << c.name;
 }
 
-TEST(EncryptedTableReader, EmptyFileAndMissingFile) {
+TEST(EncryptedTableReader, EmptyFileMissingFileAndFolder) {
   EXPECT_EQ(readRaw(""), Records{});
   EXPECT_EQ(readRaw("", true), Records{});
   EncryptedTableReader reader;
   EXPECT_FALSE(reader.open("/nonexistent/folder/t.csv.enc", kKey, TableReaderOptions{}));
   EXPECT_EQ(reader.readRecord(), 0u);
+  testing::TempFolder folder;
+  EncryptedTableReader onFolder;
+  EXPECT_FALSE(onFolder.open(folder.path(), kKey, TableReaderOptions{}));
+  EXPECT_EQ(onFolder.readRecord(), 0u);
 }
 
 TEST(EncryptedTableReader, HeaderSkip) {

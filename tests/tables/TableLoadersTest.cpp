@@ -33,21 +33,36 @@ std::string loadError(TableLoader loader, ReferenceData& data, const std::vector
   return "no error";
 }
 
-TEST(TableLoaders, MissingFileFailsWithAnEmptyIndex) {
-  for (const TableFile& table : kTableFiles) {
+TEST(TableLoaders, MissingFileFailsWithItsIndexEmptied) {
+  // Each loader's own index, filled beforehand, as an earlier preparation would have left it.
+  struct Case {
+    TableLoader load;
+    std::size_t (*indexSize)(const ReferenceData&);
+  };
+  const Case cases[] = {
+      {&loadValidationLists, [](const ReferenceData& d) { return d.validationLists.size(); }},
+      {&loadCodeLists, [](const ReferenceData& d) { return d.lists.size(); }},
+      {&loadRuleDefinitions, [](const ReferenceData& d) { return d.rules.size(); }},
+      {&loadTriggerTable, [](const ReferenceData& d) { return d.triggerTable.size(); }},
+      {&loadCombinations, [](const ReferenceData& d) { return d.combinations.size(); }},
+      {&loadCodeTable, [](const ReferenceData& d) { return d.codeTexts.size(); }},
+  };
+  ASSERT_EQ(std::size(cases), kTableFileCount);
+  for (std::size_t i = 0; i < kTableFileCount; ++i) {
+    EXPECT_EQ(kTableFiles[i].load, cases[i].load) << "load order";
     ReferenceData data;
+    data.validationLists["V"].add("A");
     data.lists["X"].set("A", 1);
     data.rules["R"];
-    data.validationLists["V"].add("A");
-    data.combinations["C"];
-    data.codeTexts["UZ"] = "t";
     data.triggerTable.sectionFor("S");
-    EXPECT_FALSE(table.load(data, "/nonexistent/t.csv.enc", kKey, nullptr)) << table.fileName;
+    data.combinations["C"];
+    data.codeTexts["UZ01Z"] = "t";
+    EXPECT_FALSE(cases[i].load(data, "/nonexistent/t.csv.enc", kKey, nullptr)) << kTableFiles[i].fileName;
+    EXPECT_EQ(cases[i].indexSize(data), 0u) << kTableFiles[i].fileName;
   }
-  ReferenceData data;
-  data.lists["X"].set("A", 1);
-  loadCodeLists(data, "/nonexistent/Lists.csv.enc", kKey);
-  EXPECT_TRUE(data.lists.empty());
+  const char* const names[] = {"ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc",
+                               "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
+  for (std::size_t i = 0; i < kTableFileCount; ++i) EXPECT_STREQ(kTableFiles[i].fileName, names[i]);
 }
 
 TEST(CodeListLoader, ValuesFollowTheIntegerRule) {
@@ -286,6 +301,51 @@ TEST(CodeTableLoader, KeepsTheUzCodesOfHrg6) {
                     "HRG6,x,UZ05Z,After"}));
   ASSERT_EQ(data.codeTexts.size(), 1u);
   EXPECT_EQ(*data.findCodeText("UZ01Z"), "Second");
+}
+
+// Random texts from the bytes that matter to the walk and the loaders, fed to all six loaders in
+// order: each load ends (false, true or a TableLoadError) and leaves consistent indexes.
+TEST(TableLoaders, ArbitraryTextsNeverBreakALoad) {
+  const std::string pieces[] = {",", "\"", "\n", "\r", "", "A", "R1", "ListA", "True", "datainlist",
+                                "Core1", "Combination", "HRG6", "UZ01Z", "Default", "4", "-",
+                                "+", "70000", "99999999999", std::string(1, '\0'), "\xff"};
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  testing::TempFolder folder;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const uint32_t length = next() % 400;
+    while (text.size() < length) text += pieces[next() % std::size(pieces)];
+    ReferenceData data;
+    data.lists["ListA"].set("K", 1);
+    for (const TableFile& table : kTableFiles) {
+      const std::string path = folder.path() + table.fileName;
+      testing::writeEncipheredFile(path, text, kKey);
+      TableLoadStats stats;
+      try {
+        EXPECT_TRUE(table.load(data, path, kKey, &stats));
+      } catch (const TableLoadError&) {
+      }
+    }
+    // Every reference points into the indexes of this load.
+    auto isLoadedList = [&data](const CodeList* list) {
+      for (const auto& entry : data.lists) {
+        if (&entry.second == list) return true;
+      }
+      return false;
+    };
+    for (const auto& entry : data.rules) {
+      for (const RuleCondition& condition : entry.second.conditions) {
+        EXPECT_TRUE(condition.list == nullptr || isLoadedList(condition.list));
+      }
+    }
+    for (const auto& entry : data.combinations) {
+      for (const CombinationEntry& combination : entry.second) EXPECT_NE(combination.rule, nullptr);
+    }
+  }
 }
 
 }  // namespace
