@@ -14,7 +14,7 @@ namespace {
 // reader a null pointer.
 class ThrowingAllocator {
  public:
-  static const bool kNeedFree = true;
+  [[maybe_unused]] static const bool kNeedFree = true;
   void* Malloc(std::size_t size) {
     if (size == 0) return nullptr;
     void* p = std::malloc(size);
