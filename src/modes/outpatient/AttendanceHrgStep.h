@@ -1,7 +1,7 @@
 #pragma once
-// The HRG of an outpatient attendance when it has no error: the procedure-driven "ProcHRG", else the
-// HRG of its highest-ranked "X62" procedure, else the default HRG of "Core5", else the attendance
-// HRG "WF01A" to "WF02D" chosen by "FIRSTATT" and an "X622"/"X623" procedure. References kept point
+// The HRG of an outpatient attendance without errors: the procedure-driven "ProcHRG", else the HRG
+// of its highest-ranked "X62" procedure, else the default HRG of "Core5", else the attendance HRG
+// "WF01A" to "WF02D" chosen by "FIRSTATT" and an "X622"/"X623" procedure. References kept point
 // into ReferenceData and the engine and stay valid until the next preparation.
 
 #include <string>

@@ -26,7 +26,9 @@ TableRows nacRows() {
   TableRows rows;
   rows.validationLists = {"Age,40", "SEX,1", "MAINSPEF,100", "MAINSPEF,200", "MAINSPEF,300",
                           "TRETSPEF,100", "TRETSPEF,315", "TRETSPEF,999"};
-  for (const char* code : {"1", "2", "3", "4"}) rows.validationLists.push_back(std::string("FIRSTATT,") + code);
+  for (const char* code : {"1", "2", "3", "4"}) {
+    rows.validationLists.push_back(std::string("FIRSTATT,") + code);
+  }
   for (const char* code : {"A01", "C01", "C02", "D01", "D02", "Q01", "Q02", "Q03", "R01", "X621",
                            "X622", "X623", "X629", "Y1"}) {
     rows.validationLists.push_back(std::string("OPCS,") + code);
