@@ -6,11 +6,7 @@
 
 namespace marrowby {
 
-EncryptedTableReader::EncryptedTableReader() {
-  // Zeroed once: a trailing partial block then deciphers together with known bytes (zeros, or what
-  // the previous chunk left behind it), never with uninitialised memory.
-  std::memset(chunk_, 0, sizeof chunk_);
-}
+EncryptedTableReader::EncryptedTableReader() = default;
 
 EncryptedTableReader::~EncryptedTableReader() {
   if (file_ != nullptr) std::fclose(file_);
@@ -32,6 +28,9 @@ bool EncryptedTableReader::open(const std::string& path, const std::string& key,
     file_ = nullptr;
     return false;
   }
+  // Zeroed on opening: a trailing partial block then deciphers together with known bytes (zeros,
+  // or what the previous chunk left behind it), never with uninitialised memory.
+  std::memset(chunk_, 0, sizeof chunk_);
   failed_ = false;
   options_ = options;
   // The quote is tested first, so it wins should it equal the delimiter or the line feed.

@@ -60,7 +60,7 @@ class EncryptedTableReader {
   bool failed_ = false;
   TableReaderOptions options_;
   bool special_[256] = {};  // the bytes that end a run outside quotes
-  unsigned char chunk_[kChunkSize];
+  unsigned char chunk_[kChunkSize] = {};
   std::size_t position_ = 0;
   std::size_t chunkCount_ = 0;
   // The field texts are reused from record to record, so their storage is allocated only while
