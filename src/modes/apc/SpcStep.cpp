@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "model/ItemNames.h"
-#include "modes/apc/DayCount.h"
 #include "modes/common/CountedHrg.h"
+#include "modes/common/DayCount.h"
 
 namespace marrowby {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
-#include "modes/apc/DayCount.h"
 #include "modes/common/CountedHrg.h"
+#include "modes/common/DayCount.h"
 
 namespace marrowby {
 namespace {

@@ -9,7 +9,7 @@
 namespace marrowby {
 
 // The returned view points into the record (or at a literal) and stays valid while the item does.
-inline std::string_view dayCount(const Record& record, std::string_view dayItem) {
+inline std::string_view dayCountOrOne(const Record& record, std::string_view dayItem) {
   const std::string* days = record.findValue(dayItem);
   if (days == nullptr || days->empty() || *days == "0") return "1";
   return *days;

@@ -19,7 +19,7 @@ void OutpatientSpcStep::run(Record& record) const {
   if (!engine_->findTrigger(record, codeMap_->findCode(specialty), match, false)) return;
   if (match.entry->hrg == "UZ99") return;
   record.appendToArray(item::UnbundledHRG,
-                       countedHrg(match.entry->hrg, dayCount(record, item::SPCDAYS)));
+                       countedHrg(match.entry->hrg, dayCountOrOne(record, item::SPCDAYS)));
 }
 
 }  // namespace marrowby

@@ -60,7 +60,7 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
       }
       unbundled.emplace_back("UZ01Z");
     } else if (kSections[section] == kRehabSection) {
-      unbundled.push_back(countedHrg(entry.hrg, dayCount(record, item::REHABILITATIONDAYS)));
+      unbundled.push_back(countedHrg(entry.hrg, dayCountOrOne(record, item::REHABILITATIONDAYS)));
     } else {
       unbundled.push_back(entry.hrg);
     }
