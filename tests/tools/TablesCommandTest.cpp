@@ -104,6 +104,9 @@ TEST(TablesCommand, EncryptThenCheckReportsRowCountsAndDecryptGivesTheTextBack) 
     ToolResult toFile = runTool(kTool, {"tables", "decrypt", encrypted, csv.path() + "back.csv"});
     EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
     EXPECT_EQ(readFile(csv.path() + "back.csv"), expected) << table.file;
+    // Raw, the zero filler of the last block stays.
+    ToolResult raw = runTool(kTool, {"tables", "decrypt", "--raw", encrypted});
+    EXPECT_EQ(raw.out, expected + std::string((8 - expected.size() % 8) % 8, '\0')) << table.file;
   }
 }
 

@@ -37,7 +37,8 @@ const char* const kDecryptHelp =
     "the key does not decipher to table text is refused, and nothing is written.\n"
     "\n"
     "  --key-file FILE  read the key from FILE instead of MARROWBY_TABLE_KEY\n"
-    "  --raw            write the deciphered bytes as they are, without checks\n";
+    "  --raw            write every deciphered byte, filler included, without\n"
+    "                   checking that the key gives table text\n";
 
 const char* const kCheckHelp =
     "Usage: marrowby tables check [--key-file FILE] FOLDER\n"
