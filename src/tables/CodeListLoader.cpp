@@ -15,7 +15,8 @@ bool loadCodeLists(ReferenceData& data, const std::string& path, const std::stri
   while (reader.readRecord() == 3) {
     recorder.row();
     // A later row for the same code replaces the value.
-    data.lists[reader.field(0)].set(reader.field(1), parseTableInteger(reader.field(2)).value_or(-1));
+    data.lists[std::string(reader.field(0))].set(std::string(reader.field(1)),
+                                                parseTableInteger(reader.field(2)).value_or(-1));
   }
   recorder.end(reader);
   return true;

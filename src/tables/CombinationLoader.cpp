@@ -1,5 +1,7 @@
 #include "tables/CombinationLoader.h"
 
+#include <string_view>
+
 #include "tables/EncryptedTableReader.h"
 #include "tables/TableLoadError.h"
 #include "tables/TableRows.h"
@@ -11,14 +13,15 @@ bool loadCombinations(ReferenceData& data, const std::string& path, const std::s
   TableStatsRecorder recorder(stats, "exactly 3");
   data.combinations.clear();
   EncryptedTableReader reader;
+  std::string name;  // reused for the lookups
   if (!openTable(reader, path, key, true)) return false;
   while (reader.readRecord() == 3) {
     recorder.row();
-    const std::string& code = reader.field(0);
+    const std::string_view code = reader.field(0);
     if (code.empty()) continue;
-    const RuleDefinition* rule = data.findRule(reader.field(1));
+    const RuleDefinition* rule = data.findRule(name.assign(reader.field(1)));
     if (rule == nullptr) throw TableLoadError("ImportCombination - Rule missing from table");
-    data.combinations[code].push_back(CombinationEntry{reader.field(2), rule});
+    data.combinations[std::string(code)].push_back(CombinationEntry{std::string(reader.field(2)), rule});
   }
   recorder.end(reader);
   return true;

@@ -63,17 +63,44 @@ void EncryptedTableReader::readChunk() {
   chunkCount_ = n;
 }
 
-void EncryptedTableReader::growFields() { fields_.emplace_back(); }
-
 std::size_t EncryptedTableReader::readRecord() {
   count_ = 0;
-  appendField();
-  if (file_ == nullptr) {
-    count_ = 0;
-    return 0;
+  views_.clear();
+  if (file_ == nullptr) return 0;
+  if (position_ >= chunkCount_) readChunk();
+
+  // Most records lie inside the chunk and hold no quote: their fields are views into the chunk,
+  // with nothing copied.
+  const char* const start = reinterpret_cast<const char*>(chunk_) + position_;
+  const std::size_t available = chunkCount_ - position_;
+  const char* const lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+  if (lineFeed != nullptr && std::memchr(start, options_.quote, static_cast<std::size_t>(lineFeed - start)) == nullptr) {
+    const char* fieldStart = start;
+    for (;;) {
+      const std::size_t rest = static_cast<std::size_t>(lineFeed - fieldStart);
+      const char* delimiter = static_cast<const char*>(std::memchr(fieldStart, options_.delimiter, rest));
+      if (delimiter == nullptr) break;
+      views_.emplace_back(fieldStart, static_cast<std::size_t>(delimiter - fieldStart));
+      fieldStart = delimiter + 1;
+    }
+    views_.emplace_back(fieldStart, static_cast<std::size_t>(lineFeed - fieldStart));
+    position_ = static_cast<std::size_t>(lineFeed + 1 - reinterpret_cast<const char*>(chunk_));
+    count_ = views_.size();
+    return count_;
   }
+  return readRecordCopying();
+}
+
+std::size_t EncryptedTableReader::readRecordCopying() {
+  std::size_t copied = 0;
+  auto appendField = [this, &copied] {
+    if (copied == fields_.size()) fields_.emplace_back();
+    fields_[copied++].clear();
+  };
+  appendField();
   const unsigned char quote = static_cast<unsigned char>(options_.quote);
   bool inQuotes = false;
+  bool endedByLineFeed = false;
   for (;;) {
     if (position_ >= chunkCount_) readChunk();
     // Copy runs of ordinary bytes at once; stop at the bytes that change the state. Inside quotes
@@ -87,7 +114,9 @@ std::size_t EncryptedTableReader::readRecord() {
       } else {
         while (run < end && !special_[*run]) ++run;
       }
-      if (run > at) fields_[count_ - 1].append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(run - at));
+      if (run > at) {
+        fields_[copied - 1].append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(run - at));
+      }
       if (run == end) {
         at = run;
         break;
@@ -97,17 +126,20 @@ std::size_t EncryptedTableReader::readRecord() {
       if (c == quote) {
         inQuotes = !inQuotes;
       } else if (c == '\n') {
-        position_ = static_cast<std::size_t>(at - chunk_);
-        return count_;  // the line feed, outside quotes
+        endedByLineFeed = true;  // outside quotes
+        break;
       } else {
         appendField();  // the delimiter, outside quotes
       }
     }
     position_ = static_cast<std::size_t>(at - chunk_);
     // A full chunk may be followed by more text; a shorter one was the last.
-    if (chunkCount_ != kChunkSize) break;
+    if (endedByLineFeed || chunkCount_ != kChunkSize) break;
   }
-  if (fields_[count_ - 1].empty()) count_ = 0;
+  // At the end of the text, a record whose last field is empty is no record.
+  if (!endedByLineFeed && fields_[copied - 1].empty()) return 0;
+  for (std::size_t i = 0; i < copied; ++i) views_.emplace_back(fields_[i]);
+  count_ = copied;
   return count_;
 }
 

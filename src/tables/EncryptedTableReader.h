@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/Blowfish.h"
@@ -42,18 +43,15 @@ class EncryptedTableReader {
   std::size_t readRecord();
 
   // The fields of the record just read. REQUIRES: index < the count readRecord returned.
-  // Valid until the next readRecord.
-  const std::string& field(std::size_t index) const { return fields_[index]; }
+  // The text stays valid until the next readRecord.
+  std::string_view field(std::size_t index) const { return views_[index]; }
   std::size_t fieldCount() const { return count_; }
 
  private:
   // Reads and deciphers the next chunk; position 0, count the bytes read (0 at the end).
   void readChunk();
-  void appendField() {
-    if (count_ == fields_.size()) growFields();
-    fields_[count_++].clear();
-  }
-  void growFields();
+  // The general walk, for records that hold quotes or span chunks: copies the field bytes.
+  std::size_t readRecordCopying();
 
   std::unique_ptr<Blowfish> cipher_;
   std::FILE* file_ = nullptr;
@@ -63,8 +61,10 @@ class EncryptedTableReader {
   unsigned char chunk_[kChunkSize] = {};
   std::size_t position_ = 0;
   std::size_t chunkCount_ = 0;
-  // The field texts are reused from record to record, so their storage is allocated only while
-  // the longest record so far grows.
+  // The current record's fields: views into the chunk, or into fields_ for a copied record.
+  std::vector<std::string_view> views_;
+  // The texts of copied records, reused from record to record, so that their storage is allocated
+  // only while the longest record so far grows.
   std::vector<std::string> fields_;
   std::size_t count_ = 0;
 };

@@ -39,7 +39,7 @@ std::optional<RuleType> ruleTypeOf(std::string_view name) {
 // Positions and threshold of one row. Any column that is not an integer gives the whole row the
 // fallback (1, 1, 0). A blank position is 1 and a blank threshold 0: each row gets fixed values
 // rather than whatever an earlier row held.
-void readNumbers(const std::string& first, const std::string& last, const std::string& threshold,
+void readNumbers(std::string_view first, std::string_view last, std::string_view threshold,
                  RuleCondition& condition) {
   condition.firstPosition = 1;
   condition.lastPosition = 1;
@@ -48,7 +48,7 @@ void readNumbers(const std::string& first, const std::string& last, const std::s
   int32_t lastValue = 1;
   int32_t thresholdValue = 0;
   bool good = true;
-  auto convert = [&good](const std::string& text, int32_t& into) {
+  auto convert = [&good](std::string_view text, int32_t& into) {
     if (text.empty()) return;
     std::optional<int32_t> value = parseTableInteger(text);
     if (value) {
@@ -74,10 +74,11 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   TableStatsRecorder recorder(stats, "exactly 7");
   data.rules.clear();
   EncryptedTableReader reader;
+  std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, false)) return false;
   while (reader.readRecord() == 7) {
     recorder.row();
-    const std::string& name = reader.field(0);
+    const std::string_view name = reader.field(0);
     if (name.empty()) continue;
     std::optional<RuleType> type = ruleTypeOf(reader.field(1));
     if (!type) continue;
@@ -87,23 +88,23 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
     condition.dataItem = reader.field(2);
     readNumbers(reader.field(3), reader.field(4), reader.field(5), condition);
 
-    const std::string& listName = reader.field(6);
+    const std::string_view listName = reader.field(6);
     condition.list = nullptr;  // blank or "Default": the condition lists nothing
     if (!listName.empty() && listName != "Default") {
-      condition.list = data.findList(listName);
+      condition.list = data.findList(lookup.assign(listName));
       if (condition.list == nullptr) {
         throw TableLoadError("InputRules - Rule list missing from list database");
       }
     }
 
-    if (condition.dataItem == "Diagnosis" && listName.find("_CC") != std::string::npos) {
+    if (condition.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) {
       condition.dataItem = "DiagnosisCC";
     } else if (condition.dataItem == "EpiDur" && reader.field(4) == "4") {
       condition.dataItem = "EpiDurArray";
     }
     condition.kind = DataItemRegistry::kindOf(condition.dataItem);
 
-    data.rules[name].conditions.push_back(std::move(condition));
+    data.rules[lookup.assign(name)].conditions.push_back(std::move(condition));
   }
   recorder.end(reader);
   return true;

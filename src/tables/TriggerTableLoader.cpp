@@ -15,10 +15,9 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }
 
 // "Combination" rows of the "Core" and "URad" sections are filed under "OPCS".
-const std::string& triggerTypeOf(const std::string& section, const std::string& type) {
-  static const std::string kOpcs = "OPCS";
+std::string_view triggerTypeOf(std::string_view section, std::string_view type) {
   if (type == "Combination" && (startsWith(section, "Core") || startsWith(section, "URad"))) {
-    return kOpcs;
+    return "OPCS";
   }
   return type;
 }
@@ -30,27 +29,28 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   TableStatsRecorder recorder(stats, "8 or more");
   data.triggerTable.clear();
   EncryptedTableReader reader;
+  std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, true)) return false;
   while (reader.readRecord() >= 8) {
     recorder.row();
-    const std::string& hrg = reader.field(4);
+    const std::string_view hrg = reader.field(4);
     if (hrg.empty()) continue;
-    const RuleDefinition* entryRule = data.findRule(reader.field(3));
+    const RuleDefinition* entryRule = data.findRule(lookup.assign(reader.field(3)));
     if (entryRule == nullptr) throw TableLoadError("ImportTriggers  - Rule missing from table");
-    const RuleDefinition* gateRule = data.findRule(reader.field(6));
+    const RuleDefinition* gateRule = data.findRule(lookup.assign(reader.field(6)));
     if (gateRule == nullptr) {
-      throw TableLoadError("ImportTriggers  - Gate rule missing from table: " + reader.field(6));
+      throw TableLoadError("ImportTriggers  - Gate rule missing from table: " + lookup);
     }
 
-    const std::string& section = reader.field(0);
-    TriggerList& list = data.triggerTable.sectionFor(section)
-                            .typeFor(triggerTypeOf(section, reader.field(1)))
-                            .listFor(reader.field(2));
+    const std::string_view section = reader.field(0);
+    TriggerSection& sectionTypes = data.triggerTable.sectionFor(lookup.assign(section));
+    TriggerCodeMap& codes = sectionTypes.typeFor(lookup.assign(triggerTypeOf(section, reader.field(1))));
+    TriggerList& list = codes.listFor(lookup.assign(reader.field(2)));
     // Rows of one code form one trigger per run of equal gate rules.
     if (list.empty() || list.back().gateRule != gateRule) {
       list.push_back(Trigger{gateRule, {}});
     }
-    list.back().entries.push_back(TriggerEntry{hrg, reader.field(7), entryRule});
+    list.back().entries.push_back(TriggerEntry{std::string(hrg), std::string(reader.field(7)), entryRule});
   }
   recorder.end(reader);
   return true;

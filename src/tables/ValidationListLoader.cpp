@@ -13,7 +13,7 @@ bool loadValidationLists(ReferenceData& data, const std::string& path, const std
   if (!openTable(reader, path, key, false)) return false;
   while (reader.readRecord() == 2) {
     recorder.row();
-    data.validationLists[reader.field(0)].add(reader.field(1));
+    data.validationLists[std::string(reader.field(0))].add(std::string(reader.field(1)));
   }
   recorder.end(reader);
   return true;

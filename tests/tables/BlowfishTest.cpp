@@ -157,7 +157,8 @@ TEST(Blowfish, AgreesWithLibcryptoOnAMultiChunkFile) {
     ASSERT_TRUE(reader.open(path, key, TableReaderOptions{}));
     std::string back;
     while (reader.readRecord() == 3) {
-      back += reader.field(0) + "," + reader.field(1) + "," + reader.field(2) + "\n";
+      back += std::string(reader.field(0)) + "," + std::string(reader.field(1)) + "," +
+              std::string(reader.field(2)) + "\n";
     }
     EXPECT_EQ(back, text);
   }

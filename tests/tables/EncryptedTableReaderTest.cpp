@@ -30,7 +30,7 @@ Records readRaw(const std::string& fileBytes, bool skipHeader = false, const std
   while (std::size_t n = reader.readRecord()) {
     EXPECT_EQ(n, reader.fieldCount());
     std::vector<std::string> fields;
-    for (std::size_t i = 0; i < n; ++i) fields.push_back(reader.field(i));
+    for (std::size_t i = 0; i < n; ++i) fields.emplace_back(reader.field(i));
     records.push_back(fields);
     if (records.size() > 100000) break;
   }
