@@ -10,6 +10,9 @@
 namespace marrowby::cli {
 
 int runTables(const Arguments& arguments);
+int runGroup(const Arguments& arguments);
+int runSchema(const Arguments& arguments);
+int runInfo(const Arguments& arguments);
 
 namespace {
 
@@ -21,6 +24,9 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"tables", "encipher, decipher and check the reference tables", &runTables},
+    {"group", "group a file of activity (JSON lines or CSV) with the plug-in", &runGroup},
+    {"schema", "print the fields each mode takes and gives, with their attributes", &runSchema},
+    {"info", "print the plug-in's name, description and versions", &runInfo},
 };
 
 void printHelp(std::ostream& out) {

@@ -1,0 +1,237 @@
+#include "GroupPipeline.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace marrowby::cli {
+
+namespace {
+
+constexpr std::size_t kBatchRequests = 256;
+constexpr std::size_t kBatchBytes = 1u << 20;
+constexpr unsigned kBatchesPerWorker = 4;
+// Problems are listed one by one up to this many; the rest only counted.
+constexpr std::uint64_t kListedProblems = 50;
+
+using Clock = std::chrono::steady_clock;
+
+std::string lineMessage(std::uint64_t line, const std::string& what) {
+  return "marrowby: line " + std::to_string(line) + ": " + what + "\n";
+}
+
+}  // namespace
+
+struct GroupPipeline::Batch {
+  std::uint64_t sequence = 0;
+  std::uint64_t bytesRead = 0;
+  std::vector<GroupRequest> requests;
+  std::string output;
+  std::string spellsOutput;
+  GroupSummary summary;
+  std::vector<std::string> problems;
+};
+
+struct GroupPipeline::Shared {
+  std::mutex mutex;
+  std::condition_variable workReady;     // a batch is queued, or the input ended
+  std::condition_variable batchDone;     // a batch was grouped, or the input ended
+  std::condition_variable roomFree;      // a batch was written
+  std::deque<std::unique_ptr<Batch>> queue;
+  std::map<std::uint64_t, std::unique_ptr<Batch>> done;
+  std::size_t inFlight = 0;
+  std::uint64_t submitted = 0;
+  bool inputEnded = false;
+  std::vector<std::thread> workers;
+  std::thread writer;
+  // Owned by the writer thread until it has been joined.
+  GroupSummary summary;
+  bool writeFailed = false;
+};
+
+GroupPipeline::GroupPipeline(const GroupSettings& settings)
+    : settings_(settings), shared_(std::make_unique<Shared>()), current_(std::make_unique<Batch>()) {
+  if (settings_.jobs == 0) settings_.jobs = 1;
+  for (unsigned i = 0; i < settings_.jobs; ++i) shared_->workers.emplace_back([this] { work(); });
+  shared_->writer = std::thread([this] { write(); });
+}
+
+GroupPipeline::~GroupPipeline() {
+  GroupSummary ignored;
+  if (shared_->writer.joinable()) finish(ignored);
+}
+
+void GroupPipeline::add(GroupRequest request, std::uint64_t bytesRead) {
+  currentBytes_ += request.json.size() + 64;
+  for (const auto& row : request.spell.rows) {
+    for (const std::string& cell : row) currentBytes_ += cell.size() + 8;
+  }
+  current_->requests.push_back(std::move(request));
+  current_->bytesRead = bytesRead;
+  if (current_->requests.size() >= kBatchRequests || currentBytes_ >= kBatchBytes) submit();
+}
+
+void GroupPipeline::submit() {
+  if (current_->requests.empty()) return;
+  current_->sequence = nextSequence_++;
+  {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->roomFree.wait(lock, [this] {
+      return shared_->inFlight < settings_.jobs * kBatchesPerWorker;
+    });
+    ++shared_->inFlight;
+    ++shared_->submitted;
+    shared_->queue.push_back(std::move(current_));
+  }
+  shared_->workReady.notify_one();
+  current_ = std::make_unique<Batch>();
+  currentBytes_ = 0;
+}
+
+void GroupPipeline::work() {
+  std::vector<char> buffer(64 * 1024);
+  std::string request;
+  rapidjson::Document scratch;
+  for (;;) {
+    std::unique_ptr<Batch> batch;
+    {
+      std::unique_lock<std::mutex> lock(shared_->mutex);
+      shared_->workReady.wait(lock, [this] { return !shared_->queue.empty() || shared_->inputEnded; });
+      if (shared_->queue.empty()) return;
+      batch = std::move(shared_->queue.front());
+      shared_->queue.pop_front();
+    }
+    ResponseSinks sinks;
+    sinks.shape = settings_.shape;
+    if (settings_.csvOutput) {
+      sinks.episodeRows = &batch->output;
+    } else {
+      sinks.jsonLines = &batch->output;
+    }
+    if (settings_.spellsOutput != nullptr) sinks.spellRows = &batch->spellsOutput;
+    for (GroupRequest& item : batch->requests) {
+      if (!item.problem.empty()) {
+        ++batch->summary.malformedRecords;
+        batch->problems.push_back(lineMessage(item.line, item.problem));
+        // One output line per input line, also for a line that could not be sent.
+        if (sinks.jsonLines != nullptr && !settings_.csvInput) *sinks.jsonLines += "{}\n";
+        continue;
+      }
+      const std::string* text = &item.json;
+      if (settings_.csvInput) {
+        auto rules = settings_.rules->find(item.spell.mode);
+        batch->summary.rowsMissingRequired += buildCsvRequest(
+            item.spell, *settings_.layout, rules == settings_.rules->end() ? nullptr : &rules->second,
+            settings_.applySchema, request);
+        text = &request;
+      }
+      const std::size_t length = settings_.plugin->process(text->c_str(), buffer);
+      if (!digestResponse(buffer.data(), length, sinks, batch->summary, scratch)) {
+        ++batch->summary.malformedRecords;
+        batch->problems.push_back(lineMessage(
+            item.line, "not a grouping request (a JSON object with a text \"Group\" and an object "
+                       "\"Spell\" whose \"Episodes\" is an array of objects)"));
+        continue;
+      }
+      static const char kUnknown[] = "Unknown grouping method";
+      if (length > 0 && std::strncmp(buffer.data(), "{\"Success\":false", 16) == 0 &&
+          std::strstr(buffer.data(), kUnknown) != nullptr) {
+        batch->problems.push_back(lineMessage(item.line, "the plug-in knows no such mode (\"Group\")"));
+      }
+    }
+    batch->requests.clear();
+    batch->requests.shrink_to_fit();
+    {
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      shared_->done.emplace(batch->sequence, std::move(batch));
+    }
+    shared_->batchDone.notify_all();
+  }
+}
+
+void GroupPipeline::write() {
+  const Clock::time_point start = Clock::now();
+  Clock::time_point lastProgress = start;
+  std::uint64_t nextToWrite = 0;
+  std::uint64_t problems = 0;
+  bool progressShown = false;
+  for (;;) {
+    std::unique_ptr<Batch> batch;
+    {
+      std::unique_lock<std::mutex> lock(shared_->mutex);
+      shared_->batchDone.wait(lock, [&] {
+        return shared_->done.count(nextToWrite) != 0 ||
+               (shared_->inputEnded && nextToWrite == shared_->submitted);
+      });
+      auto found = shared_->done.find(nextToWrite);
+      if (found == shared_->done.end()) break;
+      batch = std::move(found->second);
+      shared_->done.erase(found);
+    }
+    ++nextToWrite;
+    auto put = [this](std::FILE* file, const std::string& text) {
+      if (file != nullptr && !text.empty() &&
+          std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        shared_->writeFailed = true;
+      }
+    };
+    put(settings_.output, batch->output);
+    put(settings_.spellsOutput, batch->spellsOutput);
+    if (!batch->problems.empty() && progressShown) {
+      std::fputs("\r\033[K", stderr);
+      progressShown = false;
+    }
+    for (const std::string& problem : batch->problems) {
+      if (problems++ < kListedProblems) std::fputs(problem.c_str(), stderr);
+    }
+    shared_->summary.merge(batch->summary);
+    {
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      --shared_->inFlight;
+    }
+    shared_->roomFree.notify_one();
+
+    const Clock::time_point now = Clock::now();
+    if (settings_.progress && now - lastProgress > std::chrono::milliseconds(250)) {
+      lastProgress = now;
+      const double seconds = std::chrono::duration<double>(now - start).count();
+      const double rate = seconds > 0 ? static_cast<double>(shared_->summary.episodesRead) / seconds : 0;
+      char line[160];
+      int n = std::snprintf(line, sizeof line, "\r\033[Kmarrowby: %llu records, %.0f records/s",
+                            static_cast<unsigned long long>(shared_->summary.episodesRead), rate);
+      if (settings_.inputSize > 0 && batch->bytesRead > 0 && batch->bytesRead <= settings_.inputSize) {
+        const double left = seconds * static_cast<double>(settings_.inputSize - batch->bytesRead) /
+                            static_cast<double>(batch->bytesRead);
+        std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", %.0f s left", left);
+      }
+      std::fputs(line, stderr);
+      progressShown = true;
+    }
+  }
+  if (progressShown) std::fputs("\r\033[K", stderr);
+  if (problems > kListedProblems) {
+    std::fprintf(stderr, "marrowby: ... and %llu more problems in the input\n",
+                 static_cast<unsigned long long>(problems - kListedProblems));
+  }
+}
+
+bool GroupPipeline::finish(GroupSummary& summary) {
+  submit();
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->inputEnded = true;
+  }
+  shared_->workReady.notify_all();
+  shared_->batchDone.notify_all();
+  for (std::thread& worker : shared_->workers) worker.join();
+  shared_->workers.clear();
+  shared_->batchDone.notify_all();
+  shared_->writer.join();
+  summary = shared_->summary;
+  return !shared_->writeFailed;
+}
+
+}  // namespace marrowby::cli

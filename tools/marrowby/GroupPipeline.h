@@ -1,0 +1,73 @@
+#pragma once
+// Groups a stream of requests on several threads over one prepared plug-in. The reader hands out
+// batches of requests; workers group them and write their output into the batch; one writer puts
+// the batches out in input order. At most a fixed number of batches is in flight, so memory stays
+// bounded however long the input is.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CsvRequests.h"
+#include "GroupSummary.h"
+#include "PluginLibrary.h"
+#include "ResponseOutput.h"
+
+namespace marrowby::cli {
+
+// One request of the input: a JSON line as read, or the rows of one CSV spell.
+struct GroupRequest {
+  std::uint64_t line = 0;  // 1-based line on which it starts
+  std::string json;        // the request of a JSON line
+  CsvSpell spell;          // the rows of a CSV spell (when the input is CSV)
+  std::string problem;     // when not empty, the record is malformed: reported, not sent
+};
+
+struct GroupSettings {
+  const PluginLibrary* plugin = nullptr;
+  unsigned jobs = 1;
+  bool csvInput = false;
+  bool applySchema = false;
+  const CsvLayout* layout = nullptr;                          // CSV input only
+  const std::map<std::string, ModeInputRules>* rules = nullptr;  // CSV input only
+  bool csvOutput = false;
+  const CsvOutputShape* shape = nullptr;  // for CSV output and the spells file
+  std::FILE* output = nullptr;
+  std::FILE* spellsOutput = nullptr;  // may be null
+  bool progress = false;              // a progress line on standard error
+  std::uint64_t inputSize = 0;        // bytes, 0 when unknown
+};
+
+class GroupPipeline {
+ public:
+  explicit GroupPipeline(const GroupSettings& settings);
+  ~GroupPipeline();
+  GroupPipeline(const GroupPipeline&) = delete;
+  GroupPipeline& operator=(const GroupPipeline&) = delete;
+
+  // Queues one request; blocks while too many batches are in flight. bytesRead is the input
+  // position after it, for the progress line.
+  void add(GroupRequest request, std::uint64_t bytesRead);
+  // Groups what is queued, waits for every batch to be written and returns the totals.
+  // False when writing an output failed.
+  bool finish(GroupSummary& summary);
+
+ private:
+  struct Batch;
+  struct Shared;
+  void submit();
+  void work();
+  void write();
+
+  GroupSettings settings_;
+  std::unique_ptr<Shared> shared_;
+  std::unique_ptr<Batch> current_;
+  std::size_t currentBytes_ = 0;
+  std::uint64_t nextSequence_ = 0;
+};
+
+}  // namespace marrowby::cli

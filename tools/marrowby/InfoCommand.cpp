@@ -1,0 +1,51 @@
+// "marrowby info": the identity of the plug-in, as its exports give it. Needs no tables.
+#include <iostream>
+
+#include "CommandLine.h"
+#include "PluginLibrary.h"
+
+namespace marrowby::cli {
+
+int runInfo(const Arguments& arguments) {
+  const std::string command = "info";
+  if (wantsHelp(arguments)) {
+    std::cout << "Usage: marrowby info [--plugin PATH]\n"
+                 "\n"
+                 "Loads the plug-in (default: next to this program) and prints its name,\n"
+                 "description, protocol format and versions.\n";
+    return kExitOk;
+  }
+  std::string given;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--plugin" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      given = arguments[++i];
+    } else {
+      return usageError(command, "unexpected argument " + arguments[i]);
+    }
+  }
+  std::string tried;
+  std::optional<std::string> path = findPlugin(given, tried);
+  if (!path) {
+    printError(given.empty() ? "cannot find the plug-in ProcessorMarrowby.so (looked at " + tried +
+                                   "); name it with --plugin PATH"
+                             : "the plug-in " + given + " does not exist");
+    return kExitFailed;
+  }
+  std::string error;
+  std::optional<PluginLibrary> plugin = PluginLibrary::open(*path, error);
+  if (!plugin) {
+    printError("cannot load the plug-in: " + error);
+    return kExitFailed;
+  }
+  const PluginInfo info = plugin->info();
+  std::cout << "plug-in:         " << plugin->path() << "\n"
+            << "name:            " << plugin->name() << "\n"
+            << "description:     " << plugin->description() << "\n"
+            << "protocol format: " << plugin->protocolFormat() << "\n"
+            << "version:         " << plugin->versionMajor() << "." << plugin->versionMinor()
+            << " (interface " << plugin->version() << ")\n"
+            << "kind:            " << (info.kind != nullptr ? info.kind : "") << "\n";
+  return kExitOk;
+}
+
+}  // namespace marrowby::cli

@@ -1,0 +1,56 @@
+#include "LineReader.h"
+
+#include <cstring>
+
+namespace marrowby::cli {
+
+LineReader::LineReader(std::FILE* file) : file_(file), buffer_(1u << 20) {}
+
+bool LineReader::fill() {
+  if (atEnd_) return false;
+  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  position_ = 0;
+  if (end_ == 0) {
+    atEnd_ = true;
+    if (std::ferror(file_)) failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::next(std::string& line) {
+  line.clear();
+  tooLong_ = false;
+  bool any = false;
+  for (;;) {
+    if (position_ == end_ && !fill()) break;
+    any = true;
+    const char* start = buffer_.data() + position_;
+    const std::size_t available = end_ - position_;
+    const void* found = std::memchr(start, '\n', available);
+    const std::size_t take = found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
+    if (!tooLong_) {
+      if (line.size() + take > kMaxLineLength) {
+        tooLong_ = true;
+        line.clear();
+      } else {
+        line.append(start, take);
+      }
+    }
+    position_ += take;
+    bytesRead_ += take;
+    if (found) {
+      ++position_;
+      ++bytesRead_;
+      ++lineNumber_;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+  }
+  if (!any || (line.empty() && !tooLong_)) return false;
+  ++lineNumber_;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace marrowby::cli

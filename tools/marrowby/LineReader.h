@@ -1,0 +1,44 @@
+#pragma once
+// Reads a stream line by line through one fixed buffer, so that an input of any size is never
+// held whole: only the current line is.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace marrowby::cli {
+
+class LineReader {
+ public:
+  // Lines longer than this are skipped whole and reported as too long.
+  static constexpr std::size_t kMaxLineLength = 64u << 20;
+
+  // REQUIRES: file stays open while the reader is used; the reader does not close it.
+  explicit LineReader(std::FILE* file);
+
+  // The next line without its line feed (and without a carriage return before it). False at the
+  // end of the input or on a read error (see failed()). A last line without a line feed counts.
+  bool next(std::string& line);
+  // 1-based number of the line last returned.
+  std::uint64_t lineNumber() const { return lineNumber_; }
+  // True when the line last returned was cut because it exceeded kMaxLineLength.
+  bool tooLong() const { return tooLong_; }
+  // Bytes consumed so far, for progress.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+  bool failed() const { return failed_; }
+
+ private:
+  bool fill();
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t lineNumber_ = 0;
+  std::uint64_t bytesRead_ = 0;
+  bool tooLong_ = false;
+  bool atEnd_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace marrowby::cli

@@ -1,0 +1,246 @@
+#include "PluginLibrary.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "CommandLine.h"
+
+namespace marrowby::cli {
+
+namespace {
+
+constexpr const char* kPluginFile = "ProcessorMarrowby.so";
+constexpr const char* kTableFiles[] = {"ValidationLists.csv.enc", "Lists.csv.enc",
+                                        "RuleDefs.csv.enc",        "TriggerAndRulesToHrg.csv.enc",
+                                        "Combination.csv.enc",     "Code.csv.enc"};
+constexpr const char* kModeCodes[] = {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"};
+
+template <typename Function>
+bool resolve(void* handle, const char* symbol, Function& into, std::string& error) {
+  void* address = dlsym(handle, symbol);
+  if (address == nullptr) {
+    if (error.empty()) error = std::string("it does not export ") + symbol;
+    return false;
+  }
+  into = reinterpret_cast<Function>(address);
+  return true;
+}
+
+bool isFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::string& error) {
+  // The module stays loaded for the life of the process: worker threads may still be inside it
+  // while the program winds down.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    error = why != nullptr ? why : "dlopen failed";
+    return std::nullopt;
+  }
+  PluginLibrary library;
+  library.path_ = path;
+  bool ok = resolve(handle, "CS_PluginName", library.name_, error);
+  ok = resolve(handle, "CS_ProtocolFormat", library.protocolFormat_, error) && ok;
+  ok = resolve(handle, "CS_Description", library.description_, error) && ok;
+  ok = resolve(handle, "CS_VersionMjr", library.versionMajor_, error) && ok;
+  ok = resolve(handle, "CS_VersionMnr", library.versionMinor_, error) && ok;
+  ok = resolve(handle, "GetVersion", library.version_, error) && ok;
+  ok = resolve(handle, "Info", library.info_, error) && ok;
+  ok = resolve(handle, "CS_PrepareChecked", library.prepareChecked_, error) && ok;
+  ok = resolve(handle, "CS_Process", library.process_, error) && ok;
+  ok = resolve(handle, "CS_GetSchema", library.schema_, error) && ok;
+  if (!ok) {
+    error = path + " is not the Marrowby plug-in: " + error;
+    return std::nullopt;
+  }
+  return library;
+}
+
+PluginInfo PluginLibrary::info() const {
+  PluginInfo info{};
+  info_(&info);
+  return info;
+}
+
+int PluginLibrary::prepare(const std::string& folder, std::string& message) const {
+  std::vector<char> text(4096, '\0');
+  const int result = prepareChecked_(folder.c_str(), text.data(), text.size());
+  message = text.data();
+  return result;
+}
+
+std::size_t PluginLibrary::process(const char* request, std::vector<char>& buffer) const {
+  if (buffer.size() < 4096) buffer.resize(4096);
+  for (;;) {
+    const std::size_t result = process_(nullptr, request, buffer.data(), buffer.size());
+    if (result == 0) return 0;
+    // A result not smaller than the capacity means the response was cut; it is its full length.
+    if (result < buffer.size()) return result - 1;
+    buffer.resize(result + 1);
+  }
+}
+
+std::string PluginLibrary::schema() const {
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const std::size_t result = schema_(buffer.data(), buffer.size());
+    if (result == 0) return std::string();
+    if (result < buffer.size()) return std::string(buffer.data(), result - 1);
+    buffer.resize(result + 1);
+  }
+}
+
+std::string executableFolder() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "./";
+  std::string folder = self.parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::optional<std::string> findPlugin(const std::string& given, std::string& tried) {
+  if (!given.empty()) {
+    tried = given;
+    if (isFile(given)) return given;
+    return std::nullopt;
+  }
+  const std::string self = executableFolder();
+  // Next to the program (an installed bin folder or a copy), then the build tree (the module sits
+  // at the top of the build folder, the program in tools/marrowby/), then an install tree.
+  const std::string candidates[] = {self + kPluginFile, self + "../" + kPluginFile,
+                                    self + "../../" + kPluginFile,
+                                    self + "../lib/marrowby/" + kPluginFile,
+                                    self + "../lib/" + kPluginFile};
+  tried.clear();
+  for (const std::string& candidate : candidates) {
+    if (!tried.empty()) tried += ", ";
+    tried += candidate;
+    if (isFile(candidate)) {
+      std::error_code error;
+      std::filesystem::path normal = std::filesystem::weakly_canonical(candidate, error);
+      return error ? candidate : normal.string();
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> demoDataFolder() {
+  const std::string self = executableFolder();
+  std::vector<std::string> candidates = {self + "../../data/demo/", self + "../share/marrowby/demo/"};
+#ifdef MARROWBY_DEMO_DATA_DIR
+  candidates.emplace_back(MARROWBY_DEMO_DATA_DIR);
+#endif
+  for (const std::string& candidate : candidates) {
+    if (isFile(candidate + kTableFiles[0])) {
+      std::error_code error;
+      std::filesystem::path normal = std::filesystem::weakly_canonical(candidate, error);
+      std::string folder = error ? candidate : normal.string();
+      if (folder.back() != '/') folder += '/';
+      return folder;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, std::string folder,
+                                                 const std::optional<std::string>& keyFile,
+                                                 int& exitCode) {
+  exitCode = kExitFailed;
+  std::string tried;
+  std::optional<std::string> plugin = findPlugin(pluginPath, tried);
+  if (!plugin) {
+    printError(pluginPath.empty() ? "cannot find the plug-in " + std::string(kPluginFile) +
+                                        " (looked at " + tried + "); name it with --plugin PATH"
+                                  : "the plug-in " + pluginPath + " does not exist");
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<PluginLibrary> library = PluginLibrary::open(*plugin, error);
+  if (!library) {
+    printError("cannot load the plug-in: " + error);
+    return std::nullopt;
+  }
+
+  if (folder.empty()) {
+    std::optional<std::string> demo = demoDataFolder();
+    if (!demo) {
+      printError("no --data FOLDER given and the demo data is not built (build the 'demo-data' "
+                 "target, or name a data folder)");
+      return std::nullopt;
+    }
+    folder = *demo;
+    // The demo tables are enciphered with the default key, whatever key the user's own tables use.
+    if (!keyFile) unsetenv("MARROWBY_TABLE_KEY");
+    std::cerr << "marrowby: using the demo reference data in " << folder
+              << " (synthetic; name your own tables with --data FOLDER)\n";
+  }
+  // The plug-in takes the folder as a plain prefix of the file names.
+  if (folder.back() != '/') folder += '/';
+  std::error_code fsError;
+  if (!std::filesystem::is_directory(folder, fsError)) {
+    printError("the data folder " + folder + " does not exist");
+    return std::nullopt;
+  }
+  std::string missing;
+  for (const char* file : kTableFiles) {
+    if (!isFile(folder + file)) missing += (missing.empty() ? "" : ", ") + std::string(file);
+  }
+  if (!missing.empty()) {
+    printError("the data folder " + folder + " lacks " + missing);
+    return std::nullopt;
+  }
+
+  if (keyFile) {
+    std::optional<std::string> key = resolveTableKey(keyFile);
+    if (!key) return std::nullopt;
+    // The plug-in reads its key from this setting; it reaches this process only.
+    setenv("MARROWBY_TABLE_KEY", key->c_str(), 1);
+  }
+
+  std::string message;
+  const int prepared = library->prepare(folder, message);
+  if (prepared < 0) {
+    printError("the reference tables in " + folder + " are inconsistent: " + message);
+    return std::nullopt;
+  }
+  PreparedPlugin result;
+  if (prepared == 0) {
+    for (const char* code : kModeCodes) {
+      if (message.find(std::string("mode ") + code + " could not prepare") != std::string::npos) {
+        result.unpreparedModes.emplace_back(code);
+      }
+    }
+    if (result.unpreparedModes.size() == std::size(kModeCodes)) {
+      printError("the tables in " + folder +
+                 " deciphered to nothing usable (no mode could prepare): the table key may be "
+                 "wrong (MARROWBY_TABLE_KEY or --key-file)");
+      return std::nullopt;
+    }
+    if (result.unpreparedModes.empty()) {
+      printError("the plug-in could not prepare with the tables in " + folder +
+                 (message.empty() ? std::string() : ": " + message));
+      return std::nullopt;
+    }
+    std::string modes;
+    for (const std::string& code : result.unpreparedModes) modes += " " + code;
+    std::cerr << "marrowby: warning: the tables in " << folder
+              << " lack what these modes need:" << modes
+              << "; their records will not group\n";
+  }
+  result.library = std::move(library);
+  result.folder = folder;
+  exitCode = kExitOk;
+  return result;
+}
+
+}  // namespace marrowby::cli

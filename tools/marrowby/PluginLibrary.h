@@ -1,0 +1,80 @@
+#pragma once
+// The plug-in as a host sees it: loaded with dlopen from its file, driven only through its exported
+// functions. Used by "marrowby group", "schema" and "info".
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "marrowby/plugin.h"
+
+namespace marrowby::cli {
+
+class PluginLibrary {
+ public:
+  // Loads the module at path and resolves the exports; nothing on failure, with the reason in error.
+  static std::optional<PluginLibrary> open(const std::string& path, std::string& error);
+
+  const std::string& path() const { return path_; }
+
+  // Identity exports: constant texts and numbers, valid while the library is loaded.
+  const char* name() const { return name_(); }
+  const char* protocolFormat() const { return protocolFormat_(); }
+  const char* description() const { return description_(); }
+  int versionMajor() const { return versionMajor_(); }
+  int versionMinor() const { return versionMinor_(); }
+  int version() const { return version_(); }
+  PluginInfo info() const;
+
+  // CS_PrepareChecked: 1 ready, 0 not ready, -1 a table load error; message says why.
+  int prepare(const std::string& folder, std::string& message) const;
+
+  // Groups one NUL-terminated request into buffer, growing it when the response was cut (a result
+  // not smaller than the capacity), and returns the response length without its NUL; 0 when the
+  // plug-in wrote nothing. buffer keeps its size between calls, so a worker reuses it.
+  std::size_t process(const char* request, std::vector<char>& buffer) const;
+
+  // The schema document (empty when the plug-in wrote none).
+  std::string schema() const;
+
+ private:
+  PluginLibrary() = default;
+  std::string path_;
+  const char* (*name_)() = nullptr;
+  const char* (*protocolFormat_)() = nullptr;
+  const char* (*description_)() = nullptr;
+  int (*versionMajor_)() = nullptr;
+  int (*versionMinor_)() = nullptr;
+  int (*version_)() = nullptr;
+  PluginInfo* (*info_)(PluginInfo*) = nullptr;
+  int (*prepareChecked_)(const char*, char*, std::size_t) = nullptr;
+  std::size_t (*process_)(void*, const char*, char*, std::size_t) = nullptr;
+  std::size_t (*schema_)(char*, std::size_t) = nullptr;
+};
+
+// The plug-in file: given when not empty, else "ProcessorMarrowby.so" next to this program or in
+// the build or install tree around it. Nothing when none exists; tried lists the paths looked at.
+std::optional<std::string> findPlugin(const std::string& given, std::string& tried);
+
+// The folder of this program's executable, ending with '/'.
+std::string executableFolder();
+
+// The demo data folder of the build (or install) tree, ending with '/'; nothing when absent.
+std::optional<std::string> demoDataFolder();
+
+// The plug-in loaded and prepared with the tables of folder (the demo data when empty), for the
+// subcommands that group or describe. Prints what went wrong and returns nothing on failure;
+// exitCode is then the code to exit with. Says once on stderr when it falls back to the demo data.
+// REQUIRES: keyFile, when given, names a readable key file (its key goes to the plug-in through
+// the MARROWBY_TABLE_KEY setting of this process only, never printed).
+struct PreparedPlugin {
+  std::optional<PluginLibrary> library;
+  std::string folder;
+  std::vector<std::string> unpreparedModes;  // modes that said they lack something
+};
+std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, std::string folder,
+                                                 const std::optional<std::string>& keyFile,
+                                                 int& exitCode);
+
+}  // namespace marrowby::cli

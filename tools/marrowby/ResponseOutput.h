@@ -1,0 +1,47 @@
+#pragma once
+// Reads one response of the plug-in: counts it into the summary and writes it out, as the JSON
+// line itself or as CSV rows (one per episode, and one per spell for --spells).
+
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "GroupSummary.h"
+#include "PluginSchema.h"
+
+namespace marrowby::cli {
+
+// The CSV columns of the output, from the output fields of one mode.
+class CsvOutputShape {
+ public:
+  explicit CsvOutputShape(const SchemaMode* mode);
+  // "SpellId,Id,Success,<episode fields>,Errors,SpellErrors" and "SpellId,Success,<spell
+  // fields>,Errors", each with a line feed.
+  std::string episodeHeader() const;
+  std::string spellHeader() const;
+  const std::vector<std::string>& episodeFields() const { return episodeFields_; }
+  const std::vector<std::string>& spellFields() const { return spellFields_; }
+
+ private:
+  std::vector<std::string> episodeFields_;
+  std::vector<std::string> spellFields_;
+};
+
+struct ResponseSinks {
+  std::string* jsonLines = nullptr;   // receives the response and a line feed
+  std::string* episodeRows = nullptr; // receives CSV rows, with shape
+  std::string* spellRows = nullptr;
+  const CsvOutputShape* shape = nullptr;
+};
+
+// Counts and writes one response. False when the response is not a grouping answer (the plug-in
+// answers "{}" to a request it cannot read); nothing is counted or written as CSV then, and the
+// JSON line still is, so that output lines stay aligned with input lines.
+// scratch is a reusable document of the calling thread.
+bool digestResponse(const char* text, std::size_t length, const ResponseSinks& sinks,
+                    GroupSummary& summary, rapidjson::Document& scratch);
+
+// An error object as one readable text: "Diagnosis[1]: is invalid (Q999)".
+std::string errorText(const rapidjson::Value& error);
+
+}  // namespace marrowby::cli
