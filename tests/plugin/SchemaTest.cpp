@@ -134,13 +134,14 @@ const std::map<std::string, std::string> kExpectedModes = {
 const char* const kModeOrder[] = {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
 
 // The modes whose Prepare fills their field lists; a mode's owner adds its code once it does.
-const std::set<std::string> kModesWithFieldLists = {"NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
+const std::set<std::string> kModesWithFieldLists = {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
 
 // Tables with which the modes bind what they need; a mode fills its field lists only then. A mode's
 // owner adds the rows its mode needs.
 testing::TableRows schemaRows() {
   testing::TableRows rows;
-  rows.lists = {"Approach,Y1,", "Site,Z1,", "ProcHier,A01,1", "NCCHier,01,1", "PCCHier,01,1"};
+  rows.lists = {"Approach,Y1,", "Site,Z1,", "ProcHier,A01,1", "NCCHier,01,1", "PCCHier,01,1",
+                "DiagHier,A01,1", "PNCO,A01,", "MTPH,A01,1"};
   rows.rules = {"Always,True,,1,1,0,"};
   for (const char* section : {"Core1", "Uassess", "UChem1", "UChem2", "UDrugs", "URad", "URadiot1",
                               "URadiot2", "Urehab", "URenal"}) {
@@ -148,7 +149,10 @@ testing::TableRows schemaRows() {
   }
   for (const char* sectionAndType : {"Core5,Default", "Core6,MAINSPEF", "USPC2,TRETSPEF",
                                      "EM,Combination", "EM,AEPatGroup", "Renal,RenalMod",
-                                     "ACC1,ACC_CCUF", "NCC1,CCAC", "PCC1,CCAC", "PCC2,HRG6"}) {
+                                     "ACC1,ACC_CCUF", "NCC1,CCAC", "PCC1,CCAC", "PCC2,HRG6",
+                                     "Core1,ICD", "Core3,HRG6", "Core4,ICD", "Core4,OPCS",
+                                     "Core7,Default", "PBC1,ICD", "ABP1,HRG7", "USPC1,TRETSPEF",
+                                     "USPC3,SPC"}) {
     rows.triggers.push_back(std::string(sectionAndType) + ",0,Always,AA01A,,Always,");
   }
   return rows;
