@@ -1,0 +1,51 @@
+// The BP step alone: the HRG as trigger code under "ABP1"/"HRG7", its gate, and no HRG.
+#include "modes/apc/BpStep.h"
+
+#include <gtest/gtest.h>
+
+#include "StepTables.h"
+
+namespace marrowby {
+namespace {
+
+using testing::StepTables;
+
+TEST(BpStep, AppendsTheCodeListedForTheHrg) {
+  StepTables tables;
+  tables.trigger("ABP1", "HRG7", "AB12C", "BP01");
+  BpStep step;
+  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+
+  Episode episode;
+  episode.setValue("HRG", "AB12C");
+  episode.setArray("BP", {"BP00"});
+  EXPECT_TRUE(step.run(episode));
+  EXPECT_EQ(episode.array("BP"), (TextList{"BP00", "BP01"}));
+  EXPECT_EQ(episode.valueOr("GateTriggerField"), "HRG7");
+  EXPECT_EQ(episode.valueOr("GateTriggerPos"), "0");
+
+  Episode other;
+  other.setValue("HRG", "ZZ99Z");
+  EXPECT_TRUE(step.run(other));
+  EXPECT_FALSE(other.hasArray("BP"));
+  EXPECT_TRUE(other.hasValue("GateTriggerField"));
+}
+
+TEST(BpStep, NoHrgMeansNoLookup) {
+  StepTables tables;
+  tables.trigger("ABP1", "HRG7", "", "BP01");
+  BpStep step;
+  Episode episode;
+  EXPECT_FALSE(step.run(episode));
+  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  EXPECT_TRUE(step.run(episode));
+  EXPECT_EQ(episode.valueOr("HRG", "(absent)"), "");  // created empty
+  EXPECT_FALSE(episode.hasArray("BP"));
+  EXPECT_FALSE(episode.hasValue("GateTriggerField"));
+
+  StepTables missing;
+  EXPECT_FALSE(step.prepare(missing.engine(), missing.data));
+}
+
+}  // namespace
+}  // namespace marrowby
