@@ -240,20 +240,46 @@ TEST_F(PccSequence, CountersStartAgainWithEveryRequest) {
 }
 
 TEST(PccWorkingItems, GateNamesProcedureAtTheDominantPosition) {
+  struct Case {
+    TextList codes;
+    const char* dominant;
+    const char* position;
+  };
+  // "52" and "53" tie: the earlier one is dominant.
+  const Case cases[] = {{{"22", "99", "21", "53"}, "53", "3"}, {{"52", "53"}, "52", "0"},
+                        {{"53", "", "52"}, "53", "0"}};
   const IModeProcessor* mode = pccProcessor().processor().findMode("PCC");
-  Spell spell;
-  Episode& day = spell.episodes.emplace_back();
-  day.setValue(item::CCDate, "20200401");
-  day.setValue(item::DISDATE, "20200401");
-  day.setValue(item::PCC_CCUF, "01");
-  day.setValue(item::DISMETH, "1");
-  day.setArray(item::CCAC, {"22", "99", "21", "53"});
-  ASSERT_TRUE(mode->Process(spell));
-  EXPECT_EQ(day.valueOr(item::DomCC), "53");
-  EXPECT_EQ(day.valueOr(item::GateTriggerField), "Procedure");
-  EXPECT_EQ(day.valueOr(item::GateTriggerPos), "3");
-  EXPECT_EQ(*day.findArray(item::Diagnosis), TextList{});
-  EXPECT_EQ(*day.findArray(item::Procedure), TextList{});
+  for (const Case& c : cases) {
+    Spell spell;
+    Episode& day = spell.episodes.emplace_back();
+    day.setValue(item::CCDate, "20200401");
+    day.setValue(item::DISDATE, "20200401");
+    day.setValue(item::PCC_CCUF, "01");
+    day.setValue(item::DISMETH, "1");
+    day.setArray(item::CCAC, c.codes);
+    ASSERT_TRUE(mode->Process(spell));
+    EXPECT_EQ(day.valueOr(item::DomCC), c.dominant);
+    EXPECT_EQ(day.valueOr(item::GateTriggerField), "Procedure");
+    EXPECT_EQ(day.valueOr(item::GateTriggerPos), c.position);
+    EXPECT_EQ(*day.findArray(item::Diagnosis), TextList{});
+    EXPECT_EQ(*day.findArray(item::Procedure), TextList{});
+  }
+}
+
+TEST(PccLongStayRequest, SwitchesOnDay91OfTheResponse) {
+  std::string episodes;
+  for (int day = 1; day <= 92; ++day) {
+    if (day > 1) episodes += ',';
+    episodes += R"({"Id":")" + std::to_string(day) + R"(",)" PCC_DAY R"(,"DISMETH":"1","CCAC":["52"]})";
+  }
+  const std::string response = pccProcessor().process(pccRequest(episodes));
+  EXPECT_NE(response.find(R"({"Id":"90","Success":true,"HRG":"XB06Z","CCAC":["52"],"DISMETH":"1"})"),
+            std::string::npos);
+  EXPECT_NE(response.find(R"({"Id":"91","Success":true,"HRG":"XB07Z","CCAC":["57"],"DISMETH":"1"})"),
+            std::string::npos);
+  EXPECT_NE(response.find(R"({"Id":"92","Success":true,"HRG":"XB07Z","CCAC":["57"],"DISMETH":"1"})"),
+            std::string::npos);
+  EXPECT_EQ(response.substr(0, 15), R"({"Success":true)");
 }
 
 TEST(PccProcessorPrepare, NeedsTheHierarchyAndBothSections) {
