@@ -12,6 +12,7 @@
 
 #include "plugin/FakeMode.h"
 #include "plugin/SchemaWriter.h"
+#include "support/DemoData.h"
 #include "support/ProcessorHarness.h"
 
 namespace marrowby {
@@ -252,8 +253,8 @@ std::string compact(const rapidjson::Value& value) {
   return text.GetString();
 }
 
-// The real modes after preparation: header and mode order always, each mode's object once its
-// Prepare fills its lists.
+// The real modes after preparation over the demo tables: the header, the mode order and each
+// object of each mode that fills its lists.
 TEST(SchemaTest, PreparedModesDescribeThemselves) {
   testing::PreparedProcessor prepared(schemaRows());
   std::vector<char> buffer(1 << 16);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/DemoData.h"
 #include "support/ProcessorHarness.h"
 
 namespace marrowby {
@@ -86,6 +87,34 @@ TEST(ThreadsTest, ConcurrentRequestsGetTheAnswersOfOneThread) {
         }
         size_t n = processor.GetSchema(buffer.data(), buffer.size());
         if (std::string(buffer.data(), n) != schema) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Every demo request of every mode over the demo tables, several threads at once.
+TEST(ThreadsTest, DemoRequestsOfEveryModeGetTheAnswersOfOneThread) {
+  testing::PreparedProcessor prepared(testing::demoTableRows());
+  ASSERT_TRUE(prepared.prepared());
+  Processor& processor = prepared.processor();
+  const std::vector<std::string> requests = testing::allDemoRequests();
+  ASSERT_GT(requests.size(), 300u);
+  std::vector<std::string> expected;
+  for (const std::string& request : requests) expected.push_back(testing::processRequest(processor, request));
+
+  const unsigned threads = 4;
+  const int rounds = 2;
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < requests.size(); ++i) {
+          const size_t k = (i + t * requests.size() / threads) % requests.size();
+          if (testing::processRequest(processor, requests[k]) != expected[k]) ++mismatches;
+        }
       }
     });
   }
