@@ -46,14 +46,30 @@ ToolResult group(const std::vector<std::string>& arguments) {
 }
 
 struct Case {
-  const char* request;
-  const char* response;
-  const char* why;
+  std::string request;
+  std::string response;
+  std::string why;
 };
+
+// One admitted-care episode with every field the mode checks; extra members go last.
+std::string apcEpisode(const std::string& id, const std::string& diagnoses,
+                       const std::string& procedures, const std::string& extra = "") {
+  std::string episode = R"({"Id":")" + id +
+                        R"(","PROCODET":"RX1","Age":"54","SEX":"1","CLASSPAT":"1","ADMISORC":"19",)"
+                        R"("ADMIMETH":"11","DISDEST":"19","DISMETH":"1","EpiDur":"3","MAINSPEF":"300",)"
+                        R"("NEOCARE":"8","TRETSPEF":"300","CRITICALCAREDAYS":"0","REHABILITATIONDAYS":"0",)"
+                        R"("SPCDAYS":"0","Diagnosis":[)" + diagnoses + "]";
+  if (!procedures.empty()) episode += R"(,"Procedure":[)" + procedures + "]";
+  return episode + extra + "}";
+}
+
+std::string apcRequest(const std::string& id, const std::string& episodes) {
+  return R"({"Group":"APC","Spell":{"Id":")" + id + R"(","Episodes":[)" + episodes + "]}}";
+}
 
 // Requests against the demo tables (data/demo/*.csv) with their whole answers, worked out from
 // the table rows named in each comment.
-const Case kCases[] = {
+const std::vector<Case> kCases = {
     // ACC: ACSD, BRSD and ARSD days make three organs in ThreeOrgansSupported (a SumListValues
     // over positions 1 to 8 of ACCDays, each listed day count worth 1); 1 to 10 April is 10 days.
     {R"({"Group":"ACC","Spell":{"Id":"C1","Episodes":[{"Id":"1","ACC_CCUF":"01","ACSD":"3","BRSD":"1","ARSD":"2","CCL2D":"4","CCL3D":"6","CC_Start_Date":"20200401","CC_Discharge_Date":"20200410"}]}})",
@@ -117,19 +133,48 @@ const Case kCases[] = {
     {R"({"Group":"NRD","Spell":{"Id":"R2","Episodes":[{"Id":"1","RenalMod":"CKD","RenalSite":"HOME","Age":"62"}]}})",
      R"({"Success":false,"Id":"R2","Episodes":[{"Id":"1","Success":false,"Errors":[{"Field":"RenalMod","Message":"UZ14 - Renal (NRD) Error","Value":"CKD","Index":""}],"HRG":"UZ01Z"}]})",
      "UZ14 modality"},
+    // APC: W371 ranks 6 in ProcHier and opens Core1/OPCS; the bilateral site code Z942 right after
+    // it makes BilateralOperation (NextDataItemInList) hold: HN11A, flag P. The single episode
+    // carries the spell fields; PBC1 lists S720 as 22A1.
+    {apcRequest("A1", apcEpisode("1", R"("S720")", R"("W371","Z942")")),
+     R"({"Success":true,"Id":"A1","HRG":"HN11A","GroupingMethodFlag":"P","DGVP":"W371","PDiag":"S720","EpiCount":"1","EpiDur":"3","CRITICALCAREDAYS":"0","PBC":"PBC22A1","SpellSSC":[],"Episodes":[{"Id":"1","Success":true,"HRG":"HN11A","GroupingMethodFlag":"P","DGVP":"W371","PBC":"PBC22A1","EpiDur":"3","SpellReportFlag":"1","SSC":[]}]})",
+     "bilateral hip replacement"},
+    // APC: J183 followed by the laparoscopic approach Y751 (RelDataItemInList) gives GA10B; as a
+    // day case (CLASSPAT 2) the ABP1 row for GA10B adds the marker BP02.
+    {apcRequest("A2", apcEpisode("1", R"("K800")", R"("J183","Y751")", R"(,"CLASSPAT":"2")")),
+     R"({"Success":true,"Id":"A2","HRG":"GA10B","GroupingMethodFlag":"P","DGVP":"J183","PDiag":"K800","EpiCount":"1","EpiDur":"3","CRITICALCAREDAYS":"0","PBC":"PBC13B1","SpellSSC":[],"BP":["BP02"],"Episodes":[{"Id":"1","Success":true,"HRG":"GA10B","GroupingMethodFlag":"P","DGVP":"J183","PBC":"PBC13B1","EpiDur":"3","SpellReportFlag":"1","SSC":[]}]})",
+     "laparoscopic day case"},
+    // APC, three episodes: W381 ranks 5 (above 2), so the second episode is dominant; the spell
+    // groups to HN13C, sums the durations (9) and takes PDiag/SDiag from that episode. The
+    // hemiarthroplasty row of ABP1 (AllDataItemInList over the original procedures) adds BP01.
+    {apcRequest("A3", apcEpisode("1", R"("K297")", "") + "," +
+                          apcEpisode("2", R"("S720","E119")", R"("W381")") + "," +
+                          apcEpisode("3", R"("J181")", "")),
+     R"({"Success":true,"Id":"A3","HRG":"HN13C","GroupingMethodFlag":"P","DGVP":"W381","PDiag":"S720","SDiag":"E119","EpiCount":"3","EpiDur":"9","CRITICALCAREDAYS":"0","PBC":"PBC22A1","SpellSSC":[],"BP":["BP01"],"Episodes":[{"Id":"1","Success":true,"HRG":"FD05B","GroupingMethodFlag":"D","PBC":"PBC13A1","EpiDur":"3","SpellReportFlag":"0"},{"Id":"2","Success":true,"HRG":"HN13C","GroupingMethodFlag":"P","DGVP":"W381","PBC":"PBC22A1","EpiDur":"3","SpellReportFlag":"1"},{"Id":"3","Success":true,"HRG":"DZ11C","GroupingMethodFlag":"D","PBC":"PBC11A1","EpiDur":"3","SpellReportFlag":"0"}]})",
+     "dominant episode by procedure"},
+    // APC: SEX changes between the episodes: "is inconsistent in spell" and the spell is UZ01Z,
+    // while each episode keeps its own HRG (K800 ranks above K297 in DiagHier: GC01C leads).
+    {apcRequest("A4", apcEpisode("1", R"("K297")", "") + "," + apcEpisode("2", R"("K800")", "", R"(,"SEX":"2")")),
+     R"({"Success":false,"Errors":[{"Field":"SEX","Message":"is inconsistent in spell","Value":"","Index":"","Section":"episode"}],"Id":"A4","HRG":"UZ01Z","GroupingMethodFlag":"U","PDiag":"K800","EpiCount":"2","EpiDur":"6","CRITICALCAREDAYS":"0","PBC":"PBC13B1","Episodes":[{"Id":"1","Success":true,"HRG":"FD05B","GroupingMethodFlag":"D","PBC":"PBC13A1","EpiDur":"3","SpellReportFlag":"0"},{"Id":"2","Success":true,"HRG":"GC01C","GroupingMethodFlag":"D","PBC":"PBC13B1","EpiDur":"3","SpellReportFlag":"1"}]})",
+     "inconsistent spell"},
+    // APC: R99X meets the Core5 ChapterUException row: the exception HRG begins with U, so the
+    // "EPISODE" error and UZ01Z.
+    {apcRequest("A5", apcEpisode("1", R"("R99X")", "")),
+     R"({"Success":false,"Id":"A5","HRG":"UZ01Z","GroupingMethodFlag":"U","PDiag":"R99X","EpiCount":"1","EpiDur":"3","CRITICALCAREDAYS":"0","PBC":"PBC02U1","Episodes":[{"Id":"1","Success":false,"Errors":[{"Field":"EPISODE","Message":"Global exception grouped to chaper U","Value":"","Index":""}],"HRG":"UZ01Z","GroupingMethodFlag":"U","PBC":"PBC02U1","EpiDur":"3","SpellReportFlag":"1"}]})",
+     "global exception to chapter U"},
 };
 
 TEST(GroupCommand, GivesTheHandCheckedAnswersInInputOrder) {
   TempFolder folder;
   std::string input;
-  for (const Case& c : kCases) input += std::string(c.request) + "\n";
+  for (const Case& c : kCases) input += c.request + "\n";
   writeFile(folder.path() + "in.jsonl", input);
   for (const char* jobs : {"1", "4"}) {
     ToolResult result = group({"--jobs", jobs, folder.path() + "in.jsonl"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> answers = lines(result.out);
-    ASSERT_EQ(answers.size(), std::size(kCases));
-    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    ASSERT_EQ(answers.size(), kCases.size());
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
       EXPECT_EQ(answers[i], kCases[i].response) << kCases[i].why;
     }
   }
@@ -169,7 +214,7 @@ TEST(GroupCommand, ThreadsKeepTheInputOrder) {
 TEST(GroupCommand, MalformedLinesAreNamedAndTheRestIsGrouped) {
   TempFolder folder;
   writeFile(folder.path() + "in.jsonl",
-            std::string(kCases[0].request) + "\n{\"Group\":\"EM\",\"Spell\":\n\n" +
+            kCases[0].request + "\n{\"Group\":\"EM\",\"Spell\":\n\n" +
                 kCases[9].request + "\n{\"Group\":\"XYZ\",\"Spell\":{\"Id\":\"Z\"}}\n");
   ToolResult result = group({folder.path() + "in.jsonl"});
   EXPECT_EQ(result.exitCode, 3);
@@ -272,7 +317,7 @@ TEST(GroupCommand, LargeResponsesAreFetchedWhole) {
 
 TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
   TempFolder folder;
-  writeFile(folder.path() + "in.jsonl", std::string(kCases[0].request) + "\n");
+  writeFile(folder.path() + "in.jsonl", kCases[0].request + "\n");
   const std::string input = folder.path() + "in.jsonl";
   struct Expectation {
     std::vector<std::string> arguments;
@@ -312,7 +357,7 @@ TEST(GroupCommand, ATableLoadErrorIsReportedWithItsText) {
   rows.rules = {"R1,DataItemInList,Diagnosis,1,1,0,NoSuchList"};
   testing::TableFolder tables(rows);
   TempFolder folder;
-  writeFile(folder.path() + "in.jsonl", std::string(kCases[0].request) + "\n");
+  writeFile(folder.path() + "in.jsonl", kCases[0].request + "\n");
   ToolResult result = runTool(kTool, {"group", "--data", tables.path(), folder.path() + "in.jsonl"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("InputRules - Rule list missing from list database"), std::string::npos)
