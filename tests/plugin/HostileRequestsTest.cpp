@@ -84,6 +84,7 @@ const std::string& baseResponse() {
 std::optional<fs::path> parsingSuite() {
   std::vector<fs::path> candidates;
   if (const char* set = std::getenv("MARROWBY_JSON_SUITE")) candidates.emplace_back(set);
+  candidates.emplace_back(MARROWBY_SOURCE_DIR "/tests/data/jsontestsuite/test_parsing");
   candidates.emplace_back(MARROWBY_SOURCE_DIR "/../shared/testdata/jsontestsuite/test_parsing");
   candidates.emplace_back(MARROWBY_SOURCE_DIR "/../../shared/testdata/jsontestsuite/test_parsing");
   for (const fs::path& p : candidates) {
