@@ -375,6 +375,8 @@ TEST(APCProcessor, OneEpisodeSpellWithoutAnIdIsUngrouped) {
   EXPECT_EQ(r.spell("HRG"), R"("UZ01Z")");
   EXPECT_EQ(r.episode(0, "Success"), "false");
   EXPECT_EQ(r.episode(0, "Errors"), "(absent)");
+  // The episode grouped before the spell check refused the spell: its markers stay.
+  EXPECT_EQ(r.spell("BP"), R"(["BPA1"])");
 }
 
 TEST(APCProcessor, ZeroEpisodeSpell) {
