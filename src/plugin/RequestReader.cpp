@@ -38,13 +38,32 @@ std::string_view upToNul(const char* s, rapidjson::SizeType length) {
   return {s, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : length};
 }
 
+// Stores text under name, replacing an earlier one, with a single search of the map.
+void storeValue(ValueMap& values, const std::string& name, std::string_view text) {
+  auto it = values.lower_bound(name);
+  if (it != values.end() && it->first == name) {
+    it->second.assign(text);
+  } else {
+    values.emplace_hint(it, name, text);
+  }
+}
+
+// The list under name, created empty when absent, with a single search of the map.
+TextList& listFor(ArrayMap& arrays, const std::string& name) {
+  auto it = arrays.lower_bound(name);
+  if (it != arrays.end() && it->first == name) return it->second;
+  return arrays.emplace_hint(it, name, TextList())->second;
+}
+
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 
 // The SAX handler: a small explicit frame stack for the levels that matter, and a depth counter
 // for values that are skipped whole. Returning false stops the reader (malformed structure).
 class RequestHandler {
  public:
-  RequestHandler(Request& request, Spell& spell) : request_(request), spell_(spell) {}
+  // mayHoldNul: whether the text can hold an escaped NUL at all; without one, no text needs cutting.
+  RequestHandler(Request& request, Spell& spell, bool mayHoldNul)
+      : request_(request), spell_(spell), mayHoldNul_(mayHoldNul) {}
 
   bool sawGroup() const { return sawGroup_; }
   bool sawSpell() const { return sawSpell_; }
@@ -60,7 +79,7 @@ class RequestHandler {
 
   bool String(const char* s, rapidjson::SizeType length, bool) {
     if (skipDepth_ > 0) return true;
-    std::string_view value = upToNul(s, length);
+    std::string_view value = text(s, length);
     switch (frame()) {
       case Frame::Document: return false;
       case Frame::Root:
@@ -70,7 +89,7 @@ class RequestHandler {
       case Frame::Spell:
       case Frame::Episode:
         if (pending_ == Pending::Episodes) return false;
-        currentRecord().setValue(key_, value);
+        storeValue(currentRecord().values, key_, value);
         return true;
       case Frame::Texts: texts_->emplace_back(value); return true;
       case Frame::Names: names_->emplace_back(value); return true;
@@ -118,7 +137,7 @@ class RequestHandler {
       }
       return true;
     }
-    key_.assign(upToNul(s, length));
+    key_.assign(text(s, length));
     bool episodes = frame() == Frame::Spell && name.substr(0, kEpisodesPrefix.size()) == kEpisodesPrefix;
     pending_ = episodes ? Pending::Episodes : Pending::Member;
     return true;
@@ -149,7 +168,7 @@ class RequestHandler {
       case Frame::Spell:
       case Frame::Episode:
         if (pending_ == Pending::Episodes) return push(Frame::Episodes);
-        texts_ = &currentRecord().array(key_);
+        texts_ = &listFor(currentRecord().arrays, key_);
         return push(Frame::Texts);
       case Frame::Episodes: return false;
       case Frame::Texts:
@@ -171,6 +190,10 @@ class RequestHandler {
   enum class Pending { Ignore, Group, Spell, ExtraSpellItems, ExtraEpisodeItems, Episodes, Member };
 
   static constexpr int kMaxFrames = 6;
+
+  std::string_view text(const char* s, rapidjson::SizeType length) const {
+    return mayHoldNul_ ? upToNul(s, length) : std::string_view(s, length);
+  }
 
   Frame frame() const { return frames_[top_]; }
   bool push(Frame f) {
@@ -207,6 +230,7 @@ class RequestHandler {
 
   Request& request_;
   Spell& spell_;
+  const bool mayHoldNul_;
   Frame frames_[kMaxFrames + 1] = {Frame::Document};
   int top_ = 0;
   std::size_t skipDepth_ = 0;
@@ -224,7 +248,9 @@ class RequestHandler {
 
 bool readRequest(const char* text, Request& request, Spell& spell) {
   if (!text) return false;
-  RequestHandler handler(request, spell);
+  // A parsed text holds a NUL only where the request escaped one: one pass over the request tells
+  // whether any text needs to be cut.
+  RequestHandler handler(request, spell, std::strstr(text, "\\u0000") != nullptr);
   ThrowingAllocator allocator;
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader(&allocator);
   rapidjson::StringStream stream(text);
