@@ -94,7 +94,9 @@ void GroupPipeline::submit() {
 void GroupPipeline::work() {
   std::vector<char> buffer(64 * 1024);
   std::string request;
-  rapidjson::Document scratch;
+  // A buffer of its own keeps the parse of an ordinary response off the heap.
+  std::vector<char> poolBuffer(256 * 1024);
+  rapidjson::MemoryPoolAllocator<> pool(poolBuffer.data(), poolBuffer.size());
   for (;;) {
     std::unique_ptr<Batch> batch;
     {
@@ -129,7 +131,7 @@ void GroupPipeline::work() {
         text = &request;
       }
       const std::size_t length = settings_.plugin->process(text->c_str(), buffer);
-      if (!digestResponse(buffer.data(), length, sinks, batch->summary, scratch)) {
+      if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool)) {
         ++batch->summary.malformedRecords;
         batch->problems.push_back(lineMessage(
             item.line, "not a grouping request (a JSON object with a text \"Group\" and an object "

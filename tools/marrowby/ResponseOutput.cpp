@@ -94,11 +94,13 @@ std::string errorText(const rapidjson::Value& error) {
 }
 
 bool digestResponse(const char* responseText, std::size_t length, const ResponseSinks& sinks,
-                    GroupSummary& summary, rapidjson::Document& scratch) {
+                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool) {
   if (sinks.jsonLines != nullptr) {
     sinks.jsonLines->append(responseText, length);
     *sinks.jsonLines += '\n';
   }
+  pool.Clear();
+  rapidjson::Document scratch(&pool);
   scratch.Parse(responseText, length);
   if (scratch.HasParseError() || !scratch.IsObject()) return false;
   auto episodes = scratch.FindMember("Episodes");

@@ -37,9 +37,10 @@ struct ResponseSinks {
 // Counts and writes one response. False when the response is not a grouping answer (the plug-in
 // answers "{}" to a request it cannot read); nothing is counted or written as CSV then, and the
 // JSON line still is, so that output lines stay aligned with input lines.
-// scratch is a reusable document of the calling thread.
+// pool is the calling thread's allocator, emptied and reused for every response (a document's
+// pool only grows, so one document kept for all responses would hold them all).
 bool digestResponse(const char* text, std::size_t length, const ResponseSinks& sinks,
-                    GroupSummary& summary, rapidjson::Document& scratch);
+                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool);
 
 // An error object as one readable text: "Diagnosis[1]: is invalid (Q999)".
 std::string errorText(const rapidjson::Value& error);

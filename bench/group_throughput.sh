@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Throughput of "marrowby group" on a generated JSON-lines input (at least EPISODES episodes across
+# the seven modes, default one million) at 1, 2, 4, ... threads up to the cores, side by side in
+# one run with the plug-in's own CS_Process loop over the same requests held in memory.
+#   bench/group_throughput.sh [EPISODES] [BUILD_FOLDER]
+# Needs a built tree (the marrowby command, the demo tables and the bench programs).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+episodes="${1:-1000000}"
+build="${2:-$root/build}"
+marrowby="$build/tools/marrowby/marrowby"
+data="$build/data/demo"
+cores="$(nproc 2>/dev/null || echo 1)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+"$build/bench/bench_generate_activity" "$episodes" "$work/activity.jsonl" "$root/data/demo/requests"
+echo "input: $(du -h "$work/activity.jsonl" | cut -f1), $cores cores"
+
+threads=()
+for ((n = 1; n < cores; n *= 2)); do threads+=("$n"); done
+threads+=("$cores")
+
+spells_per_second() {  # reads the tool's JSON summary
+  sed -n 's/.*"spellsPerSecond": \([0-9.e+]*\).*/\1/p' "$1"
+}
+
+printf '%-8s %14s %14s %10s %12s %10s\n' threads "spells/s" "episodes/s" speedup "vs N x one" "peak MiB"
+one=""
+for n in "${threads[@]}"; do
+  /usr/bin/time -f '%M' -o "$work/rss" \
+    "$marrowby" group --data "$data" --jobs "$n" "$work/activity.jsonl" -o /dev/null \
+    --summary "$work/summary.json" 2>/dev/null
+  rate="$(spells_per_second "$work/summary.json")"
+  episodes_rate="$(sed -n 's/.*"episodesPerSecond": \([0-9.e+]*\).*/\1/p' "$work/summary.json")"
+  [ -z "$one" ] && one="$rate"
+  awk -v n="$n" -v r="$rate" -v e="$episodes_rate" -v one="$one" -v kib="$(tail -n 1 "$work/rss")" \
+    'BEGIN { printf "%-8d %14.0f %14.0f %10.2f %12.2f %10.1f\n", n, r, e, r / one, r / (n * one), kib / 1024 }'
+done
+
+echo
+echo "The plug-in's own CS_Process loop over the same requests (in memory, no output):"
+for n in 1 "$cores"; do
+  loop="$("$build/bench/bench_process_loop" "$work/activity.jsonl" "$n" "$data/")"
+  echo "  $loop"
+  loop_rate="$(echo "$loop" | sed -n 's/.*: \([0-9]*\) requests\/s.*/\1/p')"
+  "$marrowby" group --data "$data" --jobs "$n" "$work/activity.jsonl" -o "$work/out.jsonl" \
+    --summary "$work/summary.json" 2>/dev/null
+  rate="$(spells_per_second "$work/summary.json")"
+  awk -v n="$n" -v r="$rate" -v l="$loop_rate" \
+    'BEGIN { printf "  marrowby group, JSON lines in and out, %d threads: %.0f requests/s = %.2f x the loop\n", n, r, r / l }'
+done
