@@ -102,6 +102,25 @@ void BM_Process(benchmark::State& state, const std::string& mode) {
   setCounters(state, w);
 }
 
+// The same requests under a code no mode has: reading the request and writing the answer alone.
+void BM_Unknown(benchmark::State& state, const std::string& mode) {
+  const Workload& w = demo().workload(mode);
+  std::vector<std::string> requests;
+  for (std::string request : w.requests) {
+    request.replace(request.find("\"Group\":\"") + 9, 1, "#");
+    requests.push_back(std::move(request));
+  }
+  Processor& processor = demo().prepared.processor();
+  std::vector<char> buffer(1 << 20);
+  size_t i = 0;
+  for (auto _ : state) {
+    size_t n = processor.Process(nullptr, requests[i].c_str(), buffer.data(), buffer.size());
+    benchmark::DoNotOptimize(n);
+    if (++i == requests.size()) i = 0;
+  }
+  setCounters(state, w);
+}
+
 void BM_JsonFloor(benchmark::State& state, const std::string& mode) {
   const Workload& w = demo().workload(mode);
   rapidjson::StringBuffer out;
@@ -131,6 +150,8 @@ MARROWBY_MODE_BENCH(em);
 MARROWBY_MODE_BENCH(nrd);
 MARROWBY_MODE_BENCH(apc);
 MARROWBY_MODE_BENCH(apc5);
+BENCHMARK_CAPTURE(BM_Unknown, acc, std::string("acc"));
+BENCHMARK_CAPTURE(BM_Unknown, apc5, std::string("apc5"));
 
 }  // namespace
 }  // namespace marrowby

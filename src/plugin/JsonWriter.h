@@ -21,11 +21,40 @@ class ResponseStream {
   using Ch = char;
   explicit ResponseStream(ResponseBuffer& buffer) : buffer_(buffer) {}
   void Put(char c) { buffer_.put(c); }
+  void Append(const char* bytes, std::size_t n) { buffer_.append(bytes, n); }
   void Flush() { buffer_.finish(); }
 
  private:
   ResponseBuffer& buffer_;
 };
+
+}  // namespace marrowby
+
+namespace rapidjson {
+
+// Texts are copied into the response in runs: every byte up to the next one that needs an escape
+// goes in with one copy, instead of one call per byte. The writer then handles that byte itself.
+template <>
+inline bool Writer<marrowby::ResponseStream, UTF8<>, UTF8<>, MemoryPoolAllocator<CrtAllocator>>::
+    ScanWriteUnescapedString(GenericStringStream<UTF8<>>& is, size_t length) {
+  const char* start = is.src_;
+  const char* end = is.head_ + length;
+  const char* p = start;
+  while (p < end) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '"' || c == '\\') break;
+    ++p;
+  }
+  if (p != start) {
+    os_->Append(start, static_cast<size_t>(p - start));
+    is.src_ = p;
+  }
+  return p < end;
+}
+
+}  // namespace rapidjson
+
+namespace marrowby {
 
 class JsonWriter {
  public:
@@ -38,8 +67,8 @@ class JsonWriter {
   void endObject() { writer_.EndObject(); }
   void startArray() { writer_.StartArray(); }
   void endArray() { writer_.EndArray(); }
-  void key(std::string_view name) { writer_.Key(name.data(), size(name)); }
-  void text(std::string_view value) { writer_.String(value.data(), size(value)); }
+  void key(std::string_view name) { writer_.Key(data(name), size(name)); }
+  void text(std::string_view value) { writer_.String(data(value), size(value)); }
   void boolean(bool value) { writer_.Bool(value); }
   void integer(int value) { writer_.Int(value); }
   // A member with a text value.
@@ -50,6 +79,8 @@ class JsonWriter {
 
  private:
   static rapidjson::SizeType size(std::string_view s) { return static_cast<rapidjson::SizeType>(s.size()); }
+  // An empty view may have no storage; the writer is always handed a valid pointer.
+  static const char* data(std::string_view s) { return s.data() ? s.data() : ""; }
 
   using StackAllocator = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
   using Writer = rapidjson::Writer<ResponseStream, rapidjson::UTF8<>, rapidjson::UTF8<>, StackAllocator>;

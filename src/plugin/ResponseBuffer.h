@@ -4,6 +4,7 @@
 // a buffer would have held the whole document.
 
 #include <cstddef>
+#include <cstring>
 
 namespace marrowby {
 
@@ -16,6 +17,14 @@ class ResponseBuffer {
   void put(char c) {
     if (length_ < capacity_) buffer_[length_] = c;
     ++length_;
+  }
+  // Puts n bytes at once, with the same rule as put for each.
+  void append(const char* bytes, std::size_t n) {
+    if (length_ < capacity_) {
+      const std::size_t room = capacity_ - length_;
+      std::memcpy(buffer_ + length_, bytes, n < room ? n : room);
+    }
+    length_ += n;
   }
   // Ends the document with a NUL: after the last byte when it fits (the NUL is counted), else in
   // the last byte of the buffer (the length stays the full document length).
