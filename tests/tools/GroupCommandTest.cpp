@@ -248,6 +248,22 @@ TEST(GroupCommand, MalformedCsvRowsAreNamedAndTheOtherSpellsGrouped) {
   EXPECT_NE(result.err.find("line 6: a quoted field is never closed"), std::string::npos) << result.err;
 }
 
+// Quoted cells keep their commas and doubled quotes, CRLF line ends are accepted, and output
+// cells that need quotes get them.
+TEST(GroupCommand, CsvQuotingWorksBothWays) {
+  TempFolder folder;
+  writeFile(folder.path() + "in.csv",
+            "SpellId,Id,Group,Age,AEPatGroup,Invest,Treat\r\n"
+            "\"E,1\",1,EM,34,10,\"0,1\",01\r\n"
+            "E2,1,EM,34,10,\"0\"\"5\",05\r\n");
+  ToolResult result = group({folder.path() + "in.csv"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "SpellId,Id,Success,HRG,Errors,SpellErrors\n"
+            "\"E,1\",1,false,UZ01Z,\"Invest[0]: is invalid (0,1)\",\n"
+            "E2,1,false,UZ01Z,\"Invest[0]: is invalid (0\"\"5)\",\n");
+}
+
 // Rows of one SpellId form one spell; errors and lists become readable cells.
 TEST(GroupCommand, CsvOutputHasOneRowPerEpisodeAndOnePerSpell) {
   TempFolder folder;
