@@ -194,7 +194,7 @@ TEST(GroupCommand, CsvAndJsonLinesOfTheSampleActivityAgree) {
 }
 
 // Many threads on a long mixed input keep the input order exactly.
-TEST(GroupCommand, ThreadsKeepTheInputOrder) {
+TEST(GroupCommandThreads, KeepTheInputOrder) {
   TempFolder folder;
   std::string all;
   for (const char* mode : {"apc", "nac", "em", "acc", "ncc", "pcc", "nrd"}) {
