@@ -355,6 +355,10 @@ TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
     EXPECT_EQ(result.exitCode, e.exitCode) << e.message << "\n" << result.err;
     EXPECT_NE(result.err.find(e.message), std::string::npos) << result.err;
   }
+  // A folder named without its trailing separator works the same.
+  ToolResult bare = runTool(kTool, {"group", "--data", kDemoData.substr(0, kDemoData.size() - 1), input});
+  EXPECT_EQ(bare.exitCode, 0) << bare.err;
+  EXPECT_EQ(bare.out, kCases[0].response + "\n");
   // The demo folder without --data: said once, and grouped.
   ToolResult demo = runTool(kTool, {"group", input});
   EXPECT_EQ(demo.exitCode, 0) << demo.err;
