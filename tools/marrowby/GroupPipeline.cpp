@@ -131,6 +131,10 @@ void GroupPipeline::work() {
         text = &request;
       }
       const std::size_t length = settings_.plugin->process(text->c_str(), buffer);
+      // The unknown-mode check reads the text before it is parsed in place.
+      static const char kUnknown[] = "Unknown grouping method";
+      const bool unknownMode = length > 0 && std::strncmp(buffer.data(), "{\"Success\":false", 16) == 0 &&
+                               std::strstr(buffer.data(), kUnknown) != nullptr;
       if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool)) {
         ++batch->summary.malformedRecords;
         batch->problems.push_back(lineMessage(
@@ -138,9 +142,7 @@ void GroupPipeline::work() {
                        "\"Spell\" whose \"Episodes\" is an array of objects)"));
         continue;
       }
-      static const char kUnknown[] = "Unknown grouping method";
-      if (length > 0 && std::strncmp(buffer.data(), "{\"Success\":false", 16) == 0 &&
-          std::strstr(buffer.data(), kUnknown) != nullptr) {
+      if (unknownMode) {
         batch->problems.push_back(lineMessage(item.line, "the plug-in knows no such mode (\"Group\")"));
       }
     }

@@ -93,7 +93,7 @@ std::string errorText(const rapidjson::Value& error) {
   return result;
 }
 
-bool digestResponse(const char* responseText, std::size_t length, const ResponseSinks& sinks,
+bool digestResponse(char* responseText, std::size_t length, const ResponseSinks& sinks,
                     GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool) {
   if (sinks.jsonLines != nullptr) {
     sinks.jsonLines->append(responseText, length);
@@ -101,7 +101,8 @@ bool digestResponse(const char* responseText, std::size_t length, const Response
   }
   pool.Clear();
   rapidjson::Document scratch(&pool);
-  scratch.Parse(responseText, length);
+  if (responseText[length] != '\0') return false;
+  scratch.ParseInsitu(responseText);
   if (scratch.HasParseError() || !scratch.IsObject()) return false;
   auto episodes = scratch.FindMember("Episodes");
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;

@@ -39,7 +39,9 @@ struct ResponseSinks {
 // JSON line still is, so that output lines stay aligned with input lines.
 // pool is the calling thread's allocator, emptied and reused for every response (a document's
 // pool only grows, so one document kept for all responses would hold them all).
-bool digestResponse(const char* text, std::size_t length, const ResponseSinks& sinks,
+// REQUIRES: text is NUL-terminated at length and may be overwritten (it is parsed in place,
+// after the JSON line was copied out).
+bool digestResponse(char* text, std::size_t length, const ResponseSinks& sinks,
                     GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool);
 
 // An error object as one readable text: "Diagnosis[1]: is invalid (Q999)".
