@@ -111,10 +111,9 @@ bool UnbundlingStep::run(Record& record) const {
       treatmentPending = false;
       if (!checkTreatmentSpecialty(record)) answer = false;
     }
-    // A code that group A consumed is not counted again.
-    if (procedures[i].empty()) continue;
-    if (!unbundleProcedure(record, procedures, i, std::string(procedures[i]), groupB_,
-                           /*reportErrors=*/false)) {
+    // Group B looks up the same code, even when the group-A match has blanked it: a procedure
+    // may carry one unbundled HRG of each group.
+    if (!unbundleProcedure(record, procedures, i, code, groupB_, /*reportErrors=*/false)) {
       answer = false;
     }
   }

@@ -57,9 +57,9 @@ TEST_F(UnbundlingStepTest, TreatmentHrgFollowsGroupAOfTheFirstProcedureAndPreced
     TextList expected;
   };
   const Case cases[] = {
-      // A1 is in groups A and B: the group-A match consumes it, so group B does not count it again.
-      {{"A1", "B1"}, {"UA01A", "UN01N", "UB01B"}},
-      {{"B1", "A1"}, {"UN01N", "UB01B", "UA01A"}},
+      // A1 is in groups A and B: group B still looks it up after the group-A match blanked it.
+      {{"A1", "B1"}, {"UA01A", "UN01N", "UB02B", "UB01B"}},
+      {{"B1", "A1"}, {"UN01N", "UB01B", "UA01A", "UB02B"}},
       {{}, {"UN01N"}},
       {{"", ""}, {"UN01N"}},
       // Only the first group-A section that holds a code counts, once per procedure.
