@@ -131,10 +131,12 @@ void GroupPipeline::work() {
         text = &request;
       }
       const std::size_t length = settings_.plugin->process(text->c_str(), buffer);
-      // The unknown-mode check reads the text before it is parsed in place.
-      static const char kUnknown[] = "Unknown grouping method";
-      const bool unknownMode = length > 0 && std::strncmp(buffer.data(), "{\"Success\":false", 16) == 0 &&
-                               std::strstr(buffer.data(), kUnknown) != nullptr;
+      // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
+      // the text is parsed in place.
+      static const char kUnknownMode[] =
+          "{\"Success\":false,\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method";
+      const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
+                               std::memcmp(buffer.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
       if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool)) {
         ++batch->summary.malformedRecords;
         batch->problems.push_back(lineMessage(
