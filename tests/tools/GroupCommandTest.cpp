@@ -368,6 +368,21 @@ TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
                                 {{"MARROWBY_TABLE_KEY", "Q_0000wrongkey"}});
   EXPECT_EQ(wrongKey.exitCode, 1);
   EXPECT_NE(wrongKey.err.find("the table key may be wrong"), std::string::npos) << wrongKey.err;
+  // A key file takes the place of the setting, and its key is never shown.
+  writeFile(folder.path() + "good.key", "K_7394lantmore\n");
+  writeFile(folder.path() + "bad.key", "Q_0000wrongkey\n");
+  ToolResult goodFile = runTool(kTool, {"group", "--data", kDemoData, "--key-file",
+                                        folder.path() + "good.key", input},
+                                {{"MARROWBY_TABLE_KEY", "Q_0000wrongkey"}});
+  EXPECT_EQ(goodFile.exitCode, 0) << goodFile.err;
+  ToolResult badFile = runTool(kTool, {"group", "--data", kDemoData, "--key-file",
+                                       folder.path() + "bad.key", input});
+  EXPECT_EQ(badFile.exitCode, 1);
+  EXPECT_NE(badFile.err.find("the table key may be wrong"), std::string::npos) << badFile.err;
+  for (const ToolResult* result : {&wrongKey, &goodFile, &badFile}) {
+    EXPECT_EQ(result->err.find("wrongkey"), std::string::npos) << result->err;
+    EXPECT_EQ(result->err.find("lantmore"), std::string::npos) << result->err;
+  }
 }
 
 TEST(GroupCommand, ATableLoadErrorIsReportedWithItsText) {
