@@ -12,17 +12,19 @@ std::string* Record::findValue(std::string_view name) {
   return it == values.end() ? nullptr : &it->second;
 }
 
+// One walk down the tree: the lower bound is either the entry or the place to insert it.
 std::string& Record::value(std::string_view name) {
-  auto it = values.find(name);
-  if (it != values.end()) return it->second;
-  return values.emplace(std::string(name), std::string()).first->second;
+  auto it = values.lower_bound(name);
+  if (it != values.end() && it->first == name) return it->second;
+  return values.emplace_hint(it, std::string(name), std::string())->second;
 }
 
 void Record::setValue(std::string_view name, std::string_view text) { value(name).assign(text); }
 
 bool Record::insertValue(std::string_view name, std::string_view text) {
-  if (values.find(name) != values.end()) return false;
-  values.emplace(std::string(name), std::string(text));
+  auto it = values.lower_bound(name);
+  if (it != values.end() && it->first == name) return false;
+  values.emplace_hint(it, std::string(name), std::string(text));
   return true;
 }
 
@@ -42,9 +44,9 @@ TextList* Record::findArray(std::string_view name) {
 }
 
 TextList& Record::array(std::string_view name) {
-  auto it = arrays.find(name);
-  if (it != arrays.end()) return it->second;
-  return arrays.emplace(std::string(name), TextList()).first->second;
+  auto it = arrays.lower_bound(name);
+  if (it != arrays.end() && it->first == name) return it->second;
+  return arrays.emplace_hint(it, std::string(name), TextList())->second;
 }
 
 void Record::setArray(std::string_view name, TextList list) { array(name) = std::move(list); }

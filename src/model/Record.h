@@ -5,7 +5,7 @@
 // find* never creates; value()/array() get-or-create (the created empty entry then counts as
 // present and is written back as "" or []); setValue overwrites; insertValue writes only when absent.
 
-#include <functional>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,8 +16,22 @@
 namespace marrowby {
 
 using TextList = std::vector<std::string>;
-using ValueMap = std::map<std::string, std::string, std::less<>>;
-using ArrayMap = std::map<std::string, TextList, std::less<>>;
+
+// Orders data-item names by length, then byte by byte: most names differ in length, so a lookup
+// rarely reads their bytes. Iteration follows this order, not the alphabet.
+struct NameOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return a.size() < b.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return false;
+  }
+};
+
+using ValueMap = std::map<std::string, std::string, NameOrder>;
+using ArrayMap = std::map<std::string, TextList, NameOrder>;
 
 class Record {
  public:

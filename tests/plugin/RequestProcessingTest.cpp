@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -96,11 +97,13 @@ TEST(RequestProcessingTest, UnknownGroupListsEveryEpisodeWithoutOutput) {
             R"({"Success":false,"Id":"S1","Episodes":[{"Id":"E1","Success":false,"HRG":"X"},{"Success":false}]})");
 }
 
-// What the mode saw of the request, as a readable text.
+// What the mode saw of the request, as a readable text, names in alphabetical order.
 std::string describe(const Record& record) {
+  std::map<std::string, std::string> values(record.values.begin(), record.values.end());
+  std::map<std::string, TextList> arrays(record.arrays.begin(), record.arrays.end());
   std::string text;
-  for (const auto& [name, value] : record.values) text += name + "=" + value + ";";
-  for (const auto& [name, list] : record.arrays) {
+  for (const auto& [name, value] : values) text += name + "=" + value + ";";
+  for (const auto& [name, list] : arrays) {
     text += name + "=[";
     for (const auto& element : list) text += element + ",";
     text += "];";
