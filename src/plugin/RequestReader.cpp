@@ -3,7 +3,6 @@
 #include <rapidjson/reader.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -33,9 +32,11 @@ class ThrowingAllocator {
   static void Free(void* p) { std::free(p); }
 };
 
+// Texts of a request are short, so a plain loop beats a library call per text.
 std::string_view upToNul(const char* s, rapidjson::SizeType length) {
-  const void* nul = std::memchr(s, '\0', length);
-  return {s, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - s) : length};
+  std::size_t n = 0;
+  while (n < length && s[n] != '\0') ++n;
+  return {s, n};
 }
 
 // Stores text under name, replacing an earlier one, with a single search of the map.
