@@ -199,10 +199,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // With repetitions, the median stands for the run.
+      if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")) {
+        continue;
+      }
+      const std::string name = run.run_name.str();
+      nanoseconds_[name] = run.GetAdjustedRealTime();
       auto items = run.counters.find("items_per_second");
-      if (items != run.counters.end()) itemsPerSecond_[run.benchmark_name()] = items->second;
+      if (items != run.counters.end()) itemsPerSecond_[name] = items->second;
     }
   }
   void Finalize() override {
