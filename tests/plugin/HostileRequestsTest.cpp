@@ -195,6 +195,15 @@ TEST(HostileRequestsTest, MembersOfTheWrongTypeAreIgnoredOrRefused) {
       EXPECT_EQ(respond(changed.text()), respond((emptyList ? emptied : removed).text())) << name << " " << v;
     }
   }
+  // The spell's own "Id" is written back only as a text.
+  for (const std::string& v : values) {
+    if (isText(v)) continue;
+    RequestParts changed;
+    changed.spell[0].second = v;
+    RequestParts removed;
+    removed.spell[0].second.reset();
+    EXPECT_EQ(respond(changed.text()), respond(removed.text())) << "spell Id " << v;
+  }
   RequestParts extra;
   for (const std::string& v : values) {
     if (isArray(v)) continue;
