@@ -95,12 +95,10 @@ bool EpisodeValidator::validateArray(Record& record, const FieldCheck& check) co
   bool passed = true;
   for (std::size_t i = 0; i < array->size(); ++i) {
     std::string& element = (*array)[i];
-    if (element.empty()) {
-      // An empty element is never listed: refused as invalid unless blanks are allowed.
-      if (check.allowBlank) continue;
-    } else if (!check.list || check.list->contains(element)) {
-      continue;
-    }
+    if (element.empty() && check.allowBlank) continue;
+    // An empty element is tested like any other: a list may permit the empty text. Without a list
+    // every non-empty element passes and an empty one is refused.
+    if (check.list ? check.list->contains(element) : !element.empty()) continue;
     passed = false;
     record.addError(GroupingError(check.dataItem, element, static_cast<int>(i),
                                   ErrorMessage::IsInvalid, section()));

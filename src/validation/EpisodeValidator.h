@@ -33,7 +33,8 @@ class EpisodeValidator {
 
   // Runs every check in registration order; true when the record passed all of them. Checks of
   // unregistered items do nothing. An array check without a list accepts every non-empty element;
-  // an empty element is refused as invalid unless blanks are allowed, as with a list.
+  // an empty element is refused as invalid unless blanks are allowed. With a list, an empty element
+  // passes when blanks are allowed or the list holds the empty text.
   bool validate(Record& record) const;
 
   const std::vector<FieldCheck>& checks() const { return checks_; }

@@ -152,6 +152,20 @@ TEST_F(EpisodeValidatorTest, ArrayWithoutListAcceptsNonEmptyElements) {
   EXPECT_EQ(describe(episode.errors), std::vector<std::string>{"Procedure||1|3|0"});
 }
 
+// A list row with an empty code permits the empty text: an empty element is then in the list and
+// passes even with blanks not allowed. An empty scalar is still blank.
+TEST_F(EpisodeValidatorTest, ListThatPermitsTheEmptyText) {
+  data_.validationLists["OPCS"].add("");
+  validator_.addField("OPCS", false, "Procedure");
+  validator_.addField("OPCS", false, "Age");
+  Episode episode;
+  episode.setArray("Procedure", {"P1", "", "P9"});
+  episode.setValue("Age", "");
+  EXPECT_FALSE(validator_.validate(episode));
+  EXPECT_EQ(describe(episode.errors),
+            (std::vector<std::string>{"Procedure|P9|2|3|0", "Age|||2|0"}));
+}
+
 TEST_F(EpisodeValidatorTest, FailedRegistrationLeavesTheFieldUnchecked) {
   EXPECT_FALSE(validator_.addField("NOLIST", false, "Age"));
   Episode episode;
