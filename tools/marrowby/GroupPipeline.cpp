@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kBatchRequests = 256;
 constexpr std::size_t kBatchBytes = 1u << 20;
-constexpr unsigned kBatchesPerWorker = 4;
+constexpr unsigned kBatchesPerWorker = 16;
 // Problems are listed one by one up to this many; the rest only counted.
 constexpr std::uint64_t kListedProblems = 50;
 
