@@ -3,7 +3,6 @@
 #include "model/ItemNames.h"
 #include "modes/criticalcare/AccDays.h"
 #include "modes/criticalcare/DayCountCheck.h"
-#include "modes/criticalcare/FieldCheckTable.h"
 
 namespace marrowby {
 namespace {
@@ -23,14 +22,10 @@ const FieldCheckRow kFieldChecks[] = {
     {"CCL3D", "ACCDays", true, "0"},
 };
 
-constexpr std::string_view kErrorHrg{"UZ01Z"};
-
 }  // namespace
 
 bool ACCProcessor::Prepare(const ReferenceData& data) {
-  validator_ = buildValidator(data, kFieldChecks);
-  if (!engine_.prepare(data)) return false;
-  if (!hrgStep_.prepare(engine_, data)) return false;
+  if (!prepareSteps(data, kFieldChecks)) return false;
   inputEpisodeFields_.insert(inputEpisodeFields_.end(),
                              {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD",
                               "CCL2D", "CCL3D", "CC_Start_Date", "CC_Discharge_Date"});
@@ -45,12 +40,7 @@ bool ACCProcessor::Process(Spell& spell) const {
     appendAccDays(episode);
     hrgStep_.run(episode);
     checkDayCounts(episode);
-    if (episode.errors.empty()) {
-      episode.success = true;
-    } else {
-      episode.setValue(item::HRG, kErrorHrg);
-      spellFailed = true;
-    }
+    if (!closeDay(episode)) spellFailed = true;
   }
   spell.success = !spellFailed;
   return true;

@@ -2,36 +2,21 @@
 // Groups one adult critical-care period: validates its fields, gathers its day counts into
 // "ACCDays", selects the HRG by "ACC_CCUF" and checks the day counts against the period's length.
 
-#include <memory>
-
 #include "modes/criticalcare/AccHrgStep.h"
-#include "plugin/IModeProcessor.h"
-#include "rules/RuleEngine.h"
-#include "validation/EpisodeValidator.h"
+#include "modes/criticalcare/CriticalCareProcessor.h"
 
 namespace marrowby {
 
-class ACCProcessor : public ModeProcessorBase {
+class ACCProcessor : public CriticalCareProcessor<AccHrgStep> {
  public:
-  ACCProcessor() = default;
-  // The steps point at this mode's own engine.
-  ACCProcessor(const ACCProcessor&) = delete;
-  ACCProcessor& operator=(const ACCProcessor&) = delete;
-
   const char* Code() const override { return "ACC"; }
   const char* Description() const override { return "Adult Critical Care (ACC)"; }
   int MaxEpisodes() const override { return 1; }
-  bool HideSpellOutput() const override { return true; }
   // False when "Approach"/"Site" or the trigger section "ACC1"/"ACC_CCUF" is missing; the field
   // lists are filled only on success.
   bool Prepare(const ReferenceData& data) override;
   // Always true: every problem is an error of its episode, which then gets "HRG" "UZ01Z".
   bool Process(Spell& spell) const override;
-
- private:
-  std::unique_ptr<EpisodeValidator> validator_;
-  RuleEngine engine_;
-  AccHrgStep hrgStep_;
 };
 
 }  // namespace marrowby

@@ -1,5 +1,6 @@
 #include "modes/criticalcare/DateItemCheck.h"
 
+#include "model/ItemNames.h"
 #include "modes/criticalcare/CriticalCareDates.h"
 
 namespace marrowby {
@@ -13,6 +14,13 @@ bool checkDateItem(Record& record, std::string_view name) {
   if (isValidDateText(*text)) return true;
   record.addError(GroupingError(name, *text, ErrorMessage::IsInvalid, ErrorSection::Episode));
   return false;
+}
+
+bool checkCareDates(Record& record) {
+  // Both run and report, also after the first failed.
+  const bool careDate = checkDateItem(record, item::CCDate);
+  const bool dischargeDate = checkDateItem(record, item::DISDATE);
+  return careDate && dischargeDate;
 }
 
 }  // namespace marrowby

@@ -11,4 +11,7 @@ namespace marrowby {
 // "is invalid" with the value, as an episode error without position. Never creates the item.
 bool checkDateItem(Record& record, std::string_view name);
 
+// Checks "CCDate" and then "DISDATE", each reporting its own error; true when both are valid.
+bool checkCareDates(Record& record);
+
 }  // namespace marrowby

@@ -2,7 +2,6 @@
 
 #include "model/ItemNames.h"
 #include "modes/criticalcare/DateItemCheck.h"
-#include "modes/criticalcare/FieldCheckTable.h"
 #include "modes/criticalcare/NccDerivedCodes.h"
 #include "modes/criticalcare/WeightBand.h"
 
@@ -19,15 +18,12 @@ const FieldCheckRow kFieldChecks[] = {
     {"GestLen", "GestLen", false, "0"},
 };
 
-constexpr std::string_view kErrorHrg{"UZ01Z"};
 constexpr std::string_view kErrorFlag{"U"};
 
 }  // namespace
 
 bool NCCProcessor::Prepare(const ReferenceData& data) {
-  validator_ = buildValidator(data, kFieldChecks);
-  if (!engine_.prepare(data)) return false;
-  if (!hrgStep_.prepare(engine_, data)) return false;
+  if (!prepareSteps(data, kFieldChecks)) return false;
   inputEpisodeFields_.insert(inputEpisodeFields_.end(),
                              {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days", "DISMETH",
                               "GestLen", "PerWt", "CCAC"});
@@ -38,10 +34,9 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
 bool NCCProcessor::checkDay(Episode& episode) const {
   if (!validator_) return false;
   // Every check runs and reports, also after an earlier one failed.
-  const bool careDate = checkDateItem(episode, item::CCDate);
-  const bool dischargeDate = checkDateItem(episode, item::DISDATE);
+  const bool dates = checkCareDates(episode);
   const bool fields = validator_->validate(episode);
-  return careDate && dischargeDate && fields;
+  return dates && fields;
 }
 
 bool NCCProcessor::Process(Spell& spell) const {
@@ -52,12 +47,7 @@ bool NCCProcessor::Process(Spell& spell) const {
       appendDerivedCodes(episode);
       hrgStep_.run(episode);
     }
-    if (episode.errors.empty()) {
-      episode.success = true;
-    } else {
-      episode.setValue(item::HRG, kErrorHrg);
-      episode.setValue(item::GroupingMethodFlag, kErrorFlag);
-    }
+    if (!closeDay(episode)) episode.setValue(item::GroupingMethodFlag, kErrorFlag);
   }
   // Failed days do not fail the spell: only the spell's own errors do.
   spell.success = spell.errors.empty();

@@ -2,26 +2,16 @@
 // Groups neonatal critical-care daily records, each day on its own: bands the weight, checks the
 // dates and fields, derives activity codes, and selects the HRG by the dominant activity code.
 
-#include <memory>
-
+#include "modes/criticalcare/CriticalCareProcessor.h"
 #include "modes/criticalcare/NccHrgStep.h"
-#include "plugin/IModeProcessor.h"
-#include "rules/RuleEngine.h"
-#include "validation/EpisodeValidator.h"
 
 namespace marrowby {
 
-class NCCProcessor : public ModeProcessorBase {
+class NCCProcessor : public CriticalCareProcessor<NccHrgStep> {
  public:
-  NCCProcessor() = default;
-  // The steps point at this mode's own engine.
-  NCCProcessor(const NCCProcessor&) = delete;
-  NCCProcessor& operator=(const NCCProcessor&) = delete;
-
   const char* Code() const override { return "NCC"; }
   const char* Description() const override { return "Neonatal Critical Care (NCC)"; }
   int MaxEpisodes() const override { return 87; }
-  bool HideSpellOutput() const override { return true; }
   // False when "Approach"/"Site", "NCCHier" or the trigger section "NCC1"/"CCAC" is missing; the
   // field lists are filled only on success.
   bool Prepare(const ReferenceData& data) override;
@@ -32,10 +22,6 @@ class NCCProcessor : public ModeProcessorBase {
  private:
   // Dates and fields of one day; true when both dates are valid and the validator passed it.
   bool checkDay(Episode& episode) const;
-
-  std::unique_ptr<EpisodeValidator> validator_;
-  RuleEngine engine_;
-  NccHrgStep hrgStep_;
 };
 
 }  // namespace marrowby

@@ -3,7 +3,6 @@
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
 #include "modes/criticalcare/DateItemCheck.h"
-#include "modes/criticalcare/FieldCheckTable.h"
 #include "modes/criticalcare/PccActivityCodes.h"
 #include "modes/criticalcare/PccCounters.h"
 #include "modes/criticalcare/PccDischargeMethod.h"
@@ -20,14 +19,10 @@ const FieldCheckRow kFieldChecks[] = {
     {"Procedure", "OPCS", true},
 };
 
-constexpr std::string_view kErrorHrg{"UZ01Z"};
-
 }  // namespace
 
 bool PCCProcessor::Prepare(const ReferenceData& data) {
-  validator_ = buildValidator(data, kFieldChecks);
-  if (!engine_.prepare(data)) return false;
-  if (!hrgStep_.prepare(engine_, data)) return false;
+  if (!prepareSteps(data, kFieldChecks)) return false;
   inputEpisodeFields_.insert(inputEpisodeFields_.end(),
                              {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC",
                               "Procedure", "Diagnosis"});
@@ -38,12 +33,11 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
 bool PCCProcessor::checkDay(Episode& episode) const {
   if (!validator_) return false;
   // Every check runs and reports, also after an earlier one failed.
-  const bool careDate = checkDateItem(episode, item::CCDate);
-  const bool dischargeDate = checkDateItem(episode, item::DISDATE);
+  const bool dates = checkCareDates(episode);
   upperCaseInPlace(episode.array(item::Diagnosis));
   upperCaseInPlace(episode.array(item::Procedure));
   const bool fields = validator_->validate(episode);
-  return careDate && dischargeDate && fields;
+  return dates && fields;
 }
 
 bool PCCProcessor::Process(Spell& spell) const {
@@ -54,12 +48,7 @@ bool PCCProcessor::Process(Spell& spell) const {
     limitActivityCodes(episode, counters);
     recodeDischargeMethod(episode);
     if (valid && hrgStep_.run(episode)) switchLongStayCodes(episode, counters, hrgStep_);
-    if (episode.errors.empty()) {
-      episode.success = true;
-    } else {
-      episode.setValue(item::HRG, kErrorHrg);
-      spellFailed = true;
-    }
+    if (!closeDay(episode)) spellFailed = true;
   }
   spell.success = !spellFailed;
   return true;

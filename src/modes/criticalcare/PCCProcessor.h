@@ -3,26 +3,16 @@
 // limit code "13" to seven days and switch codes "52" and "53" to long-stay codes after 90 days;
 // each day's HRG comes from its dominant activity code.
 
-#include <memory>
-
+#include "modes/criticalcare/CriticalCareProcessor.h"
 #include "modes/criticalcare/PccHrgStep.h"
-#include "plugin/IModeProcessor.h"
-#include "rules/RuleEngine.h"
-#include "validation/EpisodeValidator.h"
 
 namespace marrowby {
 
-class PCCProcessor : public ModeProcessorBase {
+class PCCProcessor : public CriticalCareProcessor<PccHrgStep> {
  public:
-  PCCProcessor() = default;
-  // The steps point at this mode's own engine.
-  PCCProcessor(const PCCProcessor&) = delete;
-  PCCProcessor& operator=(const PCCProcessor&) = delete;
-
   const char* Code() const override { return "PCC"; }
   const char* Description() const override { return "Paediatric Critical Care (PCC)"; }
   int MaxEpisodes() const override { return 87; }
-  bool HideSpellOutput() const override { return true; }
   // False when "Approach"/"Site", "PCCHier", "PCC1"/"CCAC" or "PCC2"/"HRG6" is missing; the field
   // lists are filled only on success.
   bool Prepare(const ReferenceData& data) override;
@@ -34,10 +24,6 @@ class PCCProcessor : public ModeProcessorBase {
   // Dates and fields of one day, with its diagnosis and procedure codes upper-cased; true when both
   // dates are valid and the validator passed it.
   bool checkDay(Episode& episode) const;
-
-  std::unique_ptr<EpisodeValidator> validator_;
-  RuleEngine engine_;
-  PccHrgStep hrgStep_;
 };
 
 }  // namespace marrowby
