@@ -6,52 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "support/DemoData.h"
 #include "support/ProcessorHarness.h"
 
 namespace marrowby {
 namespace {
 
-std::vector<std::string> lines(const std::string& path, bool skipHeader) {
-  std::ifstream in(path);
-  std::vector<std::string> result;
-  std::string line;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (first && skipHeader) {
-      first = false;
-      continue;
-    }
-    first = false;
-    if (!line.empty()) result.push_back(line);
-  }
-  return result;
-}
-
-const std::string kDemo = std::string(MARROWBY_SOURCE_DIR) + "/data/demo/";
-
-testing::TableRows demoRows() {
-  testing::TableRows rows;
-  rows.validationLists = lines(kDemo + "ValidationLists.csv", false);
-  rows.lists = lines(kDemo + "Lists.csv", false);
-  rows.rules = lines(kDemo + "RuleDefs.csv", false);
-  rows.triggers = lines(kDemo + "TriggerAndRulesToHrg.csv", true);
-  rows.combinations = lines(kDemo + "Combination.csv", true);
-  rows.codes = lines(kDemo + "Code.csv", false);
-  return rows;
-}
-
 TEST(CriticalCareThreads, ConcurrentRequestsGetTheAnswersOfOneThread) {
-  testing::PreparedProcessor prepared(demoRows());
+  testing::PreparedProcessor prepared(testing::demoTableRows());
   Processor& processor = prepared.processor();
   std::vector<std::string> requests;
   for (const char* mode : {"acc", "ncc", "pcc"}) {
-    for (std::string& request : lines(kDemo + "requests/" + mode + ".jsonl", false)) {
+    for (std::string& request : testing::demoRequests(mode)) {
       requests.push_back(std::move(request));
     }
   }
