@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "model/Record.h"
+#include "support/ErrorLines.h"
 #include "tables/ReferenceData.h"
 
 namespace marrowby {
 namespace {
 
-// Errors in a compact, whole form: field|value|index|message|section.
-std::vector<std::string> describe(const std::vector<GroupingError>& errors) {
-  std::vector<std::string> out;
-  for (const GroupingError& e : errors) {
-    out.push_back(e.field + "|" + e.value + "|" + e.index + "|" +
-                  std::to_string(static_cast<int>(e.message)) + "|" +
-                  std::to_string(static_cast<int>(e.section)));
-  }
-  return out;
-}
+using testing::describe;
 
 class EpisodeValidatorTest : public ::testing::Test {
  protected:

@@ -6,20 +6,13 @@
 #include <vector>
 
 #include "model/Record.h"
+#include "support/ErrorLines.h"
 #include "tables/ReferenceData.h"
 
 namespace marrowby {
 namespace {
 
-std::vector<std::string> describe(const std::vector<GroupingError>& errors) {
-  std::vector<std::string> out;
-  for (const GroupingError& e : errors) {
-    out.push_back(e.field + "|" + e.value + "|" + e.index + "|" +
-                  std::to_string(static_cast<int>(e.message)) + "|" +
-                  std::to_string(static_cast<int>(e.section)));
-  }
-  return out;
-}
+using testing::describe;
 
 // One episode per element: its values.
 void fill(Spell& spell, const std::vector<ValueMap>& episodes) {

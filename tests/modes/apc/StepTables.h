@@ -3,13 +3,13 @@
 // trigger rows next to the record that a test runs a step on.
 
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
+#include "support/ErrorLines.h"
 #include "tables/ReferenceData.h"
 
 namespace marrowby::testing {
@@ -85,19 +85,5 @@ class StepTables {
  private:
   RuleEngine engine_;
 };
-
-// An error as one line, so a whole "Errors" list compares at once.
-inline std::string describe(const GroupingError& error) {
-  std::ostringstream out;
-  out << error.field << '|' << error.value << '|' << error.index << '|'
-      << static_cast<int>(error.message) << '|' << static_cast<int>(error.section);
-  return out.str();
-}
-
-inline std::vector<std::string> describe(const std::vector<GroupingError>& errors) {
-  std::vector<std::string> lines;
-  for (const auto& error : errors) lines.push_back(describe(error));
-  return lines;
-}
 
 }  // namespace marrowby::testing
