@@ -73,6 +73,7 @@ void readRow(const std::vector<std::string>& row, const CsvLayout& layout, Episo
     switch (column.kind) {
       case CsvColumn::Kind::SpellId:
       case CsvColumn::Kind::Group:
+      case CsvColumn::Kind::Ignored:
         break;
       case CsvColumn::Kind::EpisodeId:
         if (!cell.empty()) {
@@ -158,11 +159,16 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
   std::set<std::string> seen;
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string& name = header[i];
+    CsvColumn column;
+    if (name.empty()) {
+      column.kind = CsvColumn::Kind::Ignored;
+      columns_.push_back(std::move(column));
+      continue;
+    }
     if (!seen.insert(name).second) {
-      error = "the header names the column \"" + name + "\" twice";
+      error = "names the column \"" + name + "\" twice in its header";
       return false;
     }
-    CsvColumn column;
     std::string base;
     std::size_t index = 0;
     if (name == "SpellId") {
@@ -186,7 +192,7 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
     columns_.push_back(std::move(column));
   }
   if (spellId_ < 0) {
-    error = "the header has no \"SpellId\" column";
+    error = "has no \"SpellId\" column in its header";
     return false;
   }
   return true;

@@ -16,7 +16,7 @@ namespace marrowby::cli {
 
 // What one column of the header feeds.
 struct CsvColumn {
-  enum class Kind { SpellId, EpisodeId, Group, Scalar, ArrayElement, ArrayJoined };
+  enum class Kind { SpellId, EpisodeId, Group, Scalar, ArrayElement, ArrayJoined, Ignored };
   Kind kind = Kind::Scalar;
   std::string item;      // the data item (without "_N" for a numbered column)
   std::size_t index = 0; // 0-based position of a numbered column
@@ -25,7 +25,8 @@ struct CsvColumn {
 // The columns of a header, read once and shared by all workers.
 class CsvLayout {
  public:
-  // False with a reason when the header lacks "SpellId" or names a column twice.
+  // False with a reason when the header lacks "SpellId" or names a column twice. A column with
+  // an empty name is ignored.
   bool read(const std::vector<std::string>& header, const PluginSchema& schema, std::string& error);
   const std::vector<CsvColumn>& columns() const { return columns_; }
   bool hasGroup() const { return group_ >= 0; }
