@@ -4,11 +4,16 @@
 //
 // find* never creates; value()/array() get-or-create (the created empty entry then counts as
 // present and is written back as "" or []); setValue overwrites; insertValue writes only when absent.
+//
+// The entries of a record may come from a memory resource given at construction (a request's
+// arena): that resource must outlive the record. Copies of a record use the default heap.
 
 #include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/GroupingError.h"
@@ -30,11 +35,14 @@ struct NameOrder {
   }
 };
 
-using ValueMap = std::map<std::string, std::string, NameOrder>;
-using ArrayMap = std::map<std::string, TextList, NameOrder>;
+using ValueMap = std::pmr::map<std::string, std::string, NameOrder>;
+using ArrayMap = std::pmr::map<std::string, TextList, NameOrder>;
 
 class Record {
  public:
+  Record() = default;
+  explicit Record(std::pmr::memory_resource* memory) : values(memory), arrays(memory) {}
+
   bool success = false;
   std::vector<GroupingError> errors;
   ValueMap values;
@@ -62,11 +70,16 @@ class Record {
   void removeErrorsIf(Predicate predicate);
 };
 
-class Episode : public Record {};
+class Episode : public Record {
+ public:
+  using Record::Record;
+};
 
 class Spell : public Record {
  public:
   Spell() = default;
+  // Its entries and those of episodes made with memory() come from memory.
+  explicit Spell(std::pmr::memory_resource* memory) : Record(memory) {}
   Spell(const Spell&) = delete;
   Spell& operator=(const Spell&) = delete;
 
@@ -77,7 +90,13 @@ class Spell : public Record {
   std::vector<Episode> episodes;
   // Parallel to the spell's "Procedure" list when a mode builds one: the episode of each element.
   std::vector<const Episode*> procedureEpisodes;
+
+  // The resource the spell's entries come from, for its episodes.
+  std::pmr::memory_resource* memory() const { return values.get_allocator().resource(); }
 };
+
+// Growing the episode list moves episodes rather than copying them onto the heap.
+static_assert(std::is_nothrow_move_constructible_v<Episode>);
 
 template <class Predicate>
 void Record::removeErrorsIf(Predicate predicate) {

@@ -1,5 +1,8 @@
 #include "plugin/RequestProcessing.h"
 
+#include <cstddef>
+#include <memory_resource>
+
 #include "plugin/Processor.h"
 #include "plugin/RequestReader.h"
 #include "plugin/ResponseWriter.h"
@@ -45,7 +48,11 @@ std::size_t serveRequest(const ModeTable& modes, const char* request, char* buff
                          std::size_t capacity) noexcept {
   if (!buffer || capacity < kMinimumResponseCapacity) return 0;
   ResponseBuffer out(buffer, capacity);
-  Spell spell;
+  // The entries of the request's records come from one arena, released at once on return; a
+  // request of ordinary size fits in the space on the stack.
+  alignas(std::max_align_t) char arenaSpace[8192];
+  std::pmr::monotonic_buffer_resource arena(arenaSpace, sizeof arenaSpace);
+  Spell spell(&arena);
   try {
     JsonWriter writer(out);
     writer.startObject();

@@ -110,7 +110,7 @@ class RequestHandler {
       case Frame::Episode:
         return startSkip(pending_ == Pending::Episodes);
       case Frame::Episodes:
-        spell_.episodes.emplace_back();
+        spell_.episodes.emplace_back(spell_.memory());
         return push(Frame::Episode);
       case Frame::Texts:
       case Frame::Names: return startSkip(false);
