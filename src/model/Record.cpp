@@ -1,5 +1,8 @@
 #include "model/Record.h"
 
+#include <tuple>
+#include <utility>
+
 namespace marrowby {
 
 const std::string* Record::findValue(std::string_view name) const {
@@ -19,7 +22,15 @@ std::string& Record::value(std::string_view name) {
   return values.emplace_hint(it, std::string(name), std::string())->second;
 }
 
-void Record::setValue(std::string_view name, std::string_view text) { value(name).assign(text); }
+void Record::setValue(std::string_view name, std::string_view text) {
+  auto it = values.lower_bound(name);
+  if (it != values.end() && it->first == name) {
+    it->second.assign(text);
+  } else {
+    values.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
+                        std::forward_as_tuple(text));
+  }
+}
 
 bool Record::insertValue(std::string_view name, std::string_view text) {
   auto it = values.lower_bound(name);
