@@ -349,12 +349,36 @@ TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
       {{"group", "--data", kDemoData, folder.path() + "in.txt"}, 2, "use --format csv|jsonl"},
       {{"group", "--data", kDemoData, "--jobs", "0", input}, 2, "--jobs needs a number"},
       {{"group", "--plugin", folder.path() + "none.so", input}, 1, "none.so does not exist"},
+      // Outputs that would overwrite each other, or could not be written at the end of a run.
+      {{"group", "--data", kDemoData, input, "-o", folder.path() + "out.jsonl", "--summary",
+        folder.path() + "./out.jsonl"},
+       2, "-o and --summary name the same file"},
+      {{"group", "--data", kDemoData, input, "--spells", folder.path() + "s.csv", "--summary",
+        folder.path() + "s.csv"},
+       2, "--spells and --summary name the same file"},
+      {{"group", "--data", kDemoData, input, "--summary", folder.path() + "nowhere/s.json"}, 1,
+       "cannot write the summary file"},
+      {{"group", "--data", kDemoData, "--key-file", folder.path(), input}, 1,
+       "is a folder, not a file"},
+      {{"group", "--data", kDemoData, "--key-file", folder.path() + "zero.key", input}, 1,
+       "zero.key holds a zero byte"},
+      {{"group", "--data", kDemoData, folder.path() + "nospell.csv"}, 1,
+       "nospell.csv has no \"SpellId\" column in its header"},
   };
+  writeFile(folder.path() + "zero.key", std::string("K_7394\0lantmore", 15));
+  writeFile(folder.path() + "nospell.csv", "Id,Group,Age\n1,EM,34\n");
   for (const Expectation& e : expectations) {
     ToolResult result = runTool(kTool, e.arguments);
     EXPECT_EQ(result.exitCode, e.exitCode) << e.message << "\n" << result.err;
     EXPECT_NE(result.err.find(e.message), std::string::npos) << result.err;
+    // Nothing is grouped: no answers on standard output, no summary.
+    EXPECT_EQ(result.out, "") << e.message;
+    EXPECT_EQ(result.err.find("Grouped"), std::string::npos) << result.err;
   }
+  // Devices take several outputs.
+  ToolResult devices = runTool(kTool, {"group", "--data", kDemoData, input, "-o", "/dev/null",
+                                       "--spells", "/dev/null", "--summary", "/dev/null"});
+  EXPECT_EQ(devices.exitCode, 0) << devices.err;
   // A folder named without its trailing separator works the same.
   ToolResult bare = runTool(kTool, {"group", "--data", kDemoData.substr(0, kDemoData.size() - 1), input});
   EXPECT_EQ(bare.exitCode, 0) << bare.err;

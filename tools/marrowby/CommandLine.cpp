@@ -70,6 +70,11 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
   std::string key;
   std::string source;
   if (keyFile) {
+    std::error_code fsError;
+    if (std::filesystem::is_directory(*keyFile, fsError)) {
+      printError("the key file " + *keyFile + " is a folder, not a file");
+      return std::nullopt;
+    }
     std::ifstream in(*keyFile, std::ios::binary);
     if (!in) {
       printError("cannot read the key file " + *keyFile);
@@ -90,6 +95,12 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
     key = tableKey();
     source = "the key of the MARROWBY_TABLE_KEY setting";
   }
+  // The plug-in takes its key through a setting, which ends at a zero byte: such a key could
+  // encipher tables that nothing can load.
+  if (key.find('\0') != std::string::npos) {
+    printError(source + " holds a zero byte: a key is text without zero bytes");
+    return std::nullopt;
+  }
   if (!isValidTableKeyLength(key)) {
     printError(source + " has a wrong length (" + std::to_string(key.size()) +
                " bytes): a key must be 1 to 56 bytes");
@@ -102,6 +113,21 @@ bool isSameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::exists(a, error) && std::filesystem::exists(b, error) &&
          std::filesystem::equivalent(a, b, error);
+}
+
+bool namesSameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // Devices and pipes ("/dev/null" twice) take any number of writers.
+  for (const std::string* path : {&a, &b}) {
+    if (fs::exists(*path, error) && !fs::is_regular_file(*path, error)) return false;
+  }
+  if (isSameFile(a, b)) return true;
+  const fs::path first = fs::weakly_canonical(fs::absolute(a, error), error);
+  if (error) return a == b;
+  const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
+  if (error) return a == b;
+  return first == second;
 }
 
 bool rejectUnknownOptions(const Arguments& arguments, const std::string& command) {

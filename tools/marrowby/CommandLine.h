@@ -37,6 +37,9 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
 // True when both paths exist and name the same file (writing one would destroy the other).
 bool isSameFile(const std::string& a, const std::string& b);
 
+// True when a and b name one file, whether or not it exists yet ("out.csv" and "./out.csv").
+bool namesSameFile(const std::string& a, const std::string& b);
+
 // Positional arguments must not look like options; prints a usage error for the first that does.
 bool rejectUnknownOptions(const Arguments& arguments, const std::string& command);
 

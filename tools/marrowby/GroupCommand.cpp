@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <rapidjson/document.h>
 
@@ -360,6 +362,19 @@ int runGroup(const Arguments& arguments) {
       return kExitFailed;
     }
   }
+  // Two outputs on one file would overwrite each other.
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"-o", &options.output}, {"--spells", &options.spells}, {"--summary", &options.summary}};
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+      const std::string& first = *outputs[a].second;
+      const std::string& second = *outputs[b].second;
+      if (!first.empty() && !second.empty() && namesSameFile(first, second)) {
+        return usageError("group", std::string(outputs[a].first) + " and " + outputs[b].first +
+                                       " name the same file " + second + "; give each its own");
+      }
+    }
+  }
 
   // The input first: a missing file is the most common mistake and needs no plug-in to report.
   std::FILE* inputFile = stdin;
@@ -424,6 +439,12 @@ int runGroup(const Arguments& arguments) {
   OutputFile spells;
   if (!options.spells.empty() && !spells.open(options.spells)) {
     printError("cannot write the spells file " + options.spells);
+    return kExitFailed;
+  }
+  // Opened now, so that a summary that cannot be written stops the run before it groups anything.
+  OutputFile summaryFile;
+  if (!options.summary.empty() && !summaryFile.open(options.summary)) {
+    printError("cannot write the summary file " + options.summary);
     return kExitFailed;
   }
 
@@ -498,11 +519,9 @@ int runGroup(const Arguments& arguments) {
   facts.threads = options.jobs;
   facts.seconds = seconds;
   std::cerr << summaryText(summary, facts);
-  if (!options.summary.empty()) {
-    OutputFile summaryFile;
+  if (summaryFile.file != nullptr) {
     const std::string json = summaryJson(summary, facts);
-    if (!summaryFile.open(options.summary) ||
-        std::fwrite(json.data(), 1, json.size(), summaryFile.file) != json.size() ||
+    if (std::fwrite(json.data(), 1, json.size(), summaryFile.file) != json.size() ||
         !summaryFile.close()) {
       printError("cannot write the summary file " + options.summary);
       exitCode = kExitFailed;
