@@ -4,7 +4,8 @@
 
 namespace marrowby::cli {
 
-LineReader::LineReader(std::FILE* file) : file_(file), buffer_(1u << 20) {}
+LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
+    : file_(file), buffer_(bufferSize > 0 ? bufferSize : 1) {}
 
 bool LineReader::fill() {
   if (atEnd_) return false;

@@ -15,7 +15,7 @@ class LineReader {
   static constexpr std::size_t kMaxLineLength = 64u << 20;
 
   // REQUIRES: file stays open while the reader is used; the reader does not close it.
-  explicit LineReader(std::FILE* file);
+  explicit LineReader(std::FILE* file, std::size_t bufferSize = 1u << 20);
 
   // The next line without its line feed (and without a carriage return before it). False at the
   // end of the input or on a read error (see failed()). A last line without a line feed counts.
