@@ -191,6 +191,17 @@ TEST(GroupCommand, CsvAndJsonLinesOfTheSampleActivityAgree) {
     EXPECT_FALSE(json.out.empty()) << mode;
     EXPECT_EQ(json.out, csv.out) << mode;
   }
+  // Files saved by spreadsheet programs, with a byte order mark and CRLF line ends, read the same.
+  TempFolder folder;
+  for (const char* name : {"em.csv", "em.jsonl"}) {
+    std::string text = "\xEF\xBB\xBF";
+    for (const std::string& line : lines(readFile(kRequests + name))) text += line + "\r\n";
+    writeFile(folder.path() + name, text);
+    ToolResult plain = group({kRequests + name});
+    ToolResult saved = group({folder.path() + name});
+    EXPECT_EQ(saved.exitCode, 0) << name << ": " << saved.err;
+    EXPECT_EQ(saved.out, plain.out) << name;
+  }
 }
 
 // Many threads on a long mixed input keep the input order exactly.

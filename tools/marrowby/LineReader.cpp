@@ -44,14 +44,21 @@ bool LineReader::next(std::string& line) {
       ++position_;
       ++bytesRead_;
       ++lineNumber_;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      trim(line);
       return true;
     }
   }
   if (!any || (line.empty() && !tooLong_)) return false;
   ++lineNumber_;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  trim(line);
   return true;
+}
+
+void LineReader::trim(std::string& line) const {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // Spreadsheet programs start a UTF-8 file with a byte order mark; it is not part of the text.
+  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  if (lineNumber_ == 1 && line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);
 }
 
 }  // namespace marrowby::cli

@@ -17,8 +17,9 @@ class LineReader {
   // REQUIRES: file stays open while the reader is used; the reader does not close it.
   explicit LineReader(std::FILE* file, std::size_t bufferSize = 1u << 20);
 
-  // The next line without its line feed (and without a carriage return before it). False at the
-  // end of the input or on a read error (see failed()). A last line without a line feed counts.
+  // The next line without its line feed (and without a carriage return before it; the first one
+  // without a UTF-8 byte order mark). False at the end of the input or on a read error (see
+  // failed()). A last line without a line feed counts.
   bool next(std::string& line);
   // 1-based number of the line last returned.
   std::uint64_t lineNumber() const { return lineNumber_; }
@@ -30,6 +31,8 @@ class LineReader {
 
  private:
   bool fill();
+  // Drops the carriage return before the line feed, and a byte order mark starting the input.
+  void trim(std::string& line) const;
   std::FILE* file_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
