@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "marrowby/plugin.h"
+#include "support/DemoData.h"
 #include "support/TableFixture.h"
 
 namespace {
@@ -168,6 +169,33 @@ TEST(ExportsTest, PrepareCheckedCopiesTheLoadErrorText) {
   char message[11];
   EXPECT_EQ(prepareChecked(folder.path().c_str(), message, sizeof message), -1);
   EXPECT_STREQ(message, "InputRules");
+}
+
+TEST(ExportsTest, PreparedOnceTheModulesGroupAndDescribeTheirModes) {
+  marrowby::testing::TableFolder folder(marrowby::testing::demoTableRows());
+  {
+    Module m;
+    auto prepare = m.get<bool (*)(const char*)>("CS_Prepare");
+    ASSERT_TRUE(prepare(folder.path().c_str()));
+    const std::string response = m.respond(marrowby::testing::demoRequests("em").front());
+    EXPECT_EQ(response.rfind(R"({"Success":true,)", 0), 0u) << response;
+
+    auto schema = m.get<size_t (*)(char*, size_t)>("CS_GetSchema");
+    std::vector<char> buffer(schema(nullptr, 0) + 1);
+    ASSERT_EQ(schema(buffer.data(), buffer.size()), buffer.size());
+    const std::string document(buffer.data());
+    for (const char* mode : {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"}) {
+      EXPECT_NE(document.find(std::string(R"({"Name":")") + mode + R"(","Description")"), std::string::npos) << mode;
+    }
+    // The modes hold on to the tables they were prepared with: a second preparation is refused.
+    EXPECT_FALSE(prepare(folder.path().c_str()));
+  }
+  // Unloading destroyed the processor: the module is gone, and loading it again starts afresh.
+  EXPECT_EQ(dlopen(MARROWBY_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  Module again;
+  EXPECT_EQ(again.respond(R"({"Group":"EM","Spell":{}})"),
+            R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use )"
+            R"(APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],"Episodes":[]})");
 }
 
 // The module makes visible the exports and nothing else of its own.
