@@ -3,6 +3,7 @@
 // errors a user meets first (missing files, wrong key, inconsistent tables).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -386,6 +387,11 @@ TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
     EXPECT_EQ(result.out, "") << e.message;
     EXPECT_EQ(result.err.find("Grouped"), std::string::npos) << result.err;
   }
+  // '-' is standard output, as it is standard input.
+  ToolResult dash = runTool(kTool, {"group", "--data", kDemoData, input, "-o", "-"});
+  EXPECT_EQ(dash.exitCode, 0) << dash.err;
+  EXPECT_EQ(dash.out, kCases[0].response + "\n");
+  EXPECT_FALSE(std::filesystem::exists("-"));
   // Devices take several outputs.
   ToolResult devices = runTool(kTool, {"group", "--data", kDemoData, input, "-o", "/dev/null",
                                        "--spells", "/dev/null", "--summary", "/dev/null"});

@@ -40,7 +40,7 @@ const char* const kGroupHelp =
     "  --data FOLDER        the six enciphered reference tables (default: the demo data)\n"
     "  --mode MODE          the mode of CSV rows without a Group column, and the\n"
     "                       columns of CSV output (ACC, APC, EM, NAC, NCC, NRD, PCC)\n"
-    "  -o, --output FILE    write the answers to FILE instead of standard output\n"
+    "  -o, --output FILE    write the answers to FILE ('-': standard output, the default)\n"
     "  --format csv|jsonl   the input format (default: from the file name)\n"
     "  --output-format csv|jsonl\n"
     "                       the output format (default: from the output file name,\n"
@@ -159,6 +159,8 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     return false;
   }
   options.input = positional[0];
+  // As for the input, '-' is the standard stream.
+  if (options.output == "-") options.output.clear();
   for (const std::string* format : {&options.format, &options.outputFormat}) {
     if (!format->empty() && *format != "csv" && *format != "jsonl") {
       usageError(command, "unknown format '" + *format + "': use csv or jsonl");
