@@ -1,8 +1,8 @@
 #include "modes/criticalcare/NccHrgStep.h"
 
 #include "model/ItemNames.h"
-#include "modes/common/HighestRanked.h"
 #include "modes/criticalcare/CriticalCareItems.h"
+#include "modes/criticalcare/DominantActivity.h"
 #include "rules/Gate.h"
 
 namespace marrowby {
@@ -29,11 +29,9 @@ bool NccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 
 bool NccHrgStep::run(Record& record) const {
   if (!bound_) return false;
-  const TextList& codes = record.array(item::CCAC);
-  const RankedCode dominant = highestRanked(codes, *hierarchy_, kStartBest);
+  const DominantActivity dominant = dominantActivity(record, *hierarchy_, kStartBest);
   if (!dominant.found()) return false;
-  const std::string dominantCode = codes[static_cast<std::size_t>(dominant.position)];
-  record.setValue(item::DomCC, dominantCode);
+  const std::string& dominantCode = dominant.code;
 
   const TriggerList* triggers = codeMap_->findCode(dominantCode);
   writeGate(record, item::CCAC, dominant.position);

@@ -1,8 +1,8 @@
 #include "modes/criticalcare/PccHrgStep.h"
 
 #include "model/ItemNames.h"
-#include "modes/common/HighestRanked.h"
 #include "modes/criticalcare/CriticalCareItems.h"
+#include "modes/criticalcare/DominantActivity.h"
 #include "rules/Gate.h"
 
 namespace marrowby {
@@ -40,11 +40,9 @@ const TriggerEntry* PccHrgStep::match(Record& record, const TriggerCodeMap& map,
 
 bool PccHrgStep::run(Record& record) const {
   if (!bound_) return false;
-  const TextList& codes = record.array(item::CCAC);
-  const RankedCode dominant = highestRanked(codes, *hierarchy_, kStartBest);
+  const DominantActivity dominant = dominantActivity(record, *hierarchy_, kStartBest);
   if (!dominant.found()) return false;
-  const std::string dominantCode = codes[static_cast<std::size_t>(dominant.position)];
-  record.setValue(item::DomCC, dominantCode);
+  const std::string& dominantCode = dominant.code;
   // The gate names "Procedure" while the position is that of the code in "CCAC": relative and
   // next-code conditions of these sections thus read "Procedure" from the dominant position.
   writeGate(record, item::Procedure, dominant.position);
