@@ -23,4 +23,15 @@ std::string processRequest(IProcessor& processor, const std::string& request) {
   }
 }
 
+std::string spellRequest(std::string_view mode, std::string_view episodes,
+                         std::string_view extraEpisodeItems) {
+  std::string text = R"({"Group":")";
+  text.append(mode).append("\",");
+  if (!extraEpisodeItems.empty()) {
+    text.append(R"("ExtraEpisodeItems":)").append(extraEpisodeItems).append(",");
+  }
+  text.append(R"("Spell":{"Episodes":[)").append(episodes).append("]}}");
+  return text;
+}
+
 }  // namespace marrowby::testing

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "plugin/Processor.h"
 #include "support/TableFixture.h"
@@ -28,5 +29,11 @@ class PreparedProcessor {
 
 // The response text of one request on any processor (grows the buffer until it fits).
 std::string processRequest(IProcessor& processor, const std::string& request);
+
+// The request of one spell in mode: {"Group":mode,"ExtraEpisodeItems":extraEpisodeItems,
+// "Spell":{"Episodes":[episodes]}}, where episodes are JSON objects joined by commas and
+// extraEpisodeItems a JSON array text, left out when empty.
+std::string spellRequest(std::string_view mode, std::string_view episodes,
+                         std::string_view extraEpisodeItems = "");
 
 }  // namespace marrowby::testing

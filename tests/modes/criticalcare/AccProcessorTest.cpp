@@ -103,8 +103,7 @@ TableRows accRows() {
 }
 
 std::string accRequest(const std::string& episodes) {
-  return R"({"Group":"ACC","ExtraEpisodeItems":["ACCDays"],"Spell":{"Episodes":[)" + episodes +
-         "]}}";
+  return testing::spellRequest("ACC", episodes, R"(["ACCDays"])");
 }
 
 struct AccCase {

@@ -127,9 +127,7 @@ TableRows nccRows() {
 }
 
 std::string nccRequest(const std::string& episodes) {
-  return R"({"Group":"NCC","ExtraEpisodeItems":["CCAC","PerWtBand","GroupingMethodFlag"],)"
-         R"("Spell":{"Episodes":[)" +
-         episodes + "]}}";
+  return testing::spellRequest("NCC", episodes, R"(["CCAC","PerWtBand","GroupingMethodFlag"])");
 }
 
 struct NccCase {

@@ -51,8 +51,7 @@ PreparedProcessor& pccProcessor() {
 }
 
 std::string pccRequest(const std::string& episodes) {
-  return R"({"Group":"PCC","ExtraEpisodeItems":["CCAC","DISMETH"],"Spell":{"Episodes":[)" +
-         episodes + "]}}";
+  return testing::spellRequest("PCC", episodes, R"(["CCAC","DISMETH"])");
 }
 
 struct PccCase {

@@ -31,8 +31,7 @@ TableRows emRows() {
 }
 
 std::string request(const std::string& episodes) {
-  return R"({"Group":"EM","ExtraEpisodeItems":["Invest","Treat"],"Spell":{"Episodes":[)" +
-         episodes + "]}}";
+  return testing::spellRequest("EM", episodes, R"(["Invest","Treat"])");
 }
 
 struct EmCase {

@@ -80,9 +80,7 @@ std::string attendance(const std::map<std::string, std::string>& changes) {
 }
 
 std::string request(const std::string& episodes, const std::string& extraItems = "") {
-  return R"({"Group":"NAC",)" +
-         (extraItems.empty() ? std::string() : R"("ExtraEpisodeItems":)" + extraItems + ",") +
-         R"("Spell":{"Episodes":[)" + episodes + "]}}";
+  return testing::spellRequest("NAC", episodes, extraItems);
 }
 
 std::string response(bool success, const std::string& episode) {

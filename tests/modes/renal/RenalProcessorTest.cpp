@@ -35,8 +35,8 @@ TableRows renalRows() {
   return rows;
 }
 
-std::string request(const std::string& episodes, const std::string& extra = "") {
-  return R"({"Group":"NRD",)" + extra + R"("Spell":{"Episodes":[)" + episodes + "]}}";
+std::string request(const std::string& episodes, const std::string& extraItems = "") {
+  return testing::spellRequest("NRD", episodes, extraItems);
 }
 
 struct RenalCase {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Renal, RenalGrouping, ::testing::ValuesIn(kRenalCases),
 TEST(Renal, MissingMarkersReachTheRulesAsThreeEmptyTexts) {
   PreparedProcessor processor(renalRows());
   EXPECT_EQ(processor.process(request(R"({"Id":"E1","RenalMod":"HD","RenalSite":"S1","Age":"45"})",
-                                      R"("ExtraEpisodeItems":["RenalBBV","RenalAccess","HCV"],)")),
+                                      R"(["RenalBBV","RenalAccess","HCV"])")),
             R"({"Success":true,"Episodes":[{"Id":"E1","Success":true,"HRG":"LE01A",)"
             R"("RenalBBV":["","",""],"RenalAccess":"","HCV":""}]})");
 }
