@@ -10,6 +10,7 @@
 #include "modes/criticalcare/ACCProcessor.h"
 #include "modes/criticalcare/DayCountCheck.h"
 #include "support/ProcessorHarness.h"
+#include "support/ResponseCase.h"
 
 namespace marrowby {
 namespace {
@@ -77,7 +78,7 @@ const DayCountCase kDayCountCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(AccProcessor, DayCounts, ::testing::ValuesIn(kDayCountCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(AccProcessorDayCounts, NeverClearAFlagTheRecordHolds) {
   Episode episode;
@@ -106,13 +107,7 @@ std::string accRequest(const std::string& episodes) {
   return testing::spellRequest("ACC", episodes, R"(["ACCDays"])");
 }
 
-struct AccCase {
-  const char* name;
-  const char* episodes;
-  const char* response;
-};
-
-void PrintTo(const AccCase& c, std::ostream* os) { *os << c.name; }
+using AccCase = testing::ResponseCase;
 
 class AccGrouping : public ::testing::TestWithParam<AccCase> {};
 
@@ -169,7 +164,7 @@ const AccCase kAccCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(AccProcessor, AccGrouping, ::testing::ValuesIn(kAccCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(AccProcessorPrepare, FillsTheFieldListsOnlyWhenItsSectionIsThere) {
   ReferenceData data;

@@ -12,6 +12,7 @@
 #include "modes/criticalcare/NccDerivedCodes.h"
 #include "modes/criticalcare/WeightBand.h"
 #include "support/ProcessorHarness.h"
+#include "support/ResponseCase.h"
 
 namespace marrowby {
 namespace {
@@ -101,7 +102,7 @@ const DerivedCase kDerivedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(NccProcessor, NccDerivedCodes, ::testing::ValuesIn(kDerivedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TableRows nccRows() {
   TableRows rows;
@@ -130,13 +131,7 @@ std::string nccRequest(const std::string& episodes) {
   return testing::spellRequest("NCC", episodes, R"(["CCAC","PerWtBand","GroupingMethodFlag"])");
 }
 
-struct NccCase {
-  const char* name;
-  const char* episodes;
-  const char* response;
-};
-
-void PrintTo(const NccCase& c, std::ostream* os) { *os << c.name; }
+using NccCase = testing::ResponseCase;
 
 class NccGrouping : public ::testing::TestWithParam<NccCase> {};
 
@@ -203,7 +198,7 @@ const NccCase kNccCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(NccProcessor, NccGrouping, ::testing::ValuesIn(kNccCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 // What a day keeps for the rules is not written to the response: it is read from the record.
 class NccWorkingItems : public ::testing::Test {

@@ -4,7 +4,6 @@
 // switches over more than 90 days), and the preparation's field lists.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "modes/criticalcare/CriticalCareItems.h"
 #include "modes/criticalcare/PCCProcessor.h"
 #include "support/ProcessorHarness.h"
+#include "support/ResponseCase.h"
 
 namespace marrowby {
 namespace {
@@ -54,13 +54,7 @@ std::string pccRequest(const std::string& episodes) {
   return testing::spellRequest("PCC", episodes, R"(["CCAC","DISMETH"])");
 }
 
-struct PccCase {
-  const char* name;
-  const char* episodes;
-  const char* response;
-};
-
-void PrintTo(const PccCase& c, std::ostream* os) { *os << c.name; }
+using PccCase = testing::ResponseCase;
 
 class PccGrouping : public ::testing::TestWithParam<PccCase> {};
 
@@ -129,7 +123,7 @@ const PccCase kPccCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PccProcessor, PccGrouping, ::testing::ValuesIn(kPccCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 // Requests of many days, grouped on the mode and read back from the records.
 class PccSequence : public ::testing::Test {

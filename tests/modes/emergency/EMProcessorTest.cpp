@@ -3,10 +3,10 @@
 // the patient-group replacement, "UZ01Z" for no match or any error, and an unprepared mode.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "support/ProcessorHarness.h"
+#include "support/ResponseCase.h"
 
 namespace marrowby {
 namespace {
@@ -34,19 +34,13 @@ std::string request(const std::string& episodes) {
   return testing::spellRequest("EM", episodes, R"(["Invest","Treat"])");
 }
 
-struct EmCase {
-  const char* name;
-  const char* episode;
-  const char* response;
-};
-
-void PrintTo(const EmCase& c, std::ostream* os) { *os << c.name; }
+using EmCase = testing::ResponseCase;
 
 class EmGrouping : public ::testing::TestWithParam<EmCase> {};
 
 TEST_P(EmGrouping, GivesTheExpectedResponse) {
   static PreparedProcessor processor(emRows());
-  EXPECT_EQ(processor.process(request(GetParam().episode)), GetParam().response);
+  EXPECT_EQ(processor.process(request(GetParam().episodes)), GetParam().response);
 }
 
 const EmCase kEmCases[] = {
@@ -104,8 +98,7 @@ const EmCase kEmCases[] = {
      R"("HRG":"UZ01Z","Invest":["01","05"],"Treat":["01"]}]})"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Emergency, EmGrouping, ::testing::ValuesIn(kEmCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Emergency, EmGrouping, ::testing::ValuesIn(kEmCases), testing::CaseName());
 
 TEST(Emergency, EachEpisodeHasItsOwnFlagAndAnyFailureFailsTheSpell) {
   PreparedProcessor processor(emRows());

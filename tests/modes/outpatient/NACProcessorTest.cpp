@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/ProcessorHarness.h"
+#include "support/ResponseCase.h"
 
 namespace marrowby {
 namespace {
@@ -192,7 +193,7 @@ const NacCase kNacCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Outpatient, NacGrouping, ::testing::ValuesIn(kNacCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(Outpatient, SpellWithoutEpisodesIsUnsuccessful) {
   PreparedProcessor processor(nacRows());

@@ -3,10 +3,10 @@
 // the mode's refusal when it was never prepared.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "support/ProcessorHarness.h"
+#include "support/ResponseCase.h"
 
 namespace marrowby {
 namespace {
@@ -39,19 +39,13 @@ std::string request(const std::string& episodes, const std::string& extraItems =
   return testing::spellRequest("NRD", episodes, extraItems);
 }
 
-struct RenalCase {
-  const char* name;
-  const char* episode;
-  const char* response;
-};
-
-void PrintTo(const RenalCase& c, std::ostream* os) { *os << c.name; }
+using RenalCase = testing::ResponseCase;
 
 class RenalGrouping : public ::testing::TestWithParam<RenalCase> {};
 
 TEST_P(RenalGrouping, GivesTheExpectedResponse) {
   static PreparedProcessor processor(renalRows());
-  EXPECT_EQ(processor.process(request(GetParam().episode)), GetParam().response);
+  EXPECT_EQ(processor.process(request(GetParam().episodes)), GetParam().response);
 }
 
 const RenalCase kRenalCases[] = {
@@ -92,7 +86,7 @@ const RenalCase kRenalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Renal, RenalGrouping, ::testing::ValuesIn(kRenalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(Renal, MissingMarkersReachTheRulesAsThreeEmptyTexts) {
   PreparedProcessor processor(renalRows());
