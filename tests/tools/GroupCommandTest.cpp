@@ -235,7 +235,8 @@ TEST(GroupCommand, MalformedLinesAreNamedAndTheRestIsGrouped) {
             (std::vector<std::string>{
                 kCases[0].response, "{}", kCases[9].response,
                 R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],"Episodes":[]})"}));
-  EXPECT_NE(result.err.find("line 2: not a grouping request"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("in.jsonl, line 2: not a grouping request"), std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find("line 5: the plug-in knows no such mode"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("malformed: 1 records"), std::string::npos) << result.err;
 }

@@ -465,6 +465,7 @@ int runGroup(const Arguments& arguments) {
 
   GroupSettings settings;
   settings.plugin = &plugin;
+  settings.inputName = options.input == "-" ? "standard input" : options.input;
   settings.jobs = options.jobs;
   settings.csvInput = csvInput;
   settings.applySchema = options.applySchema;
@@ -489,7 +490,7 @@ int runGroup(const Arguments& arguments) {
         if (csvOutput && csvInput && !warnedMixed && request.problem.empty() &&
             request.spell.mode != outputMode) {
           warnedMixed = true;
-          std::cerr << "marrowby: warning: line " << request.line << ": " << request.spell.mode
+          std::cerr << "marrowby: warning: " << settings.inputName << ", line " << request.line << ": " << request.spell.mode
                     << " records are written with the CSV columns of " << outputMode
                     << "; group each mode on its own or write JSON lines\n";
         }

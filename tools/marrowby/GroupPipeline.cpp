@@ -19,8 +19,8 @@ constexpr std::uint64_t kListedProblems = 50;
 
 using Clock = std::chrono::steady_clock;
 
-std::string lineMessage(std::uint64_t line, const std::string& what) {
-  return "marrowby: line " + std::to_string(line) + ": " + what + "\n";
+std::string lineMessage(const std::string& input, std::uint64_t line, const std::string& what) {
+  return "marrowby: " + input + ", line " + std::to_string(line) + ": " + what + "\n";
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void GroupPipeline::work() {
     for (GroupRequest& item : batch->requests) {
       if (!item.problem.empty()) {
         ++batch->summary.malformedRecords;
-        batch->problems.push_back(lineMessage(item.line, item.problem));
+        batch->problems.push_back(lineMessage(settings_.inputName, item.line, item.problem));
         // One output line per input line, also for a line that could not be sent.
         if (sinks.jsonLines != nullptr && !settings_.csvInput) *sinks.jsonLines += "{}\n";
         continue;
@@ -140,12 +140,14 @@ void GroupPipeline::work() {
       if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool)) {
         ++batch->summary.malformedRecords;
         batch->problems.push_back(lineMessage(
-            item.line, "not a grouping request (a JSON object with a text \"Group\" and an object "
-                       "\"Spell\" whose \"Episodes\" is an array of objects)"));
+            settings_.inputName, item.line,
+            "not a grouping request (a JSON object with a text \"Group\" and an object \"Spell\" "
+            "whose \"Episodes\" is an array of objects)"));
         continue;
       }
       if (unknownMode) {
-        batch->problems.push_back(lineMessage(item.line, "the plug-in knows no such mode (\"Group\")"));
+        batch->problems.push_back(
+            lineMessage(settings_.inputName, item.line, "the plug-in knows no such mode (\"Group\")"));
       }
     }
     batch->requests.clear();

@@ -29,6 +29,7 @@ struct GroupRequest {
 
 struct GroupSettings {
   const PluginLibrary* plugin = nullptr;
+  std::string inputName;  // the file, or "standard input", for the problems named by line
   unsigned jobs = 1;
   bool csvInput = false;
   bool applySchema = false;
