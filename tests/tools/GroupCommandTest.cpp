@@ -316,6 +316,11 @@ TEST(GroupCommand, ApplySchemaFillsDefaultsAndUpperCases) {
   for (const ToolResult* result : {&plain, &applied}) {
     EXPECT_NE(result->err.find("rows missing a required field: 1"), std::string::npos) << result->err;
   }
+  // JSON lines are sent as read, and the user is told so.
+  ToolResult json = group({"--apply-schema", kRequests + "em.jsonl"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.out, group({kRequests + "em.jsonl"}).out);
+  EXPECT_NE(json.err.find("--apply-schema changes CSV input only"), std::string::npos) << json.err;
 }
 
 // A response larger than the worker's first buffer is fetched whole with a bigger one.

@@ -179,6 +179,10 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     options.outputFormat = formatOfName(options.output);
   }
   if (options.outputFormat.empty()) options.outputFormat = options.format;
+  if (options.applySchema && options.format != "csv") {
+    std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
+                 "exactly as read\n";
+  }
   if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
   exitCode = kExitOk;
   return true;
