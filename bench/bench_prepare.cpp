@@ -106,6 +106,27 @@ void BM_PreparedMemory(benchmark::State& state) {
 
 BENCHMARK(BM_PreparedMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Heap bytes each table's index adds, loaded in the preparation's order (not a timing).
+void BM_LoaderMemory(benchmark::State& state) {
+  const Tables& t = tables();
+  const std::string key = marrowby::tableKey();
+  for (auto _ : state) {
+    marrowby::ReferenceData data;
+    for (const marrowby::TableFile& file : marrowby::kTableFiles) {
+      malloc_trim(0);
+      const std::size_t before = mallinfo2().uordblks;
+      if (!file.load(data, t.enciphered.path() + file.fileName, key, nullptr)) {
+        state.SkipWithError("load failed");
+        return;
+      }
+      std::string name = file.fileName;
+      name = name.substr(0, name.find('.')) + "_MB";
+      state.counters[name] = static_cast<double>(mallinfo2().uordblks - before) / 1e6;
+    }
+  }
+}
+BENCHMARK(BM_LoaderMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_DecipherAndSplit(benchmark::State& state) {
   const Tables& t = tables();
   std::size_t fields = 0;

@@ -1,43 +1,85 @@
 #pragma once
 // Named sets of codes from the two list files. Lookups compare the full text byte for byte.
 
-#include <boost/unordered_map.hpp>
-#include <boost/unordered_set.hpp>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/TextHash.h"
 
 namespace marrowby {
+
+// Code texts to signed 32-bit values in one open-addressed table of 16-byte slots, kept at most
+// half full so that a miss (the usual answer while rules are evaluated) ends after a probe or
+// two. A text of up to 8 bytes lives in its slot; longer ones in one shared buffer.
+class CodeIndex {
+ public:
+  // The value of code, or null when absent. Valid until the next set().
+  const int32_t* find(std::string_view code) const {
+    if (size_ == 0) return nullptr;
+    const std::size_t n = code.size();
+    const bool packed = n <= kPackedSize;
+    const uint64_t key = packed ? packShortText(code.data(), n) : 0;
+    const uint64_t hash = packed ? hashPackedText(key, n) : hashText(code);
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.size == kFree) return nullptr;
+      if (slot.size == n && (packed ? slot.key == key : longText(slot) == code)) return &slot.value;
+    }
+  }
+  // Adds code with value, or replaces the value when code is present.
+  void set(std::string_view code, int32_t value);
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kPackedSize = 8;
+  static constexpr uint32_t kFree = UINT32_MAX;
+  struct Slot {
+    uint64_t key = 0;  // the packed text, or the offset of a longer text in longTexts_
+    uint32_t size = kFree;
+    int32_t value = 0;
+  };
+
+  std::string_view longText(const Slot& slot) const {
+    return std::string_view(longTexts_).substr(slot.key, slot.size);
+  }
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::string longTexts_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+};
 
 // A code list: code text to signed 32-bit value (-1 when the file gave none).
 class CodeList {
  public:
-  bool contains(const std::string& code) const { return codes_.find(code) != codes_.end(); }
+  bool contains(std::string_view code) const { return codes_.find(code) != nullptr; }
   // REQUIRES: contains(code); otherwise -1.
-  int32_t valueOf(const std::string& code) const {
-    auto it = codes_.find(code);
-    return it == codes_.end() ? -1 : it->second;
+  int32_t valueOf(std::string_view code) const {
+    const int32_t* value = codes_.find(code);
+    return value == nullptr ? -1 : *value;
   }
-  // One lookup for both questions: the value, or null when not contained.
-  const int32_t* find(const std::string& code) const {
-    auto it = codes_.find(code);
-    return it == codes_.end() ? nullptr : &it->second;
-  }
-  void set(const std::string& code, int32_t value) { codes_[code] = value; }
+  // One lookup for both questions: the value, or null when not contained. Valid until the next
+  // set().
+  const int32_t* find(std::string_view code) const { return codes_.find(code); }
+  void set(std::string_view code, int32_t value) { codes_.set(code, value); }
   std::size_t size() const { return codes_.size(); }
 
  private:
-  boost::unordered_map<std::string, int32_t> codes_;
+  CodeIndex codes_;
 };
 
 // A validation list: the permitted codes of one field.
 class ValidationList {
  public:
-  bool contains(const std::string& code) const { return codes_.find(code) != codes_.end(); }
-  void add(const std::string& code) { codes_.insert(code); }
+  bool contains(std::string_view code) const { return codes_.find(code) != nullptr; }
+  void add(std::string_view code) { codes_.set(code, 0); }
   std::size_t size() const { return codes_.size(); }
 
  private:
-  boost::unordered_set<std::string> codes_;
+  CodeIndex codes_;
 };
 
 }  // namespace marrowby

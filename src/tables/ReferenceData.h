@@ -41,12 +41,12 @@ class ReferenceData {
   }
 
   // The indexes, filled by the loaders (and by tests that build data by hand).
-  boost::unordered_map<std::string, ValidationList> validationLists;
-  boost::unordered_map<std::string, CodeList> lists;
-  boost::unordered_map<std::string, RuleDefinition> rules;
+  boost::unordered_map<std::string, ValidationList, TextHash> validationLists;
+  boost::unordered_map<std::string, CodeList, TextHash> lists;
+  boost::unordered_map<std::string, RuleDefinition, TextHash> rules;
   TriggerTable triggerTable;
-  boost::unordered_map<std::string, CombinationList> combinations;
-  boost::unordered_map<std::string, std::string> codeTexts;
+  boost::unordered_map<std::string, CombinationList, TextHash> combinations;
+  boost::unordered_map<std::string, std::string, TextHash> codeTexts;
 
  private:
   template <class Map>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tables/RuleDefinition.h"
+#include "tables/TextHash.h"
 
 namespace marrowby {
 
@@ -34,7 +35,7 @@ class TriggerCodeMap {
   std::size_t size() const { return codes_.size(); }
 
  private:
-  boost::unordered_map<std::string, TriggerList> codes_;
+  boost::unordered_map<std::string, TriggerList, TextHash> codes_;
 };
 
 // Trigger type -> code map, for one section.
@@ -47,7 +48,7 @@ class TriggerSection {
   TriggerCodeMap& typeFor(const std::string& type) { return types_[type]; }
 
  private:
-  boost::unordered_map<std::string, TriggerCodeMap> types_;
+  boost::unordered_map<std::string, TriggerCodeMap, TextHash> types_;
 };
 
 class TriggerTable {
@@ -66,7 +67,7 @@ class TriggerTable {
   std::size_t size() const { return sections_.size(); }
 
  private:
-  boost::unordered_map<std::string, TriggerSection> sections_;
+  boost::unordered_map<std::string, TriggerSection, TextHash> sections_;
 };
 
 }  // namespace marrowby
