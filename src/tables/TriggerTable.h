@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tables/InternedText.h"
 #include "tables/RuleDefinition.h"
 #include "tables/TextHash.h"
 
 namespace marrowby {
 
 struct TriggerEntry {
-  std::string hrg;
-  std::string errorCode;
+  InternedText hrg;
+  InternedText errorCode;
   const RuleDefinition* entryRule = nullptr;
 };
 
