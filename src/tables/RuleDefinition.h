@@ -7,6 +7,7 @@
 
 #include "model/DataItemRegistry.h"
 #include "tables/CodeList.h"
+#include "tables/InternedText.h"
 
 namespace marrowby {
 
@@ -26,7 +27,7 @@ enum class RuleType : int {
 
 struct RuleCondition {
   RuleType type = RuleType::True;
-  std::string dataItem;
+  InternedText dataItem;  // one of a few dozen names, kept once
   const CodeList* list = nullptr;  // points into ReferenceData's list index; null: lists nothing
   int32_t firstPosition = 1;
   int32_t lastPosition = 1;

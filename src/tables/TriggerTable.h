@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <boost/unordered_map.hpp>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "tables/CodeList.h"
 #include "tables/InternedText.h"
 #include "tables/RuleDefinition.h"
 #include "tables/TextHash.h"
@@ -115,18 +118,27 @@ struct Trigger {
 
 using TriggerList = std::vector<Trigger>;
 
-// Trigger code -> TriggerList, for one section and trigger type.
+// Trigger code -> TriggerList, for one section and trigger type. The lists live in a deque, so a
+// reference to one stays valid while more codes are added.
 class TriggerCodeMap {
  public:
-  const TriggerList* findCode(const std::string& code) const {
-    auto it = codes_.find(code);
-    return it == codes_.end() ? nullptr : &it->second;
+  const TriggerList* findCode(std::string_view code) const {
+    const int32_t* index = index_.find(code);
+    return index == nullptr ? nullptr : &lists_[static_cast<std::size_t>(*index)];
   }
-  TriggerList& listFor(const std::string& code) { return codes_[code]; }
-  std::size_t size() const { return codes_.size(); }
+  TriggerList& listFor(std::string_view code) {
+    if (const int32_t* index = index_.find(code)) return lists_[static_cast<std::size_t>(*index)];
+    if (lists_.size() >= static_cast<std::size_t>(INT32_MAX)) {
+      throw std::length_error("too many trigger codes");
+    }
+    index_.set(code, static_cast<int32_t>(lists_.size()));
+    return lists_.emplace_back();
+  }
+  std::size_t size() const { return lists_.size(); }
 
  private:
-  boost::unordered_map<std::string, TriggerList, TextHash> codes_;
+  CodeIndex index_;  // code -> position in lists_
+  std::deque<TriggerList> lists_;
 };
 
 // Trigger type -> code map, for one section.
