@@ -1,6 +1,8 @@
 // Preparation on a large generated reference set, next to its floor: deciphering and splitting the
-// same six files into fields without building any index. Also reports the resident memory that a
-// prepared processor adds, against the plaintext size of the tables.
+// same six files into fields without building any index. Also reports the heap and resident
+// memory that a prepared processor adds, against the plaintext size of the tables, and the heap
+// each table's index adds. HRG, error-code and data-item texts are kept once per process, so only
+// the first load in a process pays for them (BM_PreparedMemory runs first and includes them).
 //
 // The tables come from bench/generate_reference.py (run automatically into a temporary folder), or
 // from the plain CSV folder named by MARROWBY_BENCH_REFERENCE.
@@ -147,24 +149,42 @@ void BM_DecipherAndSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_DecipherAndSplit)->Unit(benchmark::kMillisecond);
 
+bool loadAll(marrowby::ReferenceData& data, const std::string& folder, const std::string& key) {
+  for (const marrowby::TableFile& file : marrowby::kTableFiles) {
+    if (!file.load(data, folder + file.fileName, key, nullptr)) return false;
+  }
+  return true;
+}
+
+// The six loaders into a fresh ReferenceData. Preparation happens once per plug-in and its tables
+// are freed only when the plug-in goes, so the destruction is timed apart (BM_DestroyTables).
 void BM_LoadTables(benchmark::State& state) {
   const Tables& t = tables();
   const std::string key = marrowby::tableKey();
   for (auto _ : state) {
-    marrowby::ReferenceData data;
-    const std::string& f = t.enciphered.path();
-    bool ok = marrowby::loadValidationLists(data, f + "ValidationLists.csv.enc", key) &&
-              marrowby::loadCodeLists(data, f + "Lists.csv.enc", key) &&
-              marrowby::loadRuleDefinitions(data, f + "RuleDefs.csv.enc", key) &&
-              marrowby::loadTriggerTable(data, f + "TriggerAndRulesToHrg.csv.enc", key) &&
-              marrowby::loadCombinations(data, f + "Combination.csv.enc", key) &&
-              marrowby::loadCodeTable(data, f + "Code.csv.enc", key);
-    if (!ok) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(data);
+    auto data = std::make_unique<marrowby::ReferenceData>();
+    if (!loadAll(*data, t.enciphered.path(), key)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(data.get());
+    state.PauseTiming();
+    data.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.plaintextBytes));
 }
 BENCHMARK(BM_LoadTables)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyTables(benchmark::State& state) {
+  const Tables& t = tables();
+  const std::string key = marrowby::tableKey();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto data = std::make_unique<marrowby::ReferenceData>();
+    if (!loadAll(*data, t.enciphered.path(), key)) state.SkipWithError("load failed");
+    state.ResumeTiming();
+    data.reset();
+  }
+}
+BENCHMARK(BM_DestroyTables)->Unit(benchmark::kMillisecond);
 
 void BM_Prepare(benchmark::State& state) {
   const Tables& t = tables();

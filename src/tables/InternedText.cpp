@@ -1,19 +1,23 @@
 #include "tables/InternedText.h"
 
-#include <boost/unordered_set.hpp>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <stdexcept>
 
-#include "tables/TextHash.h"
+#include "tables/CodeList.h"
 
 namespace marrowby {
 
 namespace {
 
-// Node-based, so a text never moves once added. Never destroyed: texts must outlive every object
-// that names one, static ones included, and threads still running at exit.
+// A deque never moves its strings, so a text keeps its address once added. Never destroyed:
+// texts must outlive every object that names one, static ones included, and threads still
+// running at exit.
 struct Pool {
   std::mutex mutex;
-  boost::unordered_set<std::string, TextHash> texts;
+  CodeIndex positions;  // text -> position in texts
+  std::deque<std::string> texts;
 };
 
 Pool& pool() {
@@ -21,17 +25,17 @@ Pool& pool() {
   return *instance;
 }
 
-struct SameText {
-  bool operator()(std::string_view a, const std::string& b) const { return a == b; }
-  bool operator()(const std::string& a, std::string_view b) const { return a == b; }
-};
-
 const std::string* intern(std::string_view text) {
   Pool& p = pool();
   const std::lock_guard<std::mutex> lock(p.mutex);
-  auto it = p.texts.find(text, TextHash(), SameText());
-  if (it == p.texts.end()) it = p.texts.emplace(text).first;
-  return &*it;
+  if (const int32_t* position = p.positions.find(text)) {
+    return &p.texts[static_cast<std::size_t>(*position)];
+  }
+  if (p.texts.size() >= static_cast<std::size_t>(INT32_MAX)) {
+    throw std::length_error("too many distinct texts");
+  }
+  p.positions.set(text, static_cast<int32_t>(p.texts.size()));
+  return &p.texts.emplace_back(text);
 }
 
 }  // namespace
