@@ -11,9 +11,9 @@ namespace marrowby {
 
 namespace {
 
-// A deque never moves its strings, so a text keeps its address once added. Never destroyed:
-// texts must outlive every object that names one, static ones included, and threads still
-// running at exit.
+// A deque never moves its strings, so a text keeps its address once added. Destroyed with the
+// program or when the plug-in is unloaded, so unloading frees it; an object that names a text
+// and is destroyed later only drops the pointer.
 struct Pool {
   std::mutex mutex;
   CodeIndex positions;  // text -> position in texts
@@ -21,8 +21,8 @@ struct Pool {
 };
 
 Pool& pool() {
-  static Pool* const instance = new Pool;
-  return *instance;
+  static Pool instance;
+  return instance;
 }
 
 const std::string* intern(std::string_view text) {

@@ -2,8 +2,8 @@
 // A text kept once per process: every InternedText of the same bytes points at the same string.
 // The trigger table holds an HRG and an error code per row but only a few thousand distinct ones,
 // so a row stores two pointers instead of two strings. Read-only, it behaves like the
-// std::string it names; the texts are never freed, so a reference to one stays valid for the
-// life of the process.
+// std::string it names; the texts are never freed while the program (or the loaded plug-in)
+// runs, so a reference to one stays valid until then.
 
 #include <cstddef>
 #include <ostream>
