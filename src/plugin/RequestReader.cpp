@@ -3,6 +3,8 @@
 #include <rapidjson/reader.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory_resource>
 #include <new>
 #include <string_view>
 
@@ -40,7 +42,7 @@ std::string_view upToNul(const char* s, rapidjson::SizeType length) {
 }
 
 // Stores text under name, replacing an earlier one, with a single search of the map.
-void storeValue(ValueMap& values, const std::string& name, std::string_view text) {
+void storeValue(ValueMap& values, std::string_view name, std::string_view text) {
   auto it = values.lower_bound(name);
   if (it != values.end() && it->first == name) {
     it->second.assign(text);
@@ -50,7 +52,7 @@ void storeValue(ValueMap& values, const std::string& name, std::string_view text
 }
 
 // The list under name, created empty when absent, with a single search of the map.
-TextList& listFor(ArrayMap& arrays, const std::string& name) {
+TextList& listFor(ArrayMap& arrays, std::string_view name) {
   auto it = arrays.lower_bound(name);
   if (it != arrays.end() && it->first == name) return it->second;
   return arrays.emplace_hint(it, name, TextList())->second;
@@ -138,7 +140,7 @@ class RequestHandler {
       }
       return true;
     }
-    key_.assign(text(s, length));
+    key_ = text(s, length);
     bool episodes = frame() == Frame::Spell && name.substr(0, kEpisodesPrefix.size()) == kEpisodesPrefix;
     pending_ = episodes ? Pending::Episodes : Pending::Member;
     return true;
@@ -236,13 +238,34 @@ class RequestHandler {
   int top_ = 0;
   std::size_t skipDepth_ = 0;
   Pending pending_ = Pending::Ignore;
-  std::string key_;
+  std::string_view key_;  // into the parsed copy of the request, valid for the whole parse
   TextList* texts_ = nullptr;
   std::vector<std::string>* names_ = nullptr;
   bool sawGroup_ = false;
   bool sawSpell_ = false;
   bool sawExtraSpell_ = false;
   bool sawExtraEpisode_ = false;
+};
+
+// The request's own copy of its text, parsed in place: rapidjson decodes each text where it stands,
+// so texts and names stay valid for the whole parse and need no copying on the way. The copy comes
+// from the spell's memory (a request's arena, where releasing it costs nothing).
+class TextCopy {
+ public:
+  TextCopy(const char* text, std::pmr::memory_resource* memory)
+      : memory_(memory), size_(std::strlen(text) + 1),
+        data_(static_cast<char*>(memory->allocate(size_, 1))) {
+    std::memcpy(data_, text, size_);
+  }
+  TextCopy(const TextCopy&) = delete;
+  TextCopy& operator=(const TextCopy&) = delete;
+  ~TextCopy() { memory_->deallocate(data_, size_, 1); }
+  char* data() { return data_; }
+
+ private:
+  std::pmr::memory_resource* memory_;
+  std::size_t size_;
+  char* data_;
 };
 
 }  // namespace
@@ -254,8 +277,10 @@ bool readRequest(const char* text, Request& request, Spell& spell) {
   RequestHandler handler(request, spell, std::strstr(text, "\\u0000") != nullptr);
   ThrowingAllocator allocator;
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader(&allocator);
-  rapidjson::StringStream stream(text);
-  if (reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError()) return false;
+  TextCopy copy(text, spell.memory());
+  rapidjson::InsituStringStream stream(copy.data());
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
+  if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
   return handler.sawGroup() && handler.sawSpell();
 }
 
