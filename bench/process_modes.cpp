@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "plugin/Processor.h"
 #include "support/TableFixture.h"
 
@@ -196,6 +198,9 @@ constexpr Mode kModes[] = {
 // The console output, then per mode: time per request of Process and of the floor, their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour only on a terminal.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
