@@ -1,6 +1,7 @@
 #include "modes/criticalcare/AccHrgStep.h"
 
 #include "model/ItemNames.h"
+#include "modes/criticalcare/SelectEntry.h"
 
 namespace marrowby {
 namespace {
@@ -20,12 +21,10 @@ bool AccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 bool AccHrgStep::run(Record& record) const {
   if (!bound()) return false;
   const std::string& unitFunction = record.value(item::ACC_CCUF);
-  const TriggerList* triggers = codeMap_->findCode(unitFunction);
-  if (triggers == nullptr) return false;
-  TriggerMatch match;
-  if (!engine_->findTrigger(record, triggers, match, /*excludeDGVP=*/true)) return false;
-  record.setValue(item::HRG, match.entry->hrg);
-  if (match.entry->errorCode == kAccErrorGroup) {
+  const TriggerEntry* entry = selectEntry(*engine_, record, *codeMap_, unitFunction);
+  if (entry == nullptr) return false;
+  record.setValue(item::HRG, entry->hrg);
+  if (entry->errorCode == kAccErrorGroup) {
     record.addError(GroupingError(item::ACC_CCUF, unitFunction, ErrorMessage::UZ13AccError,
                                   ErrorSection::Episode));
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The dominant activity code of a neonatal or paediatric day: the code of "CCAC" numbered highest in
-// the mode's hierarchy, above a starting best; ties keep the earlier code.
+// The dominant activity code of a neonatal or paediatric day: the code of "CCAC" numbered highest
+// in the mode's hierarchy, above a starting best; ties keep the earlier code.
 
 #include <cstddef>
 #include <cstdint>

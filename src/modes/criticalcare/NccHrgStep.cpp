@@ -3,6 +3,7 @@
 #include "model/ItemNames.h"
 #include "modes/criticalcare/CriticalCareItems.h"
 #include "modes/criticalcare/DominantActivity.h"
+#include "modes/criticalcare/SelectEntry.h"
 #include "rules/Gate.h"
 
 namespace marrowby {
@@ -33,14 +34,12 @@ bool NccHrgStep::run(Record& record) const {
   if (!dominant.found()) return false;
   const std::string& dominantCode = dominant.code;
 
-  const TriggerList* triggers = codeMap_->findCode(dominantCode);
   writeGate(record, item::CCAC, dominant.position);
-  if (triggers == nullptr) return false;
-  TriggerMatch match;
-  if (!engine_->findTrigger(record, triggers, match, /*excludeDGVP=*/true)) return false;
+  const TriggerEntry* entry = selectEntry(*engine_, record, *codeMap_, dominantCode);
+  if (entry == nullptr) return false;
 
-  record.setValue(item::HRG, match.entry->hrg);
-  const std::string& errorCode = match.entry->errorCode;
+  record.setValue(item::HRG, entry->hrg);
+  const std::string& errorCode = entry->errorCode;
   if (errorCode.compare(0, kErrorPrefix.size(), kErrorPrefix) != 0) return true;
   const int position = static_cast<int>(dominant.position);
   if (errorCode == kNeonatalError) {

@@ -3,6 +3,7 @@
 #include "model/ItemNames.h"
 #include "modes/criticalcare/CriticalCareItems.h"
 #include "modes/criticalcare/DominantActivity.h"
+#include "modes/criticalcare/SelectEntry.h"
 #include "rules/Gate.h"
 
 namespace marrowby {
@@ -29,15 +30,6 @@ bool PccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
   return bound_;
 }
 
-const TriggerEntry* PccHrgStep::match(Record& record, const TriggerCodeMap& map,
-                                      const std::string& code) const {
-  const TriggerList* triggers = map.findCode(code);
-  if (triggers == nullptr) return nullptr;
-  TriggerMatch found;
-  if (!engine_->findTrigger(record, triggers, found, /*excludeDGVP=*/true)) return nullptr;
-  return found.entry;
-}
-
 bool PccHrgStep::run(Record& record) const {
   if (!bound_) return false;
   const DominantActivity dominant = dominantActivity(record, *hierarchy_, kStartBest);
@@ -48,14 +40,14 @@ bool PccHrgStep::run(Record& record) const {
   writeGate(record, item::Procedure, dominant.position);
   std::string& hrg = record.value(item::HRG);
 
-  const TriggerEntry* activity = match(record, *activityMap_, dominantCode);
+  const TriggerEntry* activity = selectEntry(*engine_, record, *activityMap_, dominantCode);
   if (activity == nullptr) return true;
   hrg = activity->hrg;
   if (activity->errorCode.compare(0, kErrorPrefix.size(), kErrorPrefix) == 0) {
     record.setValue(item::HRG_ERROR, activity->errorCode);
   }
-  const TriggerEntry* refinement =
-      match(record, *refinementMap_, activity->hrg.substr(0, kRefinementCodeLength));
+  const std::string refinementCode = activity->hrg.substr(0, kRefinementCodeLength);
+  const TriggerEntry* refinement = selectEntry(*engine_, record, *refinementMap_, refinementCode);
   if (refinement != nullptr) hrg = refinement->hrg;
   return true;
 }

@@ -22,9 +22,6 @@ class PccHrgStep {
   bool run(Record& record) const;
 
  private:
-  // The first matching row of code in map, or null.
-  const TriggerEntry* match(Record& record, const TriggerCodeMap& map, const std::string& code) const;
-
   const RuleEngine* engine_ = nullptr;
   const CodeList* hierarchy_ = nullptr;
   const TriggerCodeMap* activityMap_ = nullptr;
