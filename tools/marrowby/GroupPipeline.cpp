@@ -11,9 +11,9 @@ namespace marrowby::cli {
 
 namespace {
 
-constexpr std::size_t kBatchRequests = 256;
+constexpr std::size_t kBatchRequests = 1024;
 constexpr std::size_t kBatchBytes = 1u << 20;
-constexpr unsigned kBatchesPerWorker = 16;
+constexpr unsigned kBatchesPerWorker = 4;
 // Problems are listed one by one up to this many; the rest only counted.
 constexpr std::uint64_t kListedProblems = 50;
 
@@ -33,6 +33,15 @@ struct GroupPipeline::Batch {
   std::string spellsOutput;
   GroupSummary summary;
   std::vector<std::string> problems;
+
+  // Empties the batch for reuse, keeping the capacity of its texts and lists.
+  void reset() {
+    requests.clear();
+    output.clear();
+    spellsOutput.clear();
+    summary = GroupSummary();
+    problems.clear();
+  }
 };
 
 struct GroupPipeline::Shared {
@@ -42,6 +51,9 @@ struct GroupPipeline::Shared {
   std::condition_variable roomFree;      // a batch was written
   std::deque<std::unique_ptr<Batch>> queue;
   std::map<std::uint64_t, std::unique_ptr<Batch>> done;
+  // Written batches, handed back to the reading thread: the request texts it allocated are freed or
+  // reused there, never freed by another thread (which would contend for its allocator).
+  std::vector<std::unique_ptr<Batch>> spare;
   std::size_t inFlight = 0;
   std::uint64_t submitted = 0;
   bool inputEnded = false;
@@ -85,9 +97,17 @@ void GroupPipeline::submit() {
     ++shared_->inFlight;
     ++shared_->submitted;
     shared_->queue.push_back(std::move(current_));
+    if (!shared_->spare.empty()) {
+      current_ = std::move(shared_->spare.back());
+      shared_->spare.pop_back();
+    }
   }
   shared_->workReady.notify_one();
-  current_ = std::make_unique<Batch>();
+  if (current_) {
+    current_->reset();
+  } else {
+    current_ = std::make_unique<Batch>();
+  }
   currentBytes_ = 0;
 }
 
@@ -150,8 +170,6 @@ void GroupPipeline::work() {
             lineMessage(settings_.inputName, item.line, "the plug-in knows no such mode (\"Group\")"));
       }
     }
-    batch->requests.clear();
-    batch->requests.shrink_to_fit();
     {
       std::lock_guard<std::mutex> lock(shared_->mutex);
       shared_->done.emplace(batch->sequence, std::move(batch));
@@ -196,9 +214,11 @@ void GroupPipeline::write() {
       if (problems++ < kListedProblems) std::fputs(problem.c_str(), stderr);
     }
     shared_->summary.merge(batch->summary);
+    const std::uint64_t bytesRead = batch->bytesRead;
     {
       std::lock_guard<std::mutex> lock(shared_->mutex);
       --shared_->inFlight;
+      shared_->spare.push_back(std::move(batch));
     }
     shared_->roomFree.notify_one();
 
@@ -210,9 +230,9 @@ void GroupPipeline::write() {
       char line[160];
       int n = std::snprintf(line, sizeof line, "\r\033[Kmarrowby: %llu records, %.0f records/s",
                             static_cast<unsigned long long>(shared_->summary.episodesRead), rate);
-      if (settings_.inputSize > 0 && batch->bytesRead > 0 && batch->bytesRead <= settings_.inputSize) {
-        const double left = seconds * static_cast<double>(settings_.inputSize - batch->bytesRead) /
-                            static_cast<double>(batch->bytesRead);
+      if (settings_.inputSize > 0 && bytesRead > 0 && bytesRead <= settings_.inputSize) {
+        const double left = seconds * static_cast<double>(settings_.inputSize - bytesRead) /
+                            static_cast<double>(bytesRead);
         std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", %.0f s left", left);
       }
       std::fputs(line, stderr);
