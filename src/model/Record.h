@@ -9,6 +9,8 @@
 // arena): that resource must outlive the record. Copies of a record use the default heap.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory_resource>
 #include <string>
@@ -22,16 +24,45 @@ namespace marrowby {
 
 using TextList = std::vector<std::string>;
 
-// Orders data-item names by length, then byte by byte: most names differ in length, so a lookup
-// rarely reads their bytes. Iteration follows this order, not the alphabet.
+// Orders data-item names by length, then byte by byte (as unsigned bytes): most names differ in
+// length, so a lookup rarely reads their bytes. Iteration follows this order, not the alphabet.
+// Names of equal length are compared eight or four bytes at a time, read most significant byte
+// first, which orders them exactly as the byte-by-byte comparison does.
 struct NameOrder {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const {
     if (a.size() != b.size()) return a.size() < b.size();
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t n = a.size();
+    for (; n >= 8; n -= 8, x += 8, y += 8) {
+      const std::uint64_t p = load<std::uint64_t>(x);
+      const std::uint64_t q = load<std::uint64_t>(y);
+      if (p != q) return p < q;
+    }
+    if (n >= 4) {
+      const std::uint32_t p = load<std::uint32_t>(x);
+      const std::uint32_t q = load<std::uint32_t>(y);
+      if (p != q) return p < q;
+      n -= 4, x += 4, y += 4;
+    }
+    for (; n > 0; --n, ++x, ++y) {
+      if (*x != *y) return static_cast<unsigned char>(*x) < static_cast<unsigned char>(*y);
     }
     return false;
+  }
+
+ private:
+  // The bytes at p as a number whose most significant byte is the first.
+  template <class Word>
+  static Word load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if constexpr (sizeof w == 8) w = __builtin_bswap64(w);
+    else w = __builtin_bswap32(w);
+#endif
+    return w;
   }
 };
 

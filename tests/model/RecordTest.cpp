@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace marrowby {
 namespace {
 
@@ -39,6 +42,34 @@ TEST(RecordTest, SetReplacesInsertKeepsValuesAndArraysAreIndependent) {
   episode.setValue("Diagnosis", "text");
   EXPECT_EQ(*episode.findArray("Diagnosis"), (TextList{"A", "B"}));
   EXPECT_EQ(episode.valueOr("Diagnosis"), "text");
+}
+
+TEST(RecordTest, NamesOrderByLengthThenUnsignedBytes) {
+  // Pairs (a, b) with a ordered before b; the word-wise comparison must agree with the bytes at
+  // every position: a first difference followed by one the other way, a difference in the last byte,
+  // bytes above 0x7F.
+  const std::pair<std::string, std::string> ordered[] = {
+      {"Id", "Age"},
+      {"ACSD", "BCSD"},
+      {"BCSD", "BCSE"},
+      {"ABCD", "BACD"},
+      {"CCL2D", "CCL3D"},
+      {"EpiDurV", "EpiDurW"},
+      {"ABCDEFGH", "ABCDEFGI"},
+      {"ABCDEFGH", "BACDEFGH"},
+      {"Loopback1", "Loopback2"},
+      {"Procedure", "ProcedureP"},
+      {"ABCDEFGHIJKL", "ABCDEFGHIJKM"},
+      {"ABCDEFGHIJK\x7f", "ABCDEFGHIJK\x80"},
+      {"A\x01" "CD", "A\xf0" "CD"},
+      {"", "A"},
+  };
+  const NameOrder less;
+  for (const auto& [a, b] : ordered) {
+    EXPECT_TRUE(less(a, b)) << a << " < " << b;
+    EXPECT_FALSE(less(b, a)) << b << " < " << a;
+    EXPECT_FALSE(less(a, a)) << a;
+  }
 }
 
 TEST(RecordTest, ErrorsAreKeptInOrderAndRemovedByCondition) {
