@@ -61,15 +61,18 @@ TextList& listFor(ArrayMap& arrays, std::string_view name) {
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 
 // The SAX handler: a small explicit frame stack for the levels that matter, and a depth counter
-// for values that are skipped whole. Returning false stops the reader (malformed structure).
+// for values that are skipped whole. Returning false stops the reader (malformed structure, or
+// nesting past the depth limit).
 class RequestHandler {
  public:
   // mayHoldNul: whether the text can hold an escaped NUL at all; without one, no text needs cutting.
-  RequestHandler(Request& request, Spell& spell, bool mayHoldNul)
-      : request_(request), spell_(spell), mayHoldNul_(mayHoldNul) {}
+  // depthLimit: the deepest nesting read before the reader is stopped; 0 for no limit.
+  RequestHandler(Request& request, Spell& spell, bool mayHoldNul, std::size_t depthLimit)
+      : request_(request), spell_(spell), mayHoldNul_(mayHoldNul), depthLimit_(depthLimit) {}
 
   bool sawGroup() const { return sawGroup_; }
   bool sawSpell() const { return sawSpell_; }
+  bool tooDeep() const { return tooDeep_; }
 
   bool Null() { return scalar(); }
   bool Bool(bool) { return scalar(); }
@@ -102,6 +105,7 @@ class RequestHandler {
   }
 
   bool StartObject() {
+    if (atDepthLimit()) return false;
     if (skipDepth_ > 0) return ++skipDepth_, true;
     switch (frame()) {
       case Frame::Document: return push(Frame::Root);
@@ -153,6 +157,7 @@ class RequestHandler {
   }
 
   bool StartArray() {
+    if (atDepthLimit()) return false;
     if (skipDepth_ > 0) return ++skipDepth_, true;
     switch (frame()) {
       case Frame::Document: return false;
@@ -198,6 +203,13 @@ class RequestHandler {
     return mayHoldNul_ ? upToNul(s, length) : std::string_view(s, length);
   }
 
+  // True (and remembered) when a container opened here would nest deeper than the limit.
+  bool atDepthLimit() {
+    if (depthLimit_ == 0 || static_cast<std::size_t>(top_) + skipDepth_ < depthLimit_) return false;
+    tooDeep_ = true;
+    return true;
+  }
+
   Frame frame() const { return frames_[top_]; }
   bool push(Frame f) {
     frames_[++top_] = f;
@@ -234,6 +246,8 @@ class RequestHandler {
   Request& request_;
   Spell& spell_;
   const bool mayHoldNul_;
+  const std::size_t depthLimit_;
+  bool tooDeep_ = false;
   Frame frames_[kMaxFrames + 1] = {Frame::Document};
   int top_ = 0;
   std::size_t skipDepth_ = 0;
@@ -249,24 +263,47 @@ class RequestHandler {
 
 // The request's own copy of its text, parsed in place: rapidjson decodes each text where it stands,
 // so texts and names stay valid for the whole parse and need no copying on the way. The copy comes
-// from the spell's memory (a request's arena, where releasing it costs nothing).
+// from the spell's memory (a request's arena, where releasing it costs nothing). A second reading
+// copies the text again into the same space.
 class TextCopy {
  public:
   TextCopy(const char* text, std::pmr::memory_resource* memory)
-      : memory_(memory), size_(std::strlen(text) + 1),
-        data_(static_cast<char*>(memory->allocate(size_, 1))) {
-    std::memcpy(data_, text, size_);
-  }
+      : text_(text), memory_(memory), size_(std::strlen(text) + 1),
+        data_(static_cast<char*>(memory->allocate(size_, 1))) {}
   TextCopy(const TextCopy&) = delete;
   TextCopy& operator=(const TextCopy&) = delete;
   ~TextCopy() { memory_->deallocate(data_, size_, 1); }
-  char* data() { return data_; }
+  // The request's text as received, to be parsed in place.
+  char* fresh() {
+    std::memcpy(data_, text_, size_);
+    return data_;
+  }
 
  private:
+  const char* text_;
   std::pmr::memory_resource* memory_;
   std::size_t size_;
   char* data_;
 };
+
+// The nesting the recursive reader is given: a request nests five deep, and 32 levels of its
+// frames take a few kilobytes of stack on any thread.
+constexpr std::size_t kRecursiveDepth = 32;
+
+enum class Reading { Read, Malformed, TooDeep };
+
+template <unsigned kFlags>
+Reading readWith(TextCopy& copy, Request& request, Spell& spell, bool mayHoldNul,
+                 std::size_t depthLimit) {
+  RequestHandler handler(request, spell, mayHoldNul, depthLimit);
+  ThrowingAllocator allocator;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader(&allocator);
+  rapidjson::InsituStringStream stream(copy.fresh());
+  if (reader.Parse<kFlags>(stream, handler).IsError()) {
+    return handler.tooDeep() ? Reading::TooDeep : Reading::Malformed;
+  }
+  return handler.sawGroup() && handler.sawSpell() ? Reading::Read : Reading::Malformed;
+}
 
 }  // namespace
 
@@ -274,14 +311,20 @@ bool readRequest(const char* text, Request& request, Spell& spell) {
   if (!text) return false;
   // A parsed text holds a NUL only where the request escaped one: one pass over the request tells
   // whether any text needs to be cut.
-  RequestHandler handler(request, spell, std::strstr(text, "\\u0000") != nullptr);
-  ThrowingAllocator allocator;
-  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader(&allocator);
+  const bool mayHoldNul = std::strstr(text, "\\u0000") != nullptr;
+  // The recursive reader is the quicker; a request nesting deeper than it is given is read again
+  // from the start by the iterative reader, whose depth is bounded only by memory.
   TextCopy copy(text, spell.memory());
-  rapidjson::InsituStringStream stream(copy.data());
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
-  if (reader.Parse<kFlags>(stream, handler).IsError()) return false;
-  return handler.sawGroup() && handler.sawSpell();
+  const Reading reading = readWith<rapidjson::kParseInsituFlag>(copy, request, spell, mayHoldNul,
+                                                                 kRecursiveDepth);
+  if (reading != Reading::TooDeep) return reading == Reading::Read;
+  // The reader fills only these.
+  request = Request();
+  spell.values.clear();
+  spell.arrays.clear();
+  spell.episodes.clear();
+  constexpr unsigned kIterative = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
+  return readWith<kIterative>(copy, request, spell, mayHoldNul, 0) == Reading::Read;
 }
 
 }  // namespace marrowby

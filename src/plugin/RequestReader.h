@@ -1,6 +1,8 @@
 #pragma once
-// Reads a request text into a Spell with its episodes, in one pass over the text (rapidjson's
-// iterative SAX reader, so no nesting depth can exhaust the stack and no document tree is built).
+// Reads a request text into a Spell with its episodes, in one pass over the text with rapidjson's
+// SAX reader, so no document tree is built. The recursive reader reads nesting up to a small
+// depth; a deeper request is read again with the iterative reader, so no nesting depth can exhaust
+// the stack.
 //
 // Members of "Spell" and of each episode are stored in document order exactly as received, each
 // text up to its first NUL: texts into values (a later text replaces an earlier one), arrays into

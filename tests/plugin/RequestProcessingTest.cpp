@@ -287,6 +287,17 @@ TEST(RequestProcessingTest, DeepNestingIsReadWithoutRecursion) {
   EXPECT_EQ(respond(modes, R"({"Group":"APC","Spell":{"Deep":)" + nested + R"(,"Id":"S"}})"),
             R"({"Success":false,"Id":"S","Episodes":[]})");
   EXPECT_EQ(respond(modes, R"({"Group":"APC","Spell":{"Deep":)" + std::string(depth, '[') + "}}"), "{}");
+
+  // Nesting a little past what is read at first, after episodes and values were already read: the
+  // answer is the one without the deep member, each episode once.
+  const std::string before = R"({"Group":"APC","Spell":{"Id":"S","Episodes":[{"Id":"1"},{"Id":"2"}],)";
+  const std::string answer = R"({"Success":false,"Id":"S","Episodes":[{"Id":"1","Success":false},)"
+                             R"({"Id":"2","Success":false}]})";
+  EXPECT_EQ(respond(modes, before + R"("X":"x"}})"), answer);
+  for (const size_t levels : {30, 31, 32, 33, 64}) {
+    const std::string deep = std::string(levels, '[') + std::string(levels, ']');
+    EXPECT_EQ(respond(modes, before + R"("X":)" + deep + "}}"), answer) << levels;
+  }
 }
 
 }  // namespace
