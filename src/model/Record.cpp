@@ -18,13 +18,13 @@ std::string* Record::findValue(std::string_view name) {
 // One walk down the tree: the lower bound is either the entry or the place to insert it.
 std::string& Record::value(std::string_view name) {
   auto it = values.lower_bound(name);
-  if (it != values.end() && it->first == name) return it->second;
+  if (isEntryOf(values, it, name)) return it->second;
   return values.emplace_hint(it, std::string(name), std::string())->second;
 }
 
 void Record::setValue(std::string_view name, std::string_view text) {
   auto it = values.lower_bound(name);
-  if (it != values.end() && it->first == name) {
+  if (isEntryOf(values, it, name)) {
     it->second.assign(text);
   } else {
     values.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
@@ -34,7 +34,7 @@ void Record::setValue(std::string_view name, std::string_view text) {
 
 bool Record::insertValue(std::string_view name, std::string_view text) {
   auto it = values.lower_bound(name);
-  if (it != values.end() && it->first == name) return false;
+  if (isEntryOf(values, it, name)) return false;
   values.emplace_hint(it, std::string(name), std::string(text));
   return true;
 }
@@ -56,7 +56,7 @@ TextList* Record::findArray(std::string_view name) {
 
 TextList& Record::array(std::string_view name) {
   auto it = arrays.lower_bound(name);
-  if (it != arrays.end() && it->first == name) return it->second;
+  if (isEntryOf(arrays, it, name)) return it->second;
   return arrays.emplace_hint(it, std::string(name), TextList())->second;
 }
 

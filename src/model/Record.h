@@ -69,6 +69,13 @@ struct NameOrder {
 using ValueMap = std::pmr::map<std::string, std::string, NameOrder>;
 using ArrayMap = std::pmr::map<std::string, TextList, NameOrder>;
 
+// Whether it, the lower bound of name in map, is the entry of name: the lower bound is not less
+// than name, so it is name unless name is less than it (the map's own comparison, inlined).
+template <class Map, class Iterator>
+bool isEntryOf(const Map& map, Iterator it, std::string_view name) {
+  return it != map.end() && !map.key_comp()(name, it->first);
+}
+
 class Record {
  public:
   Record() = default;

@@ -44,7 +44,7 @@ std::string_view upToNul(const char* s, rapidjson::SizeType length) {
 // Stores text under name, replacing an earlier one, with a single search of the map.
 void storeValue(ValueMap& values, std::string_view name, std::string_view text) {
   auto it = values.lower_bound(name);
-  if (it != values.end() && it->first == name) {
+  if (isEntryOf(values, it, name)) {
     it->second.assign(text);
   } else {
     values.emplace_hint(it, name, text);
@@ -54,7 +54,7 @@ void storeValue(ValueMap& values, std::string_view name, std::string_view text) 
 // The list under name, created empty when absent, with a single search of the map.
 TextList& listFor(ArrayMap& arrays, std::string_view name) {
   auto it = arrays.lower_bound(name);
-  if (it != arrays.end() && it->first == name) return it->second;
+  if (isEntryOf(arrays, it, name)) return it->second;
   return arrays.emplace_hint(it, name, TextList())->second;
 }
 
