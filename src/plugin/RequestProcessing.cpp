@@ -11,6 +11,9 @@
 namespace marrowby {
 namespace {
 
+// The first heap block of a request that outgrows the space on the stack; no heap is taken before.
+constexpr std::size_t kOverflowBlock = 256 * 1024;
+
 const IModeProcessor* findIn(const ModeTable& modes, std::string_view code) {
   auto it = modes.find(code);
   return it == modes.end() ? nullptr : it->second;
@@ -49,9 +52,13 @@ std::size_t serveRequest(const ModeTable& modes, const char* request, char* buff
   if (!buffer || capacity < kMinimumResponseCapacity) return 0;
   ResponseBuffer out(buffer, capacity);
   // The entries of the request's records come from one arena, released at once on return; a
-  // request of ordinary size fits in the space on the stack.
+  // request of ordinary size fits in the space on the stack. A larger one (a long critical-care
+  // spell) continues in blocks taken from the heap in one large piece rather than in many growing
+  // ones: freeing those on every call made the C library hand the top of the heap back to the
+  // system and fault it in again on the next call.
   alignas(std::max_align_t) char arenaSpace[8192];
-  std::pmr::monotonic_buffer_resource arena(arenaSpace, sizeof arenaSpace);
+  std::pmr::monotonic_buffer_resource overflow(kOverflowBlock);
+  std::pmr::monotonic_buffer_resource arena(arenaSpace, sizeof arenaSpace, &overflow);
   Spell spell(&arena);
   try {
     JsonWriter writer(out);
