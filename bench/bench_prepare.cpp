@@ -173,6 +173,34 @@ void BM_LoadTables(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTables)->Unit(benchmark::kMillisecond);
 
+// One loader at a time (the argument indexes the preparation's order), with the tables before it
+// loaded untimed: which table's index costs what.
+void BM_LoadOneTable(benchmark::State& state) {
+  const Tables& t = tables();
+  const std::string key = marrowby::tableKey();
+  const auto table = static_cast<std::size_t>(state.range(0));
+  state.SetLabel(marrowby::kTableFiles[table].fileName);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto data = std::make_unique<marrowby::ReferenceData>();
+    for (std::size_t i = 0; i < table; ++i) {
+      const marrowby::TableFile& file = marrowby::kTableFiles[i];
+      if (!file.load(*data, t.enciphered.path() + file.fileName, key, nullptr)) {
+        state.SkipWithError("load failed");
+      }
+    }
+    state.ResumeTiming();
+    const marrowby::TableFile& file = marrowby::kTableFiles[table];
+    if (!file.load(*data, t.enciphered.path() + file.fileName, key, nullptr)) {
+      state.SkipWithError("load failed");
+    }
+    state.PauseTiming();
+    data.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadOneTable)->DenseRange(0, marrowby::kTableFileCount - 1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 void BM_DestroyTables(benchmark::State& state) {
   const Tables& t = tables();
   const std::string key = marrowby::tableKey();

@@ -53,4 +53,16 @@ InternedText::InternedText(std::string_view text) {
   text_ = intern(text);
 }
 
+InternedText InternedTextCache::textFor(std::string_view text) {
+  if (text.empty()) return InternedText();
+  if (const int32_t* position = positions_.find(text)) {
+    return texts_[static_cast<std::size_t>(*position)];
+  }
+  if (texts_.size() >= static_cast<std::size_t>(INT32_MAX)) {
+    throw std::length_error("too many distinct texts");
+  }
+  positions_.set(text, static_cast<int32_t>(texts_.size()));
+  return texts_.emplace_back(text);
+}
+
 }  // namespace marrowby

@@ -9,6 +9,9 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tables/CodeList.h"
 
 namespace marrowby {
 
@@ -67,6 +70,18 @@ class InternedText {
   static bool same(std::string_view a, std::string_view b) { return a.compare(b) == 0; }
   static const std::string& emptyText();
   const std::string* text_;
+};
+
+// The texts one loader has met so far, so that a text met again is found without the pool's lock
+// (a lock on every row also keeps the processor from overlapping the rows' memory accesses).
+// One thread's: not safe to share.
+class InternedTextCache {
+ public:
+  InternedText textFor(std::string_view text);
+
+ private:
+  CodeIndex positions_;  // text -> position in texts_
+  std::vector<InternedText> texts_;
 };
 
 }  // namespace marrowby

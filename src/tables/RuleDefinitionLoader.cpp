@@ -76,6 +76,8 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   EncryptedTableReader reader;
   std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, false)) return false;
+  RuleDefinition* rule = nullptr;  // the rule of the previous row added
+  std::string ruleName;
   while (reader.readRecord() == 7) {
     recorder.row();
     const std::string_view name = reader.field(0);
@@ -104,7 +106,13 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
     }
     condition.kind = DataItemRegistry::kindOf(condition.dataItem);
 
-    data.rules[lookup.assign(name)].conditions.push_back(std::move(condition));
+    // A rule's rows are usually adjacent: the previous row's rule is reused without a lookup.
+    // Its node in the index never moves.
+    if (rule == nullptr || name != ruleName) {
+      rule = &data.rules[lookup.assign(name)];
+      ruleName.assign(name);
+    }
+    rule->conditions.push_back(std::move(condition));
   }
   recorder.end(reader);
   return true;

@@ -126,14 +126,20 @@ class TriggerCodeMap {
     const int32_t* index = index_.find(code);
     return index == nullptr ? nullptr : &lists_[static_cast<std::size_t>(*index)];
   }
-  TriggerList& listFor(std::string_view code) {
-    if (const int32_t* index = index_.find(code)) return lists_[static_cast<std::size_t>(*index)];
+  TriggerList& listFor(std::string_view code) { return lists_[positionFor(code)]; }
+  // The position of code's list, adding an empty list when code is new. Positions count from 0
+  // in the order codes were added.
+  std::size_t positionFor(std::string_view code) {
+    if (const int32_t* index = index_.find(code)) return static_cast<std::size_t>(*index);
     if (lists_.size() >= static_cast<std::size_t>(INT32_MAX)) {
       throw std::length_error("too many trigger codes");
     }
     index_.set(code, static_cast<int32_t>(lists_.size()));
-    return lists_.emplace_back();
+    lists_.emplace_back();
+    return lists_.size() - 1;
   }
+  // REQUIRES: position < size().
+  TriggerList& listAt(std::size_t position) { return lists_[position]; }
   std::size_t size() const { return lists_.size(); }
 
  private:

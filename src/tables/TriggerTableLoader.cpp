@@ -1,6 +1,9 @@
 #include "tables/TriggerTableLoader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +47,89 @@ class RuleIndex {
   std::vector<const RuleDefinition*> rules_;
 };
 
+// The code maps met so far, numbered from 0, found by section and type as the rows give them. Rows
+// of one section need not be adjacent, and one lookup in this small index costs less than two in
+// the table's own maps. Two (section, type) pairs may name one map ("Combination" under "OPCS").
+class CodeMapCache {
+ public:
+  explicit CodeMapCache(TriggerTable& table) : table_(table) {}
+  // The number of the code map of (section, type), adding the map when new.
+  uint32_t numberFor(std::string_view section, std::string_view type) {
+    // The section's length leads the key, so that no two (section, type) pairs share one.
+    const auto sectionSize = static_cast<uint32_t>(section.size());
+    key_.assign(reinterpret_cast<const char*>(&sectionSize), sizeof sectionSize);
+    key_.append(section);
+    key_.append(type);
+    if (const int32_t* number = index_.find(key_)) return static_cast<uint32_t>(*number);
+    TriggerCodeMap* map =
+        &table_.sectionFor(std::string(section)).typeFor(std::string(triggerTypeOf(section, type)));
+    const auto known = std::find(maps_.begin(), maps_.end(), map);
+    const auto number = static_cast<uint32_t>(known - maps_.begin());
+    if (known == maps_.end()) maps_.push_back(map);
+    index_.set(key_, static_cast<int32_t>(number));
+    return number;
+  }
+  // The maps by number.
+  const std::vector<TriggerCodeMap*>& maps() const { return maps_; }
+
+ private:
+  TriggerTable& table_;
+  CodeIndex index_;  // key -> number
+  std::vector<TriggerCodeMap*> maps_;
+  std::string key_;  // reused from row to row
+};
+
+// One trigger row, read and resolved, waiting to be filed under its code.
+struct PendingRow {
+  uint32_t map;   // number in the CodeMapCache
+  uint32_t code;  // position in the code map
+  const RuleDefinition* gateRule;
+  TriggerEntry entry;
+};
+
+// Files the rows under their codes. Rows of one code form one trigger per run of equal gate rules,
+// in file order. The rows are first ordered by code (a counting sort, which keeps the file order
+// within a code), so that each list is built at once with its final size rather than grown row by
+// row in scattered places.
+void fileRows(const std::vector<PendingRow>& rows, const std::vector<TriggerCodeMap*>& maps) {
+  // Codes numbered across all maps: the codes of map m start at firstCode[m].
+  std::vector<std::size_t> firstCode(maps.size() + 1, 0);
+  for (std::size_t m = 0; m < maps.size(); ++m) firstCode[m + 1] = firstCode[m] + maps[m]->size();
+  const std::size_t codes = firstCode.back();
+  // The rows of code c are order[rowStart[c]] .. order[rowStart[c + 1] - 1].
+  std::vector<uint32_t> rowStart(codes + 1, 0);
+  for (const PendingRow& row : rows) ++rowStart[firstCode[row.map] + row.code + 1];
+  for (std::size_t c = 0; c < codes; ++c) rowStart[c + 1] += rowStart[c];
+  std::vector<uint32_t> order(rows.size());
+  {
+    std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      order[next[firstCode[rows[i].map] + rows[i].code]++] = static_cast<uint32_t>(i);
+    }
+  }
+  for (std::size_t m = 0; m < maps.size(); ++m) {
+    for (std::size_t code = 0; code < maps[m]->size(); ++code) {
+      const std::size_t c = firstCode[m] + code;
+      const uint32_t* const first = order.data() + rowStart[c];
+      const uint32_t* const last = order.data() + rowStart[c + 1];
+      std::size_t runs = 0;
+      for (const uint32_t* at = first; at != last; ++at) {
+        if (at == first || rows[*at].gateRule != rows[at[-1]].gateRule) ++runs;
+      }
+      TriggerList& list = maps[m]->listAt(code);
+      list.reserve(runs);
+      for (const uint32_t* run = first; run != last;) {
+        const RuleDefinition* gateRule = rows[*run].gateRule;
+        const uint32_t* end = run;
+        while (end != last && rows[*end].gateRule == gateRule) ++end;
+        Trigger& trigger = list.emplace_back(Trigger{gateRule, {}});
+        trigger.entries.reserve(static_cast<std::size_t>(end - run));
+        for (; run != end; ++run) trigger.entries.push_back(rows[*run].entry);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::string& key,
@@ -51,13 +137,16 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   TableStatsRecorder recorder(stats, "8 or more");
   data.triggerTable.clear();
   EncryptedTableReader reader;
-  std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, true)) return false;
   const RuleIndex rules(data);
-  // Rows come grouped by section and type, and runs of rows share a gate rule: the last of each
-  // is remembered rather than looked up again.
+  CodeMapCache codeMaps(data.triggerTable);
+  std::vector<PendingRow> rows;
+  InternedTextCache texts;
+  // Runs of rows share a section and type, and a gate rule: the last of each is remembered rather
+  // than looked up again.
   std::string lastSection;
   std::string lastType;
+  uint32_t map = 0;
   TriggerCodeMap* codeMap = nullptr;
   std::string lastGateName;
   const RuleDefinition* lastGate = nullptr;
@@ -75,23 +164,21 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
       }
       lastGateName = gateName;
     }
-    const RuleDefinition* gateRule = lastGate;
 
     const std::string_view section = reader.field(0);
     const std::string_view type = reader.field(1);
     if (codeMap == nullptr || section != lastSection || type != lastType) {
-      codeMap = &data.triggerTable.sectionFor(lookup.assign(section))
-                    .typeFor(lookup.assign(triggerTypeOf(section, type)));
+      map = codeMaps.numberFor(section, type);
+      codeMap = codeMaps.maps()[map];
       lastSection = section;
       lastType = type;
     }
-    TriggerList& list = codeMap->listFor(reader.field(2));
-    // Rows of one code form one trigger per run of equal gate rules.
-    if (list.empty() || list.back().gateRule != gateRule) {
-      list.push_back(Trigger{gateRule, {}});
-    }
-    list.back().entries.push_back(TriggerEntry{std::string(hrg), std::string(reader.field(7)), entryRule});
+    if (rows.size() >= UINT32_MAX) throw std::length_error("too many trigger rows");
+    rows.push_back(PendingRow{map, static_cast<uint32_t>(codeMap->positionFor(reader.field(2))),
+                              lastGate,
+                              TriggerEntry{texts.textFor(hrg), texts.textFor(reader.field(7)), entryRule}});
   }
+  fileRows(rows, codeMaps.maps());
   recorder.end(reader);
   return true;
 }
