@@ -12,7 +12,7 @@ void CodeIndex::set(std::string_view code, int32_t value) {
   }
   const std::size_t n = code.size();
   if (n >= kFree) throw std::length_error("code text too long");
-  if ((size_ + 1) * 2 > slots_.size()) grow();
+  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 8 : slots_.size() * 2);
 
   Slot slot;
   slot.size = static_cast<uint32_t>(n);
@@ -32,8 +32,15 @@ void CodeIndex::set(std::string_view code, int32_t value) {
   ++size_;
 }
 
-void CodeIndex::grow() {
-  std::vector<Slot> old(slots_.empty() ? 8 : slots_.size() * 2);
+void CodeIndex::reserve(std::size_t n) {
+  if (n == 0) return;
+  std::size_t slotCount = slots_.empty() ? 8 : slots_.size();
+  while (n * 2 > slotCount) slotCount *= 2;
+  if (slotCount != slots_.size()) rehash(slotCount);
+}
+
+void CodeIndex::rehash(std::size_t slotCount) {
+  std::vector<Slot> old(slotCount);
   old.swap(slots_);
   mask_ = slots_.size() - 1;
   for (const Slot& slot : old) {

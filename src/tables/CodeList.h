@@ -31,6 +31,8 @@ class CodeIndex {
   // Adds code with value, or replaces the value when code is present.
   void set(std::string_view code, int32_t value);
   std::size_t size() const { return size_; }
+  // Room for n codes without growing again.
+  void reserve(std::size_t n);
 
  private:
   static constexpr std::size_t kPackedSize = 8;
@@ -44,7 +46,9 @@ class CodeIndex {
   std::string_view longText(const Slot& slot) const {
     return std::string_view(longTexts_).substr(slot.key, slot.size);
   }
-  void grow();
+  // Moves the codes into a table of slotCount slots. REQUIRES: slotCount is a power of two
+  // above 2 * size().
+  void rehash(std::size_t slotCount);
 
   std::vector<Slot> slots_;
   std::string longTexts_;

@@ -78,6 +78,7 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   if (!openTable(reader, path, key, false)) return false;
   RuleDefinition* rule = nullptr;  // the rule of the previous row added
   std::string ruleName;
+  InternedTextCache dataItems;
   while (reader.readRecord() == 7) {
     recorder.row();
     const std::string_view name = reader.field(0);
@@ -87,7 +88,7 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
 
     RuleCondition condition;
     condition.type = *type;
-    condition.dataItem = reader.field(2);
+    condition.dataItem = dataItems.textFor(reader.field(2));
     readNumbers(reader.field(3), reader.field(4), reader.field(5), condition);
 
     const std::string_view listName = reader.field(6);
@@ -100,9 +101,9 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
     }
 
     if (condition.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) {
-      condition.dataItem = "DiagnosisCC";
+      condition.dataItem = dataItems.textFor("DiagnosisCC");
     } else if (condition.dataItem == "EpiDur" && reader.field(4) == "4") {
-      condition.dataItem = "EpiDurArray";
+      condition.dataItem = dataItems.textFor("EpiDurArray");
     }
     condition.kind = DataItemRegistry::kindOf(condition.dataItem);
 

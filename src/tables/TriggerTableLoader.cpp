@@ -32,6 +32,7 @@ class RuleIndex {
  public:
   explicit RuleIndex(const ReferenceData& data) {
     rules_.reserve(data.rules.size());
+    names_.reserve(data.rules.size());
     for (const auto& [name, rule] : data.rules) {
       names_.set(name, static_cast<int32_t>(rules_.size()));
       rules_.push_back(&rule);
@@ -142,41 +143,36 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   CodeMapCache codeMaps(data.triggerTable);
   std::vector<PendingRow> rows;
   InternedTextCache texts;
-  // Runs of rows share a section and type, and a gate rule: the last of each is remembered rather
-  // than looked up again.
-  std::string lastSection;
-  std::string lastType;
-  uint32_t map = 0;
-  TriggerCodeMap* codeMap = nullptr;
+  // Runs of rows share a gate rule: the last one is remembered rather than looked up again.
   std::string lastGateName;
   const RuleDefinition* lastGate = nullptr;
-  while (reader.readRecord() >= 8) {
-    recorder.row();
-    const std::string_view hrg = reader.field(4);
-    if (hrg.empty()) continue;
-    const RuleDefinition* entryRule = rules.find(reader.field(3));
-    if (entryRule == nullptr) throw TableLoadError("ImportTriggers  - Rule missing from table");
-    const std::string_view gateName = reader.field(6);
-    if (lastGate == nullptr || gateName != lastGateName) {
-      lastGate = rules.find(gateName);
-      if (lastGate == nullptr) {
-        throw TableLoadError("ImportTriggers  - Gate rule missing from table: " + std::string(gateName));
+  // Rows read before an error are filed all the same, as they would be row by row.
+  try {
+    while (reader.readRecord() >= 8) {
+      recorder.row();
+      const std::string_view hrg = reader.field(4);
+      if (hrg.empty()) continue;
+      const RuleDefinition* entryRule = rules.find(reader.field(3));
+      if (entryRule == nullptr) throw TableLoadError("ImportTriggers  - Rule missing from table");
+      const std::string_view gateName = reader.field(6);
+      if (lastGate == nullptr || gateName != lastGateName) {
+        lastGate = rules.find(gateName);
+        if (lastGate == nullptr) {
+          throw TableLoadError("ImportTriggers  - Gate rule missing from table: " + std::string(gateName));
+        }
+        lastGateName = gateName;
       }
-      lastGateName = gateName;
-    }
 
-    const std::string_view section = reader.field(0);
-    const std::string_view type = reader.field(1);
-    if (codeMap == nullptr || section != lastSection || type != lastType) {
-      map = codeMaps.numberFor(section, type);
-      codeMap = codeMaps.maps()[map];
-      lastSection = section;
-      lastType = type;
+      const uint32_t map = codeMaps.numberFor(reader.field(0), reader.field(1));
+      TriggerCodeMap* const codeMap = codeMaps.maps()[map];
+      if (rows.size() >= UINT32_MAX) throw std::length_error("too many trigger rows");
+      rows.push_back(PendingRow{map, static_cast<uint32_t>(codeMap->positionFor(reader.field(2))),
+                                lastGate,
+                                TriggerEntry{texts.textFor(hrg), texts.textFor(reader.field(7)), entryRule}});
     }
-    if (rows.size() >= UINT32_MAX) throw std::length_error("too many trigger rows");
-    rows.push_back(PendingRow{map, static_cast<uint32_t>(codeMap->positionFor(reader.field(2))),
-                              lastGate,
-                              TriggerEntry{texts.textFor(hrg), texts.textFor(reader.field(7)), entryRule}});
+  } catch (...) {
+    fileRows(rows, codeMaps.maps());
+    throw;
   }
   fileRows(rows, codeMaps.maps());
   recorder.end(reader);

@@ -58,6 +58,30 @@ TEST(CodeIndex, ALaterValueReplacesAndGrowthKeepsEveryCode) {
   EXPECT_EQ(list.valueOf("C4998-long-suffix"), -1);
 }
 
+TEST(CodeIndex, ReservingKeepsTheCodesAlreadyIn) {
+  CodeIndex index;
+  index.reserve(0);
+  EXPECT_EQ(index.find("A"), nullptr);
+  for (int i = 0; i < 100; ++i) index.set("C" + std::to_string(i) + (i % 2 ? "-long-suffix" : ""), i);
+  index.reserve(5000);
+  index.reserve(10);  // never shrinks
+  for (int i = 100; i < 5000; ++i) index.set("C" + std::to_string(i), i);
+  EXPECT_EQ(index.size(), 5000u);
+  ASSERT_NE(index.find("C99-long-suffix"), nullptr);
+  EXPECT_EQ(*index.find("C99-long-suffix"), 99);
+  ASSERT_NE(index.find("C4999"), nullptr);
+  EXPECT_EQ(*index.find("C4999"), 4999);
+  EXPECT_EQ(index.find("C99"), nullptr);
+}
+
+TEST(InternedText, ALoadersCacheGivesThePoolsTexts) {
+  InternedTextCache cache;
+  EXPECT_EQ(cache.textFor("AB12C"), InternedText("AB12C"));
+  EXPECT_EQ(&cache.textFor("AB12C").str(), &InternedText("AB12C").str());
+  EXPECT_EQ(cache.textFor(""), InternedText());
+  EXPECT_NE(cache.textFor("AB12D"), cache.textFor("AB12C"));
+}
+
 TEST(InternedText, EqualTextsShareOneStringAcrossThreads) {
   std::vector<const std::string*> seen(8);
   std::vector<std::thread> threads;

@@ -256,6 +256,34 @@ TEST(TriggerTableLoader, CombinationRowsOfCoreAndURadAreFiledUnderOpcs) {
   EXPECT_EQ(t.findSection("a"), nullptr);  // the header is never a row
 }
 
+// Rows of one code keep their file order across interleaved sections, and "Combination" rows
+// join the "OPCS" rows of their section.
+TEST(TriggerTableLoader, InterleavedRowsKeepTheirOrderWithinEachCode) {
+  ReferenceData data = triggersFrom({
+      "Core1,Combination,A,E,H1,,G1,",
+      "Core7,ICD,A,E,X1,,G1,",
+      "Core1,OPCS,A,E,H2,,G1,",
+      "Core1,OPCS,B,E,B1,,G1,",
+      "Core7,ICD,A,E,X2,,G2,",
+      "Core1,OPCS,A,E,H3,,G2,",
+      "Core1,Combination,A,E,H4,,G2,",
+  });
+  auto triggers = [&data](const char* section, const char* type, const char* code) {
+    std::string text;
+    const TriggerCodeMap* map = data.triggerTable.findCodeMap(section, type);
+    const TriggerList* list = map ? map->findCode(code) : nullptr;
+    if (list == nullptr) return std::string("none");
+    for (const Trigger& trigger : *list) {
+      text += trigger.gateRule == data.findRule("G1") ? "G1:" : "G2:";
+      for (const TriggerEntry& entry : trigger.entries) text += entry.hrg + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(triggers("Core1", "OPCS", "A"), "G1:H1 H2 G2:H3 H4 ");
+  EXPECT_EQ(triggers("Core1", "OPCS", "B"), "G1:B1 ");
+  EXPECT_EQ(triggers("Core7", "ICD", "A"), "G1:X1 G2:X2 ");
+}
+
 TEST(TriggerTableLoader, MissingRulesEndTheLoad) {
   ReferenceData data;
   data.rules["G1"];
@@ -263,7 +291,10 @@ TEST(TriggerTableLoader, MissingRulesEndTheLoad) {
   const std::string header = "a,b,c,d,e,f,g,h";
   EXPECT_EQ(loadError(&loadTriggerTable, data, {header, "S,T,A,E,H,,G1,", "S,T,B,X,H,,G1,"}),
             "ImportTriggers  - Rule missing from table");
-  EXPECT_NE(data.triggerTable.findCodeMap("S", "T")->findCode("A"), nullptr);
+  const TriggerList* before = data.triggerTable.findCodeMap("S", "T")->findCode("A");
+  ASSERT_NE(before, nullptr);  // the rows before the error stay loaded
+  ASSERT_EQ(before->size(), 1u);
+  EXPECT_EQ(before->at(0).entries.at(0).hrg, "H");
   EXPECT_EQ(loadError(&loadTriggerTable, data, {header, "S,T,A,E,H,,G9,"}),
             "ImportTriggers  - Gate rule missing from table: G9");
 }
