@@ -106,10 +106,11 @@ TEST(CodeListLoader, LaterRowsReplaceAndAnUnexpectedCountEndsTheTable) {
 
 TEST(ValidationListLoader, CodesCollapseAndCompareExactly) {
   ReferenceData data;
-  ASSERT_TRUE(load(&loadValidationLists, data, {"ICD,K297", "ICD,K297", "SEX,1", ",", "ICD,X,y", "ICD,Z"}));
+  ASSERT_TRUE(load(&loadValidationLists, data, {"ICD,K297", "ICD,K297", "SEX,1", "ICD,K298", ",", "ICD,X,y", "ICD,Z"}));
   const ValidationList* icd = data.findValidationList("ICD");
   ASSERT_NE(icd, nullptr);
-  EXPECT_EQ(icd->size(), 1u);
+  EXPECT_EQ(icd->size(), 2u);  // rows of one list need not be adjacent
+  EXPECT_TRUE(icd->contains("K298"));
   EXPECT_FALSE(icd->contains("k297"));
   EXPECT_FALSE(icd->contains("Z"));
   EXPECT_TRUE(data.findValidationList("")->contains(""));  // an empty text is an ordinary key
@@ -128,6 +129,7 @@ TEST(RuleDefinitionLoader, RowsFormRulesInFileOrderWithTypesMatchedIgnoringCase)
       "R,DataItemInList,Diagnosis,1,2,0,ListA",
       ",True,X,1,1,0,",         // blank name: ignored
       "S,datainlist,X,1,1,0,",  // not a type name: ignored
+      "T,True,Age,1,1,0,",      // rows of one rule need not be adjacent
       "R,true,Age,,,,",
       "R,NEXTDATAITEMINLIST,Procedure,2,24,1,Default",
       "R,True,,1,1,0",  // six fields end the table
@@ -137,7 +139,8 @@ TEST(RuleDefinitionLoader, RowsFormRulesInFileOrderWithTypesMatchedIgnoringCase)
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->conditions.size(), 3u);
   EXPECT_EQ(data.findRule("S"), nullptr);
-  EXPECT_EQ(data.rules.size(), 1u);
+  EXPECT_EQ(data.rules.size(), 2u);
+  EXPECT_EQ(data.findRule("T")->conditions.size(), 1u);
 
   const RuleCondition& first = r->conditions[0];
   EXPECT_EQ(first.type, RuleType::DataItemInList);
