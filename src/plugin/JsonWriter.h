@@ -28,6 +28,17 @@ class ResponseStream {
   ResponseBuffer& buffer_;
 };
 
+// The bytes the writer escapes: the control bytes, the quote and the backslash.
+struct EscapedBytes {
+  bool escaped[256] = {};
+  constexpr EscapedBytes() {
+    for (int c = 0; c < 0x20; ++c) escaped[c] = true;
+    escaped[static_cast<unsigned char>('"')] = true;
+    escaped[static_cast<unsigned char>('\\')] = true;
+  }
+};
+inline constexpr EscapedBytes kEscapedBytes;
+
 }  // namespace marrowby
 
 namespace rapidjson {
@@ -40,11 +51,7 @@ inline bool Writer<marrowby::ResponseStream, UTF8<>, UTF8<>, MemoryPoolAllocator
   const char* start = is.src_;
   const char* end = is.head_ + length;
   const char* p = start;
-  while (p < end) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == '"' || c == '\\') break;
-    ++p;
-  }
+  while (p < end && !marrowby::kEscapedBytes.escaped[static_cast<unsigned char>(*p)]) ++p;
   if (p != start) {
     os_->Append(start, static_cast<size_t>(p - start));
     is.src_ = p;
