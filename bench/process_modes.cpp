@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,39 +24,11 @@
 #include <unistd.h>
 
 #include "plugin/Processor.h"
+#include "support/DemoData.h"
 #include "support/TableFixture.h"
 
 namespace marrowby {
 namespace {
-
-const std::string kDemo = std::string(MARROWBY_SOURCE_DIR) + "/data/demo/";
-
-std::vector<std::string> lines(const std::string& path, bool skipHeader) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    std::exit(1);
-  }
-  std::vector<std::string> result;
-  std::string line;
-  for (bool first = true; std::getline(in, line); first = false) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if ((first && skipHeader) || line.empty()) continue;
-    result.push_back(line);
-  }
-  return result;
-}
-
-testing::TableRows demoRows() {
-  testing::TableRows rows;
-  rows.validationLists = lines(kDemo + "ValidationLists.csv", false);
-  rows.lists = lines(kDemo + "Lists.csv", false);
-  rows.rules = lines(kDemo + "RuleDefs.csv", false);
-  rows.triggers = lines(kDemo + "TriggerAndRulesToHrg.csv", true);
-  rows.combinations = lines(kDemo + "Combination.csv", true);
-  rows.codes = lines(kDemo + "Code.csv", false);
-  return rows;
-}
 
 // Five admitted episodes of one spell: a diagnosis HRG, a hip replacement with its bilateral site
 // code after a femur fracture, a trauma pair, a chemotherapy delivery and an unbundled imaging code.
@@ -101,7 +72,7 @@ struct Case {
 };
 
 struct Demo {
-  Demo() : folder(demoRows()), processor(std::make_unique<Processor>()) {
+  Demo() : folder(testing::demoTableRows()), processor(std::make_unique<Processor>()) {
     if (!processor->Prepare(folder.path().c_str())) {
       std::fprintf(stderr, "the demo tables did not prepare\n");
       std::exit(1);
@@ -116,7 +87,7 @@ struct Demo {
     if (name == "apc5") {
       requests.push_back(fiveEpisodeSpell());
     } else {
-      requests = lines(kDemo + "requests/" + name + ".jsonl", false);
+      requests = testing::demoRequests(name);
     }
     for (std::string& request : requests) {
       std::string response = process(*processor, request);
