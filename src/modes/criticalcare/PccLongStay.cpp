@@ -11,10 +11,12 @@ namespace {
 constexpr std::string_view kLongStayHrg{"XB06Z"};
 
 // Adds the day to the streak of code when it grouped to the long-stay HRG with that dominant code,
-// else ends the streak. Past the limit the code is replaced and the day grouped again.
-void followStreak(Record& record, int& streak, std::string_view code, std::string_view longStayCode,
-                  const PccHrgStep& hrgStep) {
-  if (record.valueOr(item::HRG) != kLongStayHrg || record.valueOr(item::DomCC) != code) {
+// else ends the streak. Past the limit the code is replaced and the day grouped again. hrg and
+// dominant are the day's "HRG" and "DomCC" entries (null when absent): a regrouping rewrites those
+// same entries, so they stay current.
+void followStreak(Record& record, int& streak, const std::string* hrg, const std::string* dominant,
+                  std::string_view code, std::string_view longStayCode, const PccHrgStep& hrgStep) {
+  if (hrg == nullptr || *hrg != kLongStayHrg || dominant == nullptr || *dominant != code) {
     streak = 0;
     return;
   }
@@ -27,8 +29,11 @@ void followStreak(Record& record, int& streak, std::string_view code, std::strin
 }  // namespace
 
 void switchLongStayCodes(Record& record, PccCounters& counters, const PccHrgStep& hrgStep) {
-  followStreak(record, counters.streak52, "52", "57", hrgStep);
-  followStreak(record, counters.streak53, "53", "58", hrgStep);
+  // The first regrouping only happens when both entries exist, and entries are never removed.
+  const std::string* hrg = record.findValue(item::HRG);
+  const std::string* dominant = record.findValue(item::DomCC);
+  followStreak(record, counters.streak52, hrg, dominant, "52", "57", hrgStep);
+  followStreak(record, counters.streak53, hrg, dominant, "53", "58", hrgStep);
 }
 
 }  // namespace marrowby
