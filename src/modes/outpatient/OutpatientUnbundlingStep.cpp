@@ -3,9 +3,9 @@
 #include <string>
 
 #include "model/ItemNames.h"
+#include "model/Numbers.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
-#include "rules/Gate.h"
 
 namespace marrowby {
 namespace {
@@ -34,11 +34,17 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
   TextList& procedures = record.array(item::Procedure);
   record.setValue(item::GateTriggerField, item::Procedure);
   TriggerMatch match;
+  // Created at the first match, as an attendance without one answers without the list.
+  TextList* unbundled = nullptr;
+  // The gate's field stays "Procedure" (trigger lookups only read it); its position entry is kept
+  // from the first element on, as the entry of a map node stays put.
+  std::string* gatePosition = nullptr;
   // Deletion blanks later elements as the walk goes, so each element is read when it is reached.
   for (std::size_t p = 0; p < procedures.size(); ++p) {
     if (procedures[p].empty()) continue;
     const std::string code = procedures[p];
-    writeGate(record, item::Procedure, static_cast<int64_t>(p));
+    if (gatePosition == nullptr) gatePosition = &record.value(item::GateTriggerPos);
+    *gatePosition = decimalText(static_cast<int64_t>(p));
 
     std::size_t section = 0;
     for (; section < kSections.size(); ++section) {
@@ -47,7 +53,7 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
     if (section == kSections.size()) continue;
 
     const TriggerEntry& entry = *match.entry;
-    TextList& unbundled = record.array(item::UnbundledHRG);
+    if (unbundled == nullptr) unbundled = &record.array(item::UnbundledHRG);
     if (entry.hrg == "UZ01Z") {
       result = false;
       if (entry.errorCode == "UZ05") {
@@ -58,11 +64,11 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
                                       ErrorMessage::UZ06PoorlyCodedProcedure,
                                       ErrorSection::Episode));
       }
-      unbundled.emplace_back("UZ01Z");
+      unbundled->emplace_back("UZ01Z");
     } else if (kSections[section] == kRehabSection) {
-      unbundled.push_back(countedHrg(entry.hrg, dayCountOrOne(record, item::REHABILITATIONDAYS)));
+      unbundled->push_back(countedHrg(entry.hrg, dayCountOrOne(record, item::REHABILITATIONDAYS)));
     } else {
-      unbundled.push_back(entry.hrg);
+      unbundled->push_back(entry.hrg);
     }
     // A combined code is kept with the original procedures, which are restored after grouping.
     if (code.find('+') != std::string::npos) record.appendToArray(item::ProcedureOld, code);
