@@ -55,8 +55,10 @@ bool NACProcessor::Process(Spell& spell) const {
   bool spellResult = true;
   for (Episode& episode : spell.episodes) {
     episode.success = false;
-    const bool valid = validate(episode);
-    const bool unbundled = groupEpisode(episode);
+    // The list is a map entry: it stays in place while the steps add other items.
+    TextList& procedures = episode.array(item::Procedure);
+    const bool valid = validate(episode, procedures);
+    const bool unbundled = groupEpisode(episode, procedures);
     if (!(valid && unbundled)) {
       episode.setValue(item::HRG, "UZ01Z");
       episode.setValue(item::GroupingMethodFlag, "U");
@@ -73,15 +75,15 @@ bool NACProcessor::Process(Spell& spell) const {
   return true;
 }
 
-bool NACProcessor::validate(Episode& episode) const {
+bool NACProcessor::validate(Episode& episode, TextList& procedures) const {
   episode.array(item::Diagnosis);
   episode.array(item::DiagnosisCC);
-  upperCaseInPlace(episode.array(item::Procedure));
+  upperCaseInPlace(procedures);
   return validator_->validate(episode);
 }
 
-bool NACProcessor::groupEpisode(Episode& episode) const {
-  episode.array(item::ProcedureOld) = episode.array(item::Procedure);
+bool NACProcessor::groupEpisode(Episode& episode, const TextList& procedures) const {
+  episode.array(item::ProcedureOld) = procedures;
   episode.setValue(item::EpiDur, "0");
   combination_.run(episode);
   const bool unbundled = unbundling_.run(episode);

@@ -34,10 +34,11 @@ class NACProcessor : public ModeProcessorBase {
  private:
   // Binds the code deletion, the rule engine and every step, in order; false at the first failure.
   bool bindSteps(const ReferenceData& data);
-  // Creates the diagnosis lists, upper-cases the procedures and validates.
-  bool validate(Episode& episode) const;
+  // Creates the diagnosis lists, upper-cases the procedures (the episode's "Procedure" list) and
+  // validates.
+  bool validate(Episode& episode, TextList& procedures) const;
   // Groups one validated episode; false when its unbundling failed.
-  bool groupEpisode(Episode& episode) const;
+  bool groupEpisode(Episode& episode, const TextList& procedures) const;
 
   std::unique_ptr<EpisodeValidator> validator_;
   RuleEngine engine_;
