@@ -127,6 +127,8 @@ class TriggerCodeMap {
     return index == nullptr ? nullptr : &lists_[static_cast<std::size_t>(*index)];
   }
   TriggerList& listFor(std::string_view code) { return lists_[positionFor(code)]; }
+  // Asks memory for what a lookup of code reads first; changes nothing.
+  void prefetch(std::string_view code) const { index_.prefetch(code); }
   // The position of code's list, adding an empty list when code is new. Positions count from 0
   // in the order codes were added.
   std::size_t positionFor(std::string_view code) {

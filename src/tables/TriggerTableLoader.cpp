@@ -27,25 +27,22 @@ std::string_view triggerTypeOf(std::string_view section, std::string_view type) 
   return type;
 }
 
-// The rules by name, in one compact table for the many lookups of a trigger load.
+// The rules by name, in one compact table for the many lookups of a trigger load. A slot holds the
+// rule's address itself, so that a lookup reads one place in memory.
 class RuleIndex {
  public:
   explicit RuleIndex(const ReferenceData& data) {
-    rules_.reserve(data.rules.size());
     names_.reserve(data.rules.size());
-    for (const auto& [name, rule] : data.rules) {
-      names_.set(name, static_cast<int32_t>(rules_.size()));
-      rules_.push_back(&rule);
-    }
+    for (const auto& [name, rule] : data.rules) names_.set(name, &rule);
   }
   const RuleDefinition* find(std::string_view name) const {
-    const int32_t* index = names_.find(name);
-    return index == nullptr ? nullptr : rules_[static_cast<std::size_t>(*index)];
+    const RuleDefinition* const* rule = names_.find(name);
+    return rule == nullptr ? nullptr : *rule;
   }
+  void prefetch(std::string_view name) const { names_.prefetch(name); }
 
  private:
-  CodeIndex names_;
-  std::vector<const RuleDefinition*> rules_;
+  TextIndex<const RuleDefinition*> names_;
 };
 
 // The code maps met so far, numbered from 0, found by section and type as the rows give them. Rows
@@ -56,12 +53,7 @@ class CodeMapCache {
   explicit CodeMapCache(TriggerTable& table) : table_(table) {}
   // The number of the code map of (section, type), adding the map when new.
   uint32_t numberFor(std::string_view section, std::string_view type) {
-    // The section's length leads the key, so that no two (section, type) pairs share one.
-    const auto sectionSize = static_cast<uint32_t>(section.size());
-    key_.assign(reinterpret_cast<const char*>(&sectionSize), sizeof sectionSize);
-    key_.append(section);
-    key_.append(type);
-    if (const int32_t* number = index_.find(key_)) return static_cast<uint32_t>(*number);
+    if (const int32_t* number = index_.find(keyFor(section, type))) return static_cast<uint32_t>(*number);
     TriggerCodeMap* map =
         &table_.sectionFor(std::string(section)).typeFor(std::string(triggerTypeOf(section, type)));
     const auto known = std::find(maps_.begin(), maps_.end(), map);
@@ -69,6 +61,11 @@ class CodeMapCache {
     if (known == maps_.end()) maps_.push_back(map);
     index_.set(key_, static_cast<int32_t>(number));
     return number;
+  }
+  // The number of the code map of (section, type), or -1 when not met yet.
+  int32_t find(std::string_view section, std::string_view type) {
+    const int32_t* number = index_.find(keyFor(section, type));
+    return number == nullptr ? -1 : *number;
   }
   // The maps by number.
   const std::vector<TriggerCodeMap*>& maps() const { return maps_; }
@@ -78,6 +75,46 @@ class CodeMapCache {
   CodeIndex index_;  // key -> number
   std::vector<TriggerCodeMap*> maps_;
   std::string key_;  // reused from row to row
+
+  const std::string& keyFor(std::string_view section, std::string_view type) {
+    // The section's length leads the key, so that no two (section, type) pairs share one.
+    const auto sectionSize = static_cast<uint32_t>(section.size());
+    key_.assign(reinterpret_cast<const char*>(&sectionSize), sizeof sectionSize);
+    key_.append(section);
+    key_.append(type);
+    return key_;
+  }
+};
+
+// Rows read ahead of their resolution: the texts of the fields a row uses (all but the unused
+// sixth), copied out of the reader, which keeps only the current record.
+class RowBatch {
+ public:
+  static constexpr std::size_t kRows = 16;
+  static constexpr std::size_t kFields = 8;
+
+  void clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  // Copies the fields of the reader's current record. REQUIRES: it has at least kFields fields.
+  void add(const EncryptedTableReader& reader) {
+    for (std::size_t f = 0; f < kFields; ++f) {
+      if (f != 5) text_.append(reader.field(f));
+      ends_.push_back(text_.size());
+    }
+  }
+  std::size_t size() const { return ends_.size() / kFields; }
+  // REQUIRES: row < size(), field < kFields.
+  std::string_view field(std::size_t row, std::size_t field) const {
+    const std::size_t i = row * kFields + field;
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each field's text ends in text_
 };
 
 // One trigger row, read and resolved, waiting to be filed under its code.
@@ -146,15 +183,43 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   // Runs of rows share a gate rule: the last one is remembered rather than looked up again.
   std::string lastGateName;
   const RuleDefinition* lastGate = nullptr;
-  // Rows read before an error are filed all the same, as they would be row by row.
-  try {
-    while (reader.readRecord() >= 8) {
+  // Rows are read a batch at a time, and the index slots that each row of a batch looks up are
+  // asked of memory before any row of it is resolved: the lookups land at random places in indexes
+  // far larger than the processor's caches, and this way their waits overlap rather than follow
+  // one another. Resolving keeps the file order, and no row after an error is resolved or counted.
+  RowBatch batch;
+  int32_t knownMaps[RowBatch::kRows];
+  // Reads the next batch and prefetches its slots; false when the table ended within it.
+  auto fill = [&]() {
+    batch.clear();
+    bool more = true;
+    while (batch.size() < RowBatch::kRows) {
+      if (reader.readRecord() < 8) {
+        more = false;
+        break;
+      }
+      batch.add(reader);
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      knownMaps[i] = -1;
+      if (batch.field(i, 4).empty()) continue;
+      rules.prefetch(batch.field(i, 3));
+      if (i == 0 || batch.field(i, 6) != batch.field(i - 1, 6)) rules.prefetch(batch.field(i, 6));
+      knownMaps[i] = codeMaps.find(batch.field(i, 0), batch.field(i, 1));
+      if (knownMaps[i] >= 0) {
+        codeMaps.maps()[static_cast<std::size_t>(knownMaps[i])]->prefetch(batch.field(i, 2));
+      }
+    }
+    return more;
+  };
+  auto resolve = [&]() {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
       recorder.row();
-      const std::string_view hrg = reader.field(4);
+      const std::string_view hrg = batch.field(i, 4);
       if (hrg.empty()) continue;
-      const RuleDefinition* entryRule = rules.find(reader.field(3));
+      const RuleDefinition* entryRule = rules.find(batch.field(i, 3));
       if (entryRule == nullptr) throw TableLoadError("ImportTriggers  - Rule missing from table");
-      const std::string_view gateName = reader.field(6);
+      const std::string_view gateName = batch.field(i, 6);
       if (lastGate == nullptr || gateName != lastGateName) {
         lastGate = rules.find(gateName);
         if (lastGate == nullptr) {
@@ -162,13 +227,21 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
         }
         lastGateName = gateName;
       }
-
-      const uint32_t map = codeMaps.numberFor(reader.field(0), reader.field(1));
+      // A map first met in this batch is numbered now.
+      const uint32_t map = knownMaps[i] >= 0 ? static_cast<uint32_t>(knownMaps[i])
+                                                : codeMaps.numberFor(batch.field(i, 0), batch.field(i, 1));
       TriggerCodeMap* const codeMap = codeMaps.maps()[map];
       if (rows.size() >= UINT32_MAX) throw std::length_error("too many trigger rows");
-      rows.push_back(PendingRow{map, static_cast<uint32_t>(codeMap->positionFor(reader.field(2))),
+      rows.push_back(PendingRow{map, static_cast<uint32_t>(codeMap->positionFor(batch.field(i, 2))),
                                 lastGate,
-                                TriggerEntry{texts.textFor(hrg), texts.textFor(reader.field(7)), entryRule}});
+                                TriggerEntry{texts.textFor(hrg), texts.textFor(batch.field(i, 7)), entryRule}});
+    }
+  };
+  // Rows resolved before an error are filed all the same, as they would be row by row.
+  try {
+    for (bool more = true; more;) {
+      more = fill();
+      resolve();
     }
   } catch (...) {
     fileRows(rows, codeMaps.maps());

@@ -302,6 +302,28 @@ TEST(TriggerTableLoader, MissingRulesEndTheLoad) {
             "ImportTriggers  - Gate rule missing from table: G9");
 }
 
+// Rows are read ahead in batches: an error far into the table still leaves exactly the rows
+// before it, counted and filed, and nothing of the rows after it.
+TEST(TriggerTableLoader, AnErrorAfterManyRowsKeepsOnlyTheRowsBeforeIt) {
+  ReferenceData data;
+  data.rules["G1"];
+  data.rules["E"];
+  std::vector<std::string> lines = {"a,b,c,d,e,f,g,h"};
+  for (int i = 0; i < 50; ++i) lines.push_back("S,T,C" + std::to_string(i) + ",E,H,,G1,");
+  lines.push_back("S,T,Z,Nope,H,,G1,");
+  for (int i = 0; i < 50; ++i) lines.push_back("U,T,C" + std::to_string(i) + ",E,H,,G1,");
+  TableLoadStats stats;
+  EXPECT_THROW(load(&loadTriggerTable, data, lines, &stats), TableLoadError);
+  EXPECT_EQ(stats.rows, 51u);
+  const TriggerCodeMap* map = data.triggerTable.findCodeMap("S", "T");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->size(), 50u);
+  ASSERT_NE(map->findCode("C49"), nullptr);
+  EXPECT_EQ(map->findCode("C49")->size(), 1u);
+  EXPECT_EQ(map->findCode("Z"), nullptr);
+  EXPECT_EQ(data.triggerTable.findSection("U"), nullptr);
+}
+
 TEST(CombinationLoader, EntriesKeepFileOrder) {
   ReferenceData data;
   for (const char* name : {"R1", "R2", "R3"}) data.rules[name];
