@@ -79,6 +79,9 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   RuleDefinition* rule = nullptr;  // the rule of the previous row added
   std::string ruleName;
   InternedTextCache dataItems;
+  // The lists named so far: a few hundred, found again here in a small index rather than in the
+  // list index's scattered nodes.
+  TextIndex<const CodeList*> lists;
   while (reader.readRecord() == 7) {
     recorder.row();
     const std::string_view name = reader.field(0);
@@ -94,9 +97,14 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
     const std::string_view listName = reader.field(6);
     condition.list = nullptr;  // blank or "Default": the condition lists nothing
     if (!listName.empty() && listName != "Default") {
-      condition.list = data.findList(lookup.assign(listName));
-      if (condition.list == nullptr) {
-        throw TableLoadError("InputRules - Rule list missing from list database");
+      if (const CodeList* const* known = lists.find(listName)) {
+        condition.list = *known;
+      } else {
+        condition.list = data.findList(lookup.assign(listName));
+        if (condition.list == nullptr) {
+          throw TableLoadError("InputRules - Rule list missing from list database");
+        }
+        lists.set(listName, condition.list);
       }
     }
 
