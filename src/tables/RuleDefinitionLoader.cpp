@@ -76,8 +76,7 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   EncryptedTableReader reader;
   std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, false)) return false;
-  RuleDefinition* rule = nullptr;  // the rule of the previous row added
-  std::string ruleName;
+  RunEntry ruleOf(data.rules);
   InternedTextCache dataItems;
   // The lists named so far: a few hundred, found again here in a small index rather than in the
   // list index's scattered nodes.
@@ -115,13 +114,7 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
     }
     condition.kind = DataItemRegistry::kindOf(condition.dataItem);
 
-    // A rule's rows are usually adjacent: the previous row's rule is reused without a lookup.
-    // Its node in the index never moves.
-    if (rule == nullptr || name != ruleName) {
-      rule = &data.rules[lookup.assign(name)];
-      ruleName.assign(name);
-    }
-    rule->conditions.push_back(std::move(condition));
+    ruleOf(name).conditions.push_back(std::move(condition));
   }
   recorder.end(reader);
   return true;

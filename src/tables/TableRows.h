@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tables/EncryptedTableReader.h"
 #include "tables/TableLoadStats.h"
@@ -19,6 +20,27 @@ inline bool openTable(EncryptedTableReader& reader, const std::string& path, con
   options.quote = '"';
   return reader.open(path, key, options);
 }
+
+// The entry of map under the name of the current row, created when absent. The rows of one name
+// usually come together, so the previous row's entry is reused without a lookup; the map is
+// node-based, so an entry never moves.
+template <class Map>
+class RunEntry {
+ public:
+  explicit RunEntry(Map& map) : map_(map) {}
+  typename Map::mapped_type& operator()(std::string_view name) {
+    if (entry_ == nullptr || name != name_) {
+      name_.assign(name);
+      entry_ = &map_[name_];
+    }
+    return *entry_;
+  }
+
+ private:
+  Map& map_;
+  std::string name_;
+  typename Map::mapped_type* entry_ = nullptr;
+};
 
 // Records the rows of one load into the caller's stats, when there are any; the row count stays
 // right also when a loader leaves by an exception.

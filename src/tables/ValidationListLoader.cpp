@@ -1,8 +1,5 @@
 #include "tables/ValidationListLoader.h"
 
-#include <string>
-#include <string_view>
-
 #include "tables/EncryptedTableReader.h"
 #include "tables/TableRows.h"
 
@@ -14,18 +11,10 @@ bool loadValidationLists(ReferenceData& data, const std::string& path, const std
   data.validationLists.clear();
   EncryptedTableReader reader;
   if (!openTable(reader, path, key, false)) return false;
-  // A list's rows are usually adjacent: the previous row's list is reused without a lookup. Its
-  // node in the index never moves.
-  ValidationList* list = nullptr;
-  std::string listName;
+  RunEntry listOf(data.validationLists);
   while (reader.readRecord() == 2) {
     recorder.row();
-    const std::string_view name = reader.field(0);
-    if (list == nullptr || name != listName) {
-      listName.assign(name);
-      list = &data.validationLists[listName];
-    }
-    list->add(reader.field(1));
+    listOf(reader.field(0)).add(reader.field(1));
   }
   recorder.end(reader);
   return true;
