@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <memory_resource>
 
-#include "plugin/Processor.h"
 #include "plugin/RequestReader.h"
 #include "plugin/ResponseWriter.h"
 #include "rules/EngineError.h"
@@ -79,10 +78,6 @@ std::size_t serveRequest(const ModeTable& modes, const char* request, char* buff
     }
   }
   return out.length();
-}
-
-size_t Processor::Process(void*, const char* request, char* buffer, size_t capacity) {
-  return serveRequest(modeTable_, request, buffer, capacity);
 }
 
 }  // namespace marrowby

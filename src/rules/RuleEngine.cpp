@@ -5,10 +5,10 @@
 #include <functional>
 #include <string_view>
 
+#include "containers/SmallSet.h"
 #include "model/DataItemRegistry.h"
 #include "model/ItemNames.h"
 #include "rules/EngineError.h"
-#include "rules/SmallSet.h"
 
 namespace marrowby {
 namespace {

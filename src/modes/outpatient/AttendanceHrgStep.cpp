@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/ItemNames.h"
-#include "modes/apc/ApcItems.h"
-#include "modes/apc/TextPrefix.h"
 #include "modes/common/HighestRanked.h"
+#include "modes/common/StepItems.h"
+#include "modes/common/TextPrefix.h"
 
 namespace marrowby {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StepTables.h"
+#include "support/StepTables.h"
 
 namespace marrowby {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "StepTables.h"
+#include "support/StepTables.h"
 
 namespace marrowby {
 namespace {

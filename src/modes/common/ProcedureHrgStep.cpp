@@ -1,11 +1,11 @@
-#include "modes/apc/ProcedureHrgStep.h"
+#include "modes/common/ProcedureHrgStep.h"
 
 #include <string>
 
 #include "model/ItemNames.h"
-#include "modes/apc/ApcItems.h"
-#include "modes/apc/TextPrefix.h"
 #include "modes/common/HighestRanked.h"
+#include "modes/common/StepItems.h"
+#include "modes/common/TextPrefix.h"
 #include "rules/Gate.h"
 
 namespace marrowby {
