@@ -24,7 +24,7 @@ bool restatesPrimary(std::string_view code, std::string_view primary) {
 bool DiagnosisCcStep::run(Record& record) const {
   // The list exists after this step, empty when there are no diagnoses: rules and the answer
   // then see "DiagnosisCC" as [] rather than missing.
-  TextList& kept = record.array(item::DiagnosisCC);
+  TextList& kept = record.ensureArray(item::DiagnosisCC);
   const TextList* diagnoses = record.findArray(item::Diagnosis);
   if (diagnoses == nullptr) return true;
   // Map entries never move, so creating the new list left this reference valid.

@@ -31,7 +31,7 @@ bool DiagnosisHrgStep::prepare(const RuleEngine& engine, const ReferenceData& da
 
 bool DiagnosisHrgStep::run(Record& record) const {
   if (!bound()) return false;
-  const TextList& diagnoses = record.array(item::Diagnosis);
+  const TextList& diagnoses = record.ensureArray(item::Diagnosis);
   if (diagnoses.empty()) return false;
   const std::string primary = diagnoses.front();
 

@@ -25,7 +25,7 @@ bool ProcedureHrgStep::prepare(const RuleEngine& engine, const ReferenceData& da
 
 bool ProcedureHrgStep::run(Record& record) const {
   if (!bound_) return false;
-  const TextList& procedures = record.array(item::Procedure);
+  const TextList& procedures = record.ensureArray(item::Procedure);
   const RankedCode best = highestRanked(procedures, *procHier_);
   if (!best.found()) return false;
   // Copied: the gate writes below must not depend on the array staying put.

@@ -20,7 +20,7 @@ bool AccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 
 bool AccHrgStep::run(Record& record) const {
   if (!bound()) return false;
-  const std::string& unitFunction = record.value(item::ACC_CCUF);
+  const std::string& unitFunction = record.ensureValue(item::ACC_CCUF);
   const TriggerEntry* entry = selectEntry(*engine_, record, *codeMap_, unitFunction);
   if (entry == nullptr) return false;
   record.setValue(item::HRG, entry->hrg);

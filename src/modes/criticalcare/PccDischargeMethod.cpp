@@ -13,9 +13,9 @@ constexpr std::string_view kNotDischargedThatDay{"9"};
 void recodeDischargeMethod(Record& record) {
   // All three are get-or-create reads, made on every day whatever the method: afterwards each day
   // carries the three items, "" where the request had none.
-  std::string& method = record.value(item::DISMETH);
-  const std::string& dischargeDate = record.value(item::DISDATE);
-  const std::string& careDate = record.value(item::CCDate);
+  std::string& method = record.ensureValue(item::DISMETH);
+  const std::string& dischargeDate = record.ensureValue(item::DISDATE);
+  const std::string& careDate = record.ensureValue(item::CCDate);
   if (method == kDied && dischargeDate != careDate) method = kNotDischargedThatDay;
 }
 

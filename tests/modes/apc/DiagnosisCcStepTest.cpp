@@ -27,7 +27,7 @@ TEST(DiagnosisCcStep, LeavesOutRestatementsOfThePrimaryDiagnosis) {
     DiagnosisCcStep().run(episode);
     TextList expected = c.expected;
     expected.insert(expected.begin(), "KEPT");  // appended to what was there
-    EXPECT_EQ(episode.array("DiagnosisCC"), expected) << c.diagnoses.front();
+    EXPECT_EQ(episode.ensureArray("DiagnosisCC"), expected) << c.diagnoses.front();
   }
 }
 
