@@ -24,10 +24,10 @@ bool withinLast(const RuleCondition& condition, std::size_t i) {
 
 }  // namespace
 
-bool CodeDeleteLogic::prepare(const ReferenceData& data) {
+bool CodeDeleteLogic::prepare(Bindings bind) {
   ready_ = false;
-  approach_ = data.findList("Approach");
-  site_ = data.findList("Site");
+  approach_ = bind.list("Approach");
+  site_ = bind.list("Site");
   if (!approach_ || !site_) return false;
   ready_ = true;
   return true;

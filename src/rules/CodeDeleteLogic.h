@@ -7,7 +7,7 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
@@ -18,7 +18,7 @@ using PositionMarks = boost::dynamic_bitset<>;
 class CodeDeleteLogic {
  public:
   // Binds "Approach" and "Site"; false (not ready) when either is missing.
-  bool prepare(const ReferenceData& data);
+  bool prepare(Bindings bind);
   bool ready() const { return ready_; }
 
   // After an unbundling match on the procedure at 0-based position p: blanks the codes the match

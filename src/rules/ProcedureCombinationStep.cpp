@@ -5,12 +5,12 @@
 
 namespace marrowby {
 
-bool ProcedureCombinationStep::prepare(const ReferenceData& data, const RuleEngine& engine,
+bool ProcedureCombinationStep::prepare(Bindings bind, const RuleEngine& engine,
                                        const CodeDeleteLogic& deletion) {
-  data_ = &data;
+  data_ = &bind.data();
   engine_ = &engine;
   deletion_ = &deletion;
-  ready_ = data.findList("Approach") && data.findList("Site");
+  ready_ = bind.list("Approach") && bind.list("Site");
   return ready_;
 }
 

@@ -175,9 +175,9 @@ const TextList* gatedArray(Record& record, const RuleCondition& condition, int64
 
 }  // namespace
 
-bool RuleEngine::prepare(const ReferenceData& data) {
-  approach_ = data.findList("Approach");
-  site_ = data.findList("Site");
+bool RuleEngine::prepare(Bindings bind) {
+  approach_ = bind.list("Approach");
+  site_ = bind.list("Site");
   return approach_ && site_;
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "model/Record.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
@@ -28,7 +28,7 @@ struct TriggerMatch {
 class RuleEngine {
  public:
   // Binds the supplementary lists "Approach" and "Site"; false when either is missing.
-  bool prepare(const ReferenceData& data);
+  bool prepare(Bindings bind);
 
   // False for a null rule; a rule without conditions holds. Raises EngineError for a
   // "DGVPInList" or "NestedDGVPInList" condition and for a "GateTriggerPos" that holds text but no

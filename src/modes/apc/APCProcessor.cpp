@@ -108,21 +108,27 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   }
   episodeCheck_.bind(episodeValidator_.get());
 
-  if (!engine_.prepare(data)) return false;
-  if (!codeDeletion_.prepare(data)) return false;
-  if (!procedureCombination_.prepare(data, engine_, codeDeletion_)) return false;
-  if (!unbundling_.prepare(codeDeletion_, engine_, data)) return false;
-  if (!spc_.prepare(codeDeletion_, engine_, data)) return false;
-  if (!burn_.prepare(engine_, data)) return false;
-  if (!trauma_.prepare(engine_, data)) return false;
-  if (!procedureHrg_.prepare(engine_, data)) return false;
-  if (!exception_.prepare(engine_, data)) return false;
-  if (!diagnosisHrg_.prepare(engine_, data)) return false;
-  if (!episodePbc_.prepare(engine_, data)) return false;
-  if (!spellSummary_.prepare(data)) return false;
-  data_ = &data;
-  if (!bp_.prepare(engine_, data)) return false;
-  if (!spellPbc_.prepare(engine_, data)) return false;
+  // Every step is asked for its bindings, so that all missing ones are named; the steps after the
+  // first that cannot bind are given none.
+  BindingLog log(Code());
+  const Bindings bind(data, log);
+  log.step(engine_.prepare(bind));
+  log.step(codeDeletion_.prepare(bind));
+  log.step(procedureCombination_.prepare(bind, engine_, codeDeletion_));
+  log.step(unbundling_.prepare(codeDeletion_, engine_, bind));
+  log.step(spc_.prepare(codeDeletion_, engine_, bind));
+  log.step(burn_.prepare(engine_, bind));
+  log.step(trauma_.prepare(engine_, bind));
+  log.step(procedureHrg_.prepare(engine_, bind));
+  log.step(exception_.prepare(engine_, bind));
+  log.step(diagnosisHrg_.prepare(engine_, bind));
+  log.step(episodePbc_.prepare(engine_, bind));
+  log.step(spellSummary_.prepare(bind));
+  if (!log.stopped()) data_ = &data;
+  log.step(bp_.prepare(engine_, bind));
+  log.step(spellPbc_.prepare(engine_, bind));
+  missingBindings_ = log.missing();
+  if (log.stopped()) return false;
 
   inputEpisodeFields_.insert(inputEpisodeFields_.end(), kInputEpisodeFields.begin(),
                              kInputEpisodeFields.end());

@@ -11,9 +11,9 @@ const std::string kSection{"ABP1"};
 const std::string kTriggerType{"HRG7"};
 }  // namespace
 
-bool BpStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool BpStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  abp1Hrg7_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  abp1Hrg7_ = bind.codeMap(kSection, kTriggerType);
   return abp1Hrg7_ != nullptr;
 }
 

@@ -23,9 +23,9 @@ ErrorMessage messageFor(const std::string& errorCode) {
 }
 }  // namespace
 
-bool DiagnosisHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool DiagnosisHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  core1Icd_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  core1Icd_ = bind.codeMap(kSection, kTriggerType);
   return core1Icd_ != nullptr;
 }
 

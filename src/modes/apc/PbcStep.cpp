@@ -12,9 +12,9 @@ const std::string kTriggerType{"ICD"};
 constexpr std::string_view kUngrouped{"PBC02U1"};
 }  // namespace
 
-bool PbcStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool PbcStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  pbc1Icd_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  pbc1Icd_ = bind.codeMap(kSection, kTriggerType);
   return pbc1Icd_ != nullptr;
 }
 

@@ -12,9 +12,9 @@ constexpr std::string_view kAccErrorGroup{"UZ13"};
 
 }  // namespace
 
-bool AccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool AccHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  codeMap_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  codeMap_ = bind.codeMap(kSection, kTriggerType);
   return bound();
 }
 

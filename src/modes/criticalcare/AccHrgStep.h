@@ -4,7 +4,7 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
@@ -12,7 +12,7 @@ class AccHrgStep {
  public:
   // Binds section "ACC1", type "ACC_CCUF"; false (unbound) when either is missing. The references
   // point into engine and data and stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  bool prepare(const RuleEngine& engine, Bindings bind);
   bool bound() const { return codeMap_ != nullptr; }
   // Writes "HRG" on a match (no gate values); appends "UZ13 - ACC grouping error" when the matched
   // row's error code is "UZ13". Reads "ACC_CCUF" with get-or-create. False when unbound or nothing

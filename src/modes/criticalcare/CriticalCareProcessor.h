@@ -41,7 +41,12 @@ class CriticalCareProcessor : public ModeProcessorBase {
   template <std::size_t N>
   bool prepareSteps(const ReferenceData& data, const FieldCheckRow (&checks)[N]) {
     validator_ = buildValidator(data, checks);
-    return engine_.prepare(data) && hrgStep_.prepare(engine_, data);
+    BindingLog log(Code());
+    const Bindings bind(data, log);
+    log.step(engine_.prepare(bind));
+    log.step(hrgStep_.prepare(engine_, bind));
+    missingBindings_ = log.missing();
+    return !log.stopped();
   }
 
   std::unique_ptr<EpisodeValidator> validator_;

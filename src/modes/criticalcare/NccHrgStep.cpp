@@ -20,10 +20,10 @@ constexpr int32_t kStartBest = -1;
 
 }  // namespace
 
-bool NccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool NccHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  hierarchy_ = data.findList(kHierarchy);
-  codeMap_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  hierarchy_ = bind.list(kHierarchy);
+  codeMap_ = bind.codeMap(kSection, kTriggerType);
   bound_ = hierarchy_ != nullptr && codeMap_ != nullptr;
   return bound_;
 }

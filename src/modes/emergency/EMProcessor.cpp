@@ -11,9 +11,15 @@ constexpr std::string_view kNotInitialised = "EM Processor has not been initalis
 
 bool EMProcessor::Prepare(const ReferenceData& data) {
   validator_.reset();
-  if (!combination_.prepare(engine_, data)) return false;
-  if (!engine_.prepare(data)) return false;
-  if (!patientGroup_.prepare(engine_, data)) return false;
+  // Every step is asked, so that all missing bindings are named; the steps after the first that
+  // cannot bind are given none.
+  BindingLog log(Code());
+  const Bindings bind(data, log);
+  log.step(combination_.prepare(engine_, bind));
+  log.step(engine_.prepare(bind));
+  log.step(patientGroup_.prepare(engine_, bind));
+  missingBindings_ = log.missing();
+  if (log.stopped()) return false;
 
   for (std::string_view name : {item::Age, item::AEPatGroup, item::Invest, item::Treat}) {
     inputEpisodeFields_.emplace_back(name);

@@ -4,9 +4,9 @@
 
 namespace marrowby {
 
-bool EmCombinationHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool EmCombinationHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  combinations_ = data.triggerTable.findCodeMap("EM", "Combination");
+  combinations_ = bind.codeMap("EM", "Combination");
   return combinations_ != nullptr;
 }
 

@@ -4,9 +4,9 @@
 
 namespace marrowby {
 
-bool EmPatientGroupStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool EmPatientGroupStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  patientGroups_ = data.triggerTable.findCodeMap("EM", "AEPatGroup");
+  patientGroups_ = bind.codeMap("EM", "AEPatGroup");
   return patientGroups_ != nullptr;
 }
 

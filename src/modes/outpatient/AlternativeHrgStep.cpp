@@ -4,9 +4,9 @@
 
 namespace marrowby {
 
-bool AlternativeHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool AlternativeHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  codeMap_ = data.triggerTable.findCodeMap("Core6", "MAINSPEF");
+  codeMap_ = bind.codeMap("Core6", "MAINSPEF");
   return codeMap_ != nullptr;
 }
 

@@ -6,14 +6,14 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class AlternativeHrgStep {
  public:
   // False when "Core6"/"MAINSPEF" is missing.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  bool prepare(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && codeMap_; }
   // Restores "Procedure" from "ProcedureOld" and writes "ALT_HRG" (empty on an error record or
   // without a usable match). Does nothing when unbound.

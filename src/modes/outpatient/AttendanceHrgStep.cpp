@@ -17,11 +17,11 @@ void setHrg(Record& record, std::string_view hrg, std::string_view flag) {
 
 }  // namespace
 
-bool AttendanceHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool AttendanceHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  procHier_ = data.findList("ProcHier");
-  core1Opcs_ = data.triggerTable.findCodeMap("Core1", "OPCS");
-  core5Default_ = data.triggerTable.findCodeMap("Core5", "Default");
+  procHier_ = bind.list("ProcHier");
+  core1Opcs_ = bind.codeMap("Core1", "OPCS");
+  core5Default_ = bind.codeMap("Core5", "Default");
   return bound();
 }
 

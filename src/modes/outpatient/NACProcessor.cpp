@@ -37,11 +37,20 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool NACProcessor::bindSteps(const ReferenceData& data) {
-  return deletion_.prepare(data) && engine_.prepare(data) &&
-         combination_.prepare(data, engine_, deletion_) &&
-         unbundling_.prepare(engine_, deletion_, data) && spc_.prepare(engine_, data) &&
-         procedure_.prepare(engine_, data) && attendance_.prepare(engine_, data) &&
-         alternative_.prepare(engine_, data);
+  // Every step is asked, so that all missing bindings are named; the steps after the first that
+  // cannot bind are given none.
+  BindingLog log(Code());
+  const Bindings bind(data, log);
+  log.step(deletion_.prepare(bind));
+  log.step(engine_.prepare(bind));
+  log.step(combination_.prepare(bind, engine_, deletion_));
+  log.step(unbundling_.prepare(engine_, deletion_, bind));
+  log.step(spc_.prepare(engine_, bind));
+  log.step(procedure_.prepare(engine_, bind));
+  log.step(attendance_.prepare(engine_, bind));
+  log.step(alternative_.prepare(engine_, bind));
+  missingBindings_ = log.missing();
+  return !log.stopped();
 }
 
 bool NACProcessor::Process(Spell& spell) const {

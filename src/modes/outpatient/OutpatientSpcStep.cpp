@@ -6,9 +6,9 @@
 
 namespace marrowby {
 
-bool OutpatientSpcStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+bool OutpatientSpcStep::prepare(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  codeMap_ = data.triggerTable.findCodeMap("USPC2", "TRETSPEF");
+  codeMap_ = bind.codeMap("USPC2", "TRETSPEF");
   return codeMap_ != nullptr;
 }
 

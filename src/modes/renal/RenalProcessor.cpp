@@ -25,9 +25,13 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
   validator_->addField("RenalBBV", true, std::string(item::HBV));
   validator_->addField("RenalBBV", true, std::string(item::HIV));
 
-  if (!engine_.prepare(data)) return false;
-  renalMod_ = data.triggerTable.findCodeMap("Renal", "RenalMod");
-  if (!renalMod_) return false;
+  BindingLog log(Code());
+  const Bindings bind(data, log);
+  log.step(engine_.prepare(bind));
+  renalMod_ = bind.codeMap("Renal", "RenalMod");
+  log.step(renalMod_ != nullptr);
+  missingBindings_ = log.missing();
+  if (log.stopped()) return false;
 
   for (std::string_view name : {item::RenalMod, item::RenalSite, item::RenalAccess, item::HBV,
                                 item::HCV, item::HIV, item::Age}) {
