@@ -24,13 +24,9 @@ bool withinLast(const RuleCondition& condition, std::size_t i) {
 
 }  // namespace
 
-bool CodeDeleteLogic::prepare(Bindings bind) {
-  ready_ = false;
-  approach_ = bind.list("Approach");
-  site_ = bind.list("Site");
-  if (!approach_ || !site_) return false;
-  ready_ = true;
-  return true;
+CodeDeleteLogic::CodeDeleteLogic(Bindings bind)
+    : approach_(bind.list("Approach")), site_(bind.list("Site")) {
+  ready_ = approach_ != nullptr && site_ != nullptr;
 }
 
 bool CodeDeleteLogic::isSupplementary(const std::string& code) const {

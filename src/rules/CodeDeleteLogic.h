@@ -17,9 +17,11 @@ using PositionMarks = boost::dynamic_bitset<>;
 
 class CodeDeleteLogic {
  public:
-  // Binds "Approach" and "Site"; false (not ready) when either is missing.
-  bool prepare(Bindings bind);
+  CodeDeleteLogic() = default;  // not ready
+  // Binds "Approach" and "Site"; not ready when either is missing.
+  explicit CodeDeleteLogic(Bindings bind);
   bool ready() const { return ready_; }
+  bool bound() const { return ready_; }
 
   // After an unbundling match on the procedure at 0-based position p: blanks the codes the match
   // used. Does nothing when not ready.

@@ -5,13 +5,12 @@
 
 namespace marrowby {
 
-bool ProcedureCombinationStep::prepare(Bindings bind, const RuleEngine& engine,
-                                       const CodeDeleteLogic& deletion) {
+ProcedureCombinationStep::ProcedureCombinationStep(Bindings bind, const RuleEngine& engine,
+                                                   const CodeDeleteLogic& deletion) {
   data_ = &bind.data();
   engine_ = &engine;
   deletion_ = &deletion;
   ready_ = bind.list("Approach") && bind.list("Site");
-  return ready_;
 }
 
 bool ProcedureCombinationStep::run(Record& record) const {

@@ -10,8 +10,11 @@ namespace marrowby {
 
 class ProcedureCombinationStep {
  public:
+  ProcedureCombinationStep() = default;  // not ready
   // The references kept point into data, engine and deletion, which must outlive the step.
-  bool prepare(Bindings bind, const RuleEngine& engine, const CodeDeleteLogic& deletion);
+  ProcedureCombinationStep(Bindings bind, const RuleEngine& engine, const CodeDeleteLogic& deletion);
+  bool ready() const { return ready_; }
+  bool bound() const { return ready_; }
   bool run(Record& record) const;  // false when not ready (record untouched)
 
  private:

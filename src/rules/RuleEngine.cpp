@@ -175,10 +175,9 @@ const TextList* gatedArray(Record& record, const RuleCondition& condition, int64
 
 }  // namespace
 
-bool RuleEngine::prepare(Bindings bind) {
+RuleEngine::RuleEngine(Bindings bind) {
   approach_ = bind.list("Approach");
   site_ = bind.list("Site");
-  return approach_ && site_;
 }
 
 bool RuleEngine::isSupplementary(const std::string& code) const {

@@ -1,6 +1,6 @@
 #pragma once
 // Evaluates rule definitions against one record and selects the first matching trigger.
-// Bound once by prepare, then only read: evaluation is const and safe on many threads, each with its
+// Bound once when made from the tables, then only read: evaluation is const and safe on many threads, each with its
 // own record. The engine changes the record only by adding a gate value it reads that is absent
 // ("DGVP", "GateTriggerField", "GateTriggerPos", each created empty).
 //
@@ -27,8 +27,11 @@ struct TriggerMatch {
 
 class RuleEngine {
  public:
-  // Binds the supplementary lists "Approach" and "Site"; false when either is missing.
-  bool prepare(Bindings bind);
+  RuleEngine() = default;  // without lists
+  // Binds the supplementary lists "Approach" and "Site"; ready() when both exist.
+  explicit RuleEngine(Bindings bind);
+  bool ready() const { return approach_ != nullptr && site_ != nullptr; }
+  bool bound() const { return ready(); }
 
   // False for a null rule; a rule without conditions holds. Raises EngineError for a
   // "DGVPInList" or "NestedDGVPInList" condition and for a "GateTriggerPos" that holds text but no

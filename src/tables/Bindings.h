@@ -81,4 +81,14 @@ class Bindings {
   BindingLog* log_ = nullptr;
 };
 
+// Makes a step from its arguments (its bindings among them) and ends its part of the preparation
+// in log: a step that did not bind stops the preparation, so the steps made after it get no
+// bindings. REQUIRES: Step has bound() and is move-constructible.
+template <class Step, class... Args>
+Step boundStep(BindingLog& log, Args&&... args) {
+  Step step(std::forward<Args>(args)...);
+  log.step(step.bound());
+  return step;
+}
+
 }  // namespace marrowby

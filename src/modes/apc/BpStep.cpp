@@ -11,10 +11,9 @@ const std::string kSection{"ABP1"};
 const std::string kTriggerType{"HRG7"};
 }  // namespace
 
-bool BpStep::prepare(const RuleEngine& engine, Bindings bind) {
+BpStep::BpStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   abp1Hrg7_ = bind.codeMap(kSection, kTriggerType);
-  return abp1Hrg7_ != nullptr;
 }
 
 bool BpStep::run(Record& record) const {

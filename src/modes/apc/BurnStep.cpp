@@ -15,13 +15,12 @@ const std::string kRefineSection{"Core3"};
 const std::string kRefineType{"HRG6"};
 }  // namespace
 
-bool BurnStep::prepare(const RuleEngine& engine, Bindings bind) {
+BurnStep::BurnStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   const TriggerCodeMap* core7 = bind.codeMap(kBurnSection, kDefaultType);
   core7Default_ = core7 != nullptr ? core7->findCode(kDefaultCode) : nullptr;
   core3Hrg6_ = bind.codeMap(kRefineSection, kRefineType);
   bound_ = core7 != nullptr && core3Hrg6_ != nullptr;
-  return bound_;
 }
 
 bool BurnStep::run(Record& record) const {

@@ -11,9 +11,10 @@ namespace marrowby {
 
 class BurnStep {
  public:
+  BurnStep() = default;  // unbound
   // Binds "Core7"/"Default" (its code "0" may be missing: then nothing matches) and "Core3"/"HRG6";
-  // true when both trigger types exist. References stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, Bindings bind);
+  // bound when both trigger types exist. References stay valid until the next preparation.
+  BurnStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // Always true; an unbound step writes nothing.
   bool run(Record& record) const;

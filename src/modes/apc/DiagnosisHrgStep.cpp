@@ -23,10 +23,9 @@ ErrorMessage messageFor(const std::string& errorCode) {
 }
 }  // namespace
 
-bool DiagnosisHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+DiagnosisHrgStep::DiagnosisHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   core1Icd_ = bind.codeMap(kSection, kTriggerType);
-  return core1Icd_ != nullptr;
 }
 
 bool DiagnosisHrgStep::run(Record& record) const {

@@ -10,9 +10,10 @@ namespace marrowby {
 
 class ExceptionStep {
  public:
-  // Binds "Core5"/"Default" (its code "0" may be missing: then nothing matches); true when the
+  ExceptionStep() = default;  // unbound
+  // Binds "Core5"/"Default" (its code "0" may be missing: then nothing matches); bound when the
   // trigger type exists. References stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, Bindings bind);
+  ExceptionStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // False when unbound, true otherwise.
   bool run(Record& record) const;

@@ -12,10 +12,9 @@ const std::string kTriggerType{"ICD"};
 constexpr std::string_view kUngrouped{"PBC02U1"};
 }  // namespace
 
-bool PbcStep::prepare(const RuleEngine& engine, Bindings bind) {
+PbcStep::PbcStep(Source source, const RuleEngine& engine, Bindings bind) : source_(source) {
   engine_ = &engine;
   pbc1Icd_ = bind.codeMap(kSection, kTriggerType);
-  return pbc1Icd_ != nullptr;
 }
 
 bool PbcStep::run(Record& record) const {

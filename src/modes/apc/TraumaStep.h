@@ -10,9 +10,10 @@ namespace marrowby {
 
 class TraumaStep {
  public:
-  // Binds "Core4"/"ICD", "Core4"/"OPCS" and the list "MTPH"; true when all exist. References stay
+  TraumaStep() = default;  // unbound
+  // Binds "Core4"/"ICD", "Core4"/"OPCS" and the list "MTPH"; bound when all exist. References stay
   // valid until the next preparation.
-  bool prepare(const RuleEngine& engine, Bindings bind);
+  TraumaStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // False when unbound or when the record has no diagnosis ("Diagnosis" is created empty when
   // absent); true otherwise.

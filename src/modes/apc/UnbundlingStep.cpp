@@ -19,8 +19,8 @@ const std::string kTreatmentType{"TRETSPEF"};
 constexpr std::string_view kErrorHrg{"UZ01Z"};
 }  // namespace
 
-bool UnbundlingStep::prepare(const CodeDeleteLogic& deletion, const RuleEngine& engine,
-                             Bindings bind) {
+UnbundlingStep::UnbundlingStep(const CodeDeleteLogic& deletion, const RuleEngine& engine,
+                               Bindings bind) {
   deletion_ = &deletion;
   engine_ = &engine;
   bool all = true;
@@ -36,11 +36,10 @@ bool UnbundlingStep::prepare(const CodeDeleteLogic& deletion, const RuleEngine& 
   // "UNPCC" is optional, but when present it must be keyed by treatment specialty.
   unpcc_ = nullptr;
   if (const TriggerSection* section = bind.optionalSection(kTreatmentSection)) {
-    unpcc_ = section->findType(kTreatmentType);
+    unpcc_ = bind.typeOf(*section, kTreatmentSection, kTreatmentType);
     all = all && unpcc_ != nullptr;
   }
   bound_ = all;
-  return bound_;
 }
 
 template <std::size_t N>

@@ -15,12 +15,11 @@ const std::string kTriggerType{"OPCS"};
 const std::string kProcHier{"ProcHier"};
 }  // namespace
 
-bool ProcedureHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+ProcedureHrgStep::ProcedureHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   core1Opcs_ = bind.codeMap(kSection, kTriggerType);
   procHier_ = bind.list(kProcHier);
   bound_ = core1Opcs_ != nullptr && procHier_ != nullptr;
-  return bound_;
 }
 
 bool ProcedureHrgStep::run(Record& record) const {

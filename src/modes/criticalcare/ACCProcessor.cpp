@@ -36,9 +36,9 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
 bool ACCProcessor::Process(Spell& spell) const {
   bool spellFailed = false;
   for (Episode& episode : spell.episodes) {
-    if (validator_) validator_->validate(episode);
+    if (steps().validator) steps().validator->validate(episode);
     appendAccDays(episode);
-    hrgStep_.run(episode);
+    steps().hrgStep.run(episode);
     checkDayCounts(episode);
     if (!closeDay(episode)) spellFailed = true;
   }

@@ -12,10 +12,9 @@ constexpr std::string_view kAccErrorGroup{"UZ13"};
 
 }  // namespace
 
-bool AccHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+AccHrgStep::AccHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   codeMap_ = bind.codeMap(kSection, kTriggerType);
-  return bound();
 }
 
 bool AccHrgStep::run(Record& record) const {

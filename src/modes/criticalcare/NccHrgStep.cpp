@@ -20,12 +20,11 @@ constexpr int32_t kStartBest = -1;
 
 }  // namespace
 
-bool NccHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+NccHrgStep::NccHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   hierarchy_ = bind.list(kHierarchy);
   codeMap_ = bind.codeMap(kSection, kTriggerType);
   bound_ = hierarchy_ != nullptr && codeMap_ != nullptr;
-  return bound_;
 }
 
 bool NccHrgStep::run(Record& record) const {

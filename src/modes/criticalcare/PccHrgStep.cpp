@@ -21,13 +21,12 @@ constexpr int32_t kStartBest = 0;
 
 }  // namespace
 
-bool PccHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+PccHrgStep::PccHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   hierarchy_ = bind.list(kHierarchy);
   activityMap_ = bind.codeMap(kActivitySection, kActivityType);
   refinementMap_ = bind.codeMap(kRefinementSection, kRefinementType);
   bound_ = hierarchy_ != nullptr && activityMap_ != nullptr && refinementMap_ != nullptr;
-  return bound_;
 }
 
 bool PccHrgStep::run(Record& record) const {

@@ -9,15 +9,23 @@ constexpr std::string_view kNotInitialised = "EM Processor has not been initalis
 
 }  // namespace
 
+// The combination step keeps the engine's address; the engine binds after it.
+EMProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
+    : combination(boundStep<EmCombinationHrgStep>(log, engine, Bindings(data, log))),
+      engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+      patientGroup(boundStep<EmPatientGroupStep>(log, engine, Bindings(data, log))),
+      validator(data) {
+  validator.addField("Invest", true, std::string(item::Invest));
+  validator.addField("Treat", true, std::string(item::Treat));
+  validator.addField("Age", false, std::string(item::Age));
+  validator.addField("AEPatGroup", true, std::string(item::AEPatGroup));
+}
+
 bool EMProcessor::Prepare(const ReferenceData& data) {
-  validator_.reset();
-  // Every step is asked, so that all missing bindings are named; the steps after the first that
-  // cannot bind are given none.
+  steps_.reset();
+  // Every step is asked, so that all missing bindings are named.
   BindingLog log(Code());
-  const Bindings bind(data, log);
-  log.step(combination_.prepare(engine_, bind));
-  log.step(engine_.prepare(bind));
-  log.step(patientGroup_.prepare(engine_, bind));
+  auto steps = std::make_unique<const Steps>(data, log);
   missingBindings_ = log.missing();
   if (log.stopped()) return false;
 
@@ -25,27 +33,22 @@ bool EMProcessor::Prepare(const ReferenceData& data) {
     inputEpisodeFields_.emplace_back(name);
   }
   outputEpisodeFields_.emplace_back(item::HRG);
-
-  validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->addField("Invest", true, std::string(item::Invest));
-  validator_->addField("Treat", true, std::string(item::Treat));
-  validator_->addField("Age", false, std::string(item::Age));
-  validator_->addField("AEPatGroup", true, std::string(item::AEPatGroup));
+  steps_ = std::move(steps);
   return true;
 }
 
 bool EMProcessor::Process(Spell& spell) const {
-  // Without the validator (built last) some binding is missing: there is nothing to group with.
-  if (!validator_ || !combination_.bound()) {
+  // Without prepared steps some binding is missing: there is nothing to group with.
+  if (!steps_) {
     spell.success = false;
     spell.addError(GroupingError("PLUGIN", kNotInitialised));
     return false;
   }
   bool spellResult = true;
   for (Episode& episode : spell.episodes) {
-    if (checkEpisode(episode)) {
-      combination_.run(episode);
-      patientGroup_.run(episode);
+    if (checkEpisode(*steps_, episode)) {
+      steps_->combination.run(episode);
+      steps_->patientGroup.run(episode);
     }
     std::string& hrg = episode.ensureValue(item::HRG);
     if (hrg.empty() || !episode.errors.empty()) {
@@ -59,7 +62,7 @@ bool EMProcessor::Process(Spell& spell) const {
   return true;
 }
 
-bool EMProcessor::checkEpisode(Episode& episode) const {
+bool EMProcessor::checkEpisode(const Steps& s, Episode& episode) const {
   TextList& investigations = episode.ensureArray(item::Invest);
   TextList& treatments = episode.ensureArray(item::Treat);
   if (investigations.empty() && treatments.empty()) {
@@ -71,7 +74,7 @@ bool EMProcessor::checkEpisode(Episode& episode) const {
   } else if (treatments.empty()) {
     treatments.emplace_back("99");
   }
-  return validator_->validate(episode);
+  return s.validator.validate(episode);
 }
 
 }  // namespace marrowby

@@ -4,10 +4,9 @@
 
 namespace marrowby {
 
-bool EmCombinationHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+EmCombinationHrgStep::EmCombinationHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   combinations_ = bind.codeMap("EM", "Combination");
-  return combinations_ != nullptr;
 }
 
 void EmCombinationHrgStep::run(Record& record) const {

@@ -4,10 +4,9 @@
 
 namespace marrowby {
 
-bool EmPatientGroupStep::prepare(const RuleEngine& engine, Bindings bind) {
+EmPatientGroupStep::EmPatientGroupStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   patientGroups_ = bind.codeMap("EM", "AEPatGroup");
-  return patientGroups_ != nullptr;
 }
 
 void EmPatientGroupStep::run(Record& record) const {

@@ -4,10 +4,9 @@
 
 namespace marrowby {
 
-bool AlternativeHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+AlternativeHrgStep::AlternativeHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   codeMap_ = bind.codeMap("Core6", "MAINSPEF");
-  return codeMap_ != nullptr;
 }
 
 void AlternativeHrgStep::run(Record& record) const {

@@ -12,8 +12,9 @@ namespace marrowby {
 
 class AlternativeHrgStep {
  public:
-  // False when "Core6"/"MAINSPEF" is missing.
-  bool prepare(const RuleEngine& engine, Bindings bind);
+  AlternativeHrgStep() = default;  // unbound
+  // Unbound when "Core6"/"MAINSPEF" is missing.
+  AlternativeHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && codeMap_; }
   // Restores "Procedure" from "ProcedureOld" and writes "ALT_HRG" (empty on an error record or
   // without a usable match). Does nothing when unbound.

@@ -17,12 +17,11 @@ void setHrg(Record& record, std::string_view hrg, std::string_view flag) {
 
 }  // namespace
 
-bool AttendanceHrgStep::prepare(const RuleEngine& engine, Bindings bind) {
+AttendanceHrgStep::AttendanceHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   procHier_ = bind.list("ProcHier");
   core1Opcs_ = bind.codeMap("Core1", "OPCS");
   core5Default_ = bind.codeMap("Core5", "Default");
-  return bound();
 }
 
 std::string_view AttendanceHrgStep::attendanceHrg(std::string_view firstAttendance,

@@ -6,10 +6,9 @@
 
 namespace marrowby {
 
-bool OutpatientSpcStep::prepare(const RuleEngine& engine, Bindings bind) {
+OutpatientSpcStep::OutpatientSpcStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
   codeMap_ = bind.codeMap("USPC2", "TRETSPEF");
-  return codeMap_ != nullptr;
 }
 
 void OutpatientSpcStep::run(Record& record) const {

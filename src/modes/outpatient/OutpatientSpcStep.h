@@ -11,8 +11,9 @@ namespace marrowby {
 
 class OutpatientSpcStep {
  public:
-  // False when "USPC2"/"TRETSPEF" is missing.
-  bool prepare(const RuleEngine& engine, Bindings bind);
+  OutpatientSpcStep() = default;  // unbound
+  // Unbound when "USPC2"/"TRETSPEF" is missing.
+  OutpatientSpcStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && codeMap_; }
   // Appends "<hrg>*<days>" to "UnbundledHRG" on a match whose HRG is not "UZ99". Creates
   // "TRETSPEF" empty when absent. Does nothing when unbound.

@@ -14,8 +14,8 @@ constexpr std::string_view kRehabSection = "Urehab";
 
 }  // namespace
 
-bool OutpatientUnbundlingStep::prepare(const RuleEngine& engine, const CodeDeleteLogic& deletion,
-                                       Bindings bind) {
+OutpatientUnbundlingStep::OutpatientUnbundlingStep(const RuleEngine& engine, const CodeDeleteLogic& deletion,
+                                                   Bindings bind) {
   engine_ = &engine;
   deletion_ = &deletion;
   codeMaps_.fill(nullptr);
@@ -25,7 +25,6 @@ bool OutpatientUnbundlingStep::prepare(const RuleEngine& engine, const CodeDelet
     codeMaps_[s] = bind.codeMap(std::string(kSections[s]), "OPCS");
     if (codeMaps_[s] != nullptr) ++sectionsBound_;
   }
-  return bound();
 }
 
 bool OutpatientUnbundlingStep::run(Record& record) const {

@@ -12,24 +12,24 @@ bool beginsWithU(const std::string& hrg) { return !hrg.empty() && hrg.front() ==
 
 }  // namespace
 
+RenalProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
+    : validator(data),
+      engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+      renalMod(Bindings(data, log).codeMap("Renal", "RenalMod")) {
+  log.step(renalMod != nullptr);
+  validator.addField("Age", false, std::string(item::Age));
+  validator.addField("RenalMod", false, std::string(item::RenalMod));
+  validator.addField("RenalSite", false, std::string(item::RenalSite));
+  validator.addField("RenalAccess", true, std::string(item::RenalAccess));
+  validator.addField("RenalBBV", true, std::string(item::HCV));
+  validator.addField("RenalBBV", true, std::string(item::HBV));
+  validator.addField("RenalBBV", true, std::string(item::HIV));
+}
+
 bool RenalProcessor::Prepare(const ReferenceData& data) {
-  data_ = &data;
-  renalMod_ = nullptr;
-
-  validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->addField("Age", false, std::string(item::Age));
-  validator_->addField("RenalMod", false, std::string(item::RenalMod));
-  validator_->addField("RenalSite", false, std::string(item::RenalSite));
-  validator_->addField("RenalAccess", true, std::string(item::RenalAccess));
-  validator_->addField("RenalBBV", true, std::string(item::HCV));
-  validator_->addField("RenalBBV", true, std::string(item::HBV));
-  validator_->addField("RenalBBV", true, std::string(item::HIV));
-
+  steps_.reset();
   BindingLog log(Code());
-  const Bindings bind(data, log);
-  log.step(engine_.prepare(bind));
-  renalMod_ = bind.codeMap("Renal", "RenalMod");
-  log.step(renalMod_ != nullptr);
+  auto steps = std::make_unique<const Steps>(data, log);
   missingBindings_ = log.missing();
   if (log.stopped()) return false;
 
@@ -38,12 +38,13 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
     inputEpisodeFields_.emplace_back(name);
   }
   outputEpisodeFields_.emplace_back(item::HRG);
+  steps_ = std::move(steps);
   return true;
 }
 
 bool RenalProcessor::Process(Spell& spell) const {
   spell.success = false;
-  if (!renalMod_ || (validator_ && !data_)) {
+  if (!steps_) {
     spell.addError(GroupingError("PLUGIN", kNotInitialised));
     return false;
   }
@@ -51,12 +52,12 @@ bool RenalProcessor::Process(Spell& spell) const {
 
   bool spellResult = true;
   for (Episode& episode : spell.episodes) {
-    episode.success = checkEpisode(episode);
+    episode.success = checkEpisode(*steps_, episode);
     TextList& markers = episode.ensureArray(item::RenalBBV);
     for (std::string_view marker : {item::HCV, item::HBV, item::HIV}) {
       markers.emplace_back(episode.valueOr(marker));
     }
-    groupEpisode(episode);
+    groupEpisode(*steps_, episode);
     if (!episode.success) {
       episode.setValue(item::HRG, "UZ01Z");
       spellResult = false;
@@ -66,20 +67,19 @@ bool RenalProcessor::Process(Spell& spell) const {
   return true;
 }
 
-bool RenalProcessor::checkEpisode(Episode& episode) const {
-  if (!validator_) return false;
+bool RenalProcessor::checkEpisode(const Steps& s, Episode& episode) const {
   // Absent items are created empty, so the rules and the response see them as "".
   episode.ensureValue(item::RenalAccess);
   for (std::string_view marker : {item::HBV, item::HCV, item::HIV}) {
     upperCaseInPlace(episode.ensureValue(marker));
   }
-  return validator_->validate(episode);
+  return s.validator.validate(episode);
 }
 
-void RenalProcessor::groupEpisode(Episode& episode) const {
+void RenalProcessor::groupEpisode(const Steps& s, Episode& episode) const {
   const std::string& modality = episode.ensureValue(item::RenalMod);
   TriggerMatch match;
-  if (!engine_.findTrigger(episode, renalMod_->findCode(modality), match, false)) return;
+  if (!s.engine.findTrigger(episode, s.renalMod->findCode(modality), match, false)) return;
   const TriggerEntry& entry = *match.entry;
   if (beginsWithU(entry.hrg)) {
     if (entry.errorCode == "UZ14") {
