@@ -24,16 +24,6 @@ bool withinLast(const RuleCondition& condition, std::size_t i) {
 
 }  // namespace
 
-CodeDeleteLogic::CodeDeleteLogic(Bindings bind)
-    : approach_(bind.list("Approach")), site_(bind.list("Site")) {
-  ready_ = approach_ != nullptr && site_ != nullptr;
-}
-
-bool CodeDeleteLogic::isSupplementary(const std::string& code) const {
-  return !code.empty() && ((approach_ && approach_->contains(code)) ||
-                           (site_ && site_->contains(code)));
-}
-
 void CodeDeleteLogic::deleteMatchedCodes(std::size_t p, const TriggerMatch& match,
                                          TextList& procedures) const {
   if (!ready_) return;

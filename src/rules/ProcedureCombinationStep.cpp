@@ -10,7 +10,8 @@ ProcedureCombinationStep::ProcedureCombinationStep(Bindings bind, const RuleEngi
   data_ = &bind.data();
   engine_ = &engine;
   deletion_ = &deletion;
-  ready_ = bind.list("Approach") && bind.list("Site");
+  // Ready with a ready code deletion, which holds the supplementary codes.
+  ready_ = deletion.ready();
 }
 
 bool ProcedureCombinationStep::run(Record& record) const {

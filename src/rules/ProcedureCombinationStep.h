@@ -11,7 +11,8 @@ namespace marrowby {
 class ProcedureCombinationStep {
  public:
   ProcedureCombinationStep() = default;  // not ready
-  // The references kept point into data, engine and deletion, which must outlive the step.
+  // The references kept point into data, engine and deletion, which must outlive the step; ready
+  // when deletion is.
   ProcedureCombinationStep(Bindings bind, const RuleEngine& engine, const CodeDeleteLogic& deletion);
   bool ready() const { return ready_; }
   bool bound() const { return ready_; }

@@ -175,15 +175,7 @@ const TextList* gatedArray(Record& record, const RuleCondition& condition, int64
 
 }  // namespace
 
-RuleEngine::RuleEngine(Bindings bind) {
-  approach_ = bind.list("Approach");
-  site_ = bind.list("Site");
-}
-
-bool RuleEngine::isSupplementary(const std::string& code) const {
-  return code.empty() || (approach_ && approach_->contains(code)) ||
-         (site_ && site_->contains(code));
-}
+RuleEngine::RuleEngine(Bindings bind) : supplementary_(bind) {}
 
 bool RuleEngine::evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const {
   if (!rule) return false;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/Record.h"
+#include "rules/SupplementaryCodes.h"
 #include "tables/Bindings.h"
 
 namespace marrowby {
@@ -30,7 +31,7 @@ class RuleEngine {
   RuleEngine() = default;  // without lists
   // Binds the supplementary lists "Approach" and "Site"; ready() when both exist.
   explicit RuleEngine(Bindings bind);
-  bool ready() const { return approach_ != nullptr && site_ != nullptr; }
+  bool ready() const { return supplementary_.bound(); }
   bool bound() const { return ready(); }
 
   // False for a null rule; a rule without conditions holds. Raises EngineError for a
@@ -40,7 +41,11 @@ class RuleEngine {
   bool evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const;
   bool evaluateCondition(Record& record, const RuleCondition& condition, bool excludeDGVP) const;
   // Empty, or contained in "Approach" or "Site".
-  bool isSupplementary(const std::string& code) const;
+  bool isSupplementary(const std::string& code) const {
+    return supplementary_.isSupplementaryOrEmpty(code);
+  }
+  // The engine's supplementary codes, for the code deletion of the same mode.
+  const SupplementaryCodes& supplementary() const { return supplementary_; }
 
   // First trigger (list order) whose gate rule holds and that has an entry whose rule holds; fills
   // match with it and its first such entry. False (match cleared) for a null or empty list.
@@ -52,8 +57,7 @@ class RuleEngine {
   bool nextCodeTest(Record& record, const RuleCondition& condition) const;
   bool nestedRunTest(Record& record, const RuleCondition& condition, bool excludeDGVP) const;
 
-  const CodeList* approach_ = nullptr;
-  const CodeList* site_ = nullptr;
+  SupplementaryCodes supplementary_;
 };
 
 }  // namespace marrowby

@@ -22,7 +22,7 @@ TEST(RuleRobustness, ExtremeConditionsOverRandomArrays) {
   RuleEngine engine;
   CodeDeleteLogic deletion;
   ASSERT_TRUE(testing::rebind(engine, data));
-  ASSERT_TRUE(testing::rebind(deletion, data));
+  ASSERT_TRUE(testing::rebind(deletion, engine.supplementary()));
 
   const char* const alphabet[] = {"M1", "S2", "S3", "Y1", "Z1", "P1", "P2", "", "m1"};
   const int32_t positions[] = {-2147483647 - 1, -1, 0, 1, 2, 5, 24, 2147483647};

@@ -125,7 +125,7 @@ struct APCProcessor::Steps {
         spellValidator(withValidators ? buildSpellValidator(data) : nullptr),
         episodeCheck(episodeValidator.get()),
         engine(boundStep<RuleEngine>(log, Bindings(data, log))),
-        codeDeletion(boundStep<CodeDeleteLogic>(log, Bindings(data, log))),
+        codeDeletion(boundStep<CodeDeleteLogic>(log, engine.supplementary())),
         procedureCombination(
             boundStep<ProcedureCombinationStep>(log, Bindings(data, log), engine, codeDeletion)),
         unbundling(boundStep<UnbundlingStep>(log, codeDeletion, engine, Bindings(data, log))),

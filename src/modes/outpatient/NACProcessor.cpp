@@ -14,8 +14,8 @@ constexpr std::string_view kNotInitialised = "NAC Processor has not been initali
 // first that cannot bind are given none.
 NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
     : validator(data),
-      deletion(boundStep<CodeDeleteLogic>(log, Bindings(data, log))),
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+      deletion(boundStep<CodeDeleteLogic>(log, engine.supplementary())),
       combination(boundStep<ProcedureCombinationStep>(log, Bindings(data, log), engine, deletion)),
       unbundling(boundStep<OutpatientUnbundlingStep>(log, engine, deletion, Bindings(data, log))),
       spc(boundStep<OutpatientSpcStep>(log, engine, Bindings(data, log))),

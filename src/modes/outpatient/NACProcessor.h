@@ -37,8 +37,9 @@ class NACProcessor : public ModeProcessorBase {
   struct Steps {
     Steps(const ReferenceData& data, BindingLog& log);
     EpisodeValidator validator;
-    const CodeDeleteLogic deletion;
+    // The engine binds the supplementary codes that the code deletion then uses.
     const RuleEngine engine;
+    const CodeDeleteLogic deletion;
     const ProcedureCombinationStep combination;
     const OutpatientUnbundlingStep unbundling;
     const OutpatientSpcStep spc;

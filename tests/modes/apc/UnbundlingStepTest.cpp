@@ -40,7 +40,7 @@ class UnbundlingStepTest : public ::testing::Test {
   }
   bool prepare() {
     const RuleEngine& engine = tables.engine();
-    testing::rebind(deletion, tables.data);
+    testing::rebind(deletion, engine.supplementary());
     return testing::rebind(step, deletion, engine, tables.data);
   }
   const TextList& unbundled() { return episode.ensureArray("UnbundledHRG"); }
