@@ -20,8 +20,6 @@ void reportOnce(Spell& spell, bool& reported, std::string_view field, ErrorMessa
 
 }  // namespace
 
-ErrorSection SpellValidator::section() const { return ErrorSection::Spell; }
-
 bool SpellValidator::validate(Spell& spell) const {
   bool passed = true;
   const std::size_t count = spell.episodes.size();
@@ -83,7 +81,7 @@ bool SpellValidator::validate(Spell& spell) const {
     }
   }
 
-  if (!EpisodeValidator::validate(spell)) passed = false;
+  if (!fields_.validate(spell)) passed = false;
   return passed;
 }
 

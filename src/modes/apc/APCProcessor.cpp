@@ -35,35 +35,26 @@ namespace {
 constexpr std::string_view kUngroupedHrg{"UZ01Z"};
 constexpr std::string_view kUngroupedFlag{"U"};
 
-// One field check of the episode validator; an empty text means none.
-struct EpisodeFieldCheck {
-  const char* dataItem;
-  const char* list;
-  bool allowBlank;
-  const char* replacement;
-  const char* invalidFlagItem;
-};
-
 // Registered in this order.
-constexpr EpisodeFieldCheck kEpisodeChecks[] = {
-    {"Age", "Age", false, "0", ""},
-    {"SEX", "SEX", false, "", ""},
-    {"ADMISORC", "ADMISORC", false, "", ""},
-    {"ADMIMETH", "ADMIMETH", false, "", ""},
-    {"DISDEST", "DISDEST", false, "", ""},
-    {"DISMETH", "DISMETH", false, "", ""},
-    {"MAINSPEF", "MAINSPEF", false, "", ""},
-    {"TRETSPEF", "TRETSPEF", false, "", ""},
-    {"NEOCARE", "NEOCARE", true, "", ""},
-    {"Diagnosis", "ICD", true, "", ""},
-    {"Procedure", "OPCS", true, "", ""},
-    {"EpiDur", "EpiDur", false, "0", "EpiDurV"},
-    {"CLASSPAT", "CLASSPAT", false, "", ""},
-    {"CRITICALCAREDAYS", "EpiDur", true, "0", ""},
-    {"REHABILITATIONDAYS", "EpiDur", true, "0", ""},
-    {"SPCDAYS", "EpiDur", true, "0", ""},
-    {"Id", "EPIORDER", true, "", ""},
-    {"PROCODET", "", false, "", ""},
+constexpr FieldCheckSpec kEpisodeChecks[] = {
+    {item::Age, "Age", false, "0"},
+    {item::SEX, "SEX", false},
+    {item::ADMISORC, "ADMISORC", false},
+    {item::ADMIMETH, "ADMIMETH", false},
+    {item::DISDEST, "DISDEST", false},
+    {item::DISMETH, "DISMETH", false},
+    {item::MAINSPEF, "MAINSPEF", false},
+    {item::TRETSPEF, "TRETSPEF", false},
+    {item::NEOCARE, "NEOCARE", true},
+    {item::Diagnosis, "ICD", true},
+    {item::Procedure, "OPCS", true},
+    {item::EpiDur, "EpiDur", false, "0", "", item::EpiDurV},
+    {item::CLASSPAT, "CLASSPAT", false},
+    {item::CRITICALCAREDAYS, "EpiDur", true, "0"},
+    {item::REHABILITATIONDAYS, "EpiDur", true, "0"},
+    {item::SPCDAYS, "EpiDur", true, "0"},
+    {item::Id, "EPIORDER", true},
+    {item::PROCODET, "", false},
 };
 
 // Items that must agree from one episode to the next, in this order.
@@ -144,16 +135,12 @@ struct APCProcessor::Steps {
 
   static std::unique_ptr<EpisodeValidator> buildEpisodeValidator(const ReferenceData& data) {
     auto validator = std::make_unique<EpisodeValidator>(data);
-    for (const EpisodeFieldCheck& check : kEpisodeChecks) {
-      // A list missing from the validation lists leaves its field unchecked.
-      validator->addField(check.list, check.allowBlank, check.replacement, "",
-                          check.invalidFlagItem, check.dataItem);
-    }
+    validator->addFields(kEpisodeChecks);
     return validator;
   }
   static std::unique_ptr<SpellValidator> buildSpellValidator(const ReferenceData& data) {
     auto validator = std::make_unique<SpellValidator>(data);
-    validator->addField("", false, std::string(item::Id));
+    validator->addField({item::Id, "", false});
     for (std::string_view name : kConsistencyItems) {
       validator->addConsistencyItem(std::string(name));
     }

@@ -8,7 +8,7 @@ namespace marrowby {
 namespace {
 
 // A refused support or level day count becomes "0" before the counts are gathered and totalled.
-const FieldCheckRow kFieldChecks[] = {
+constexpr FieldCheckSpec kFieldChecks[] = {
     {"ACC_CCUF", "ACC_CCUF", false},
     {"BCSD", "ACCDays", true},
     {"ACSD", "ACCDays", true},

@@ -8,7 +8,6 @@
 
 #include "model/ItemNames.h"
 #include "modes/IModeProcessor.h"
-#include "modes/criticalcare/FieldCheckTable.h"
 #include "rules/RuleEngine.h"
 #include "validation/EpisodeValidator.h"
 
@@ -51,9 +50,11 @@ class CriticalCareProcessor : public ModeProcessorBase {
   // Builds the validator from checks (whatever follows), then the engine and the step; false when
   // either cannot bind. REQUIRES: data outlives the mode.
   template <std::size_t N>
-  bool prepareSteps(const ReferenceData& data, const FieldCheckRow (&checks)[N]) {
+  bool prepareSteps(const ReferenceData& data, const FieldCheckSpec (&checks)[N]) {
+    auto validator = std::make_unique<EpisodeValidator>(data);
+    validator->addFields(checks);
     BindingLog log(Code());
-    steps_ = std::make_unique<const Steps>(buildValidator(data, checks), data, log);
+    steps_ = std::make_unique<const Steps>(std::move(validator), data, log);
     missingBindings_ = log.missing();
     return !log.stopped();
   }

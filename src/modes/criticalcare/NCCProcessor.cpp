@@ -9,7 +9,7 @@ namespace marrowby {
 namespace {
 
 // The band is checked in place of the weight, but reported under the weight's name.
-const FieldCheckRow kFieldChecks[] = {
+constexpr FieldCheckSpec kFieldChecks[] = {
     {"DISMETH", "DISMETH", false},
     {"Age_days", "Age_days", false, "0"},
     {"CCAC", "CCAC", true},

@@ -11,7 +11,7 @@
 namespace marrowby {
 namespace {
 
-const FieldCheckRow kFieldChecks[] = {
+constexpr FieldCheckSpec kFieldChecks[] = {
     {"PCC_CCUF", "PCC_CCUF", false},
     {"CCAC", "CCAC", true},
     {"DISMETH", "DISMETH", false},

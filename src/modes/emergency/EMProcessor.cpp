@@ -7,6 +7,13 @@ namespace {
 
 constexpr std::string_view kNotInitialised = "EM Processor has not been initalised";
 
+constexpr FieldCheckSpec kFieldChecks[] = {
+    {item::Invest, "Invest", true},
+    {item::Treat, "Treat", true},
+    {item::Age, "Age", false},
+    {item::AEPatGroup, "AEPatGroup", true},
+};
+
 }  // namespace
 
 // The combination step keeps the engine's address; the engine binds after it.
@@ -15,10 +22,7 @@ EMProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
       patientGroup(boundStep<EmPatientGroupStep>(log, engine, Bindings(data, log))),
       validator(data) {
-  validator.addField("Invest", true, std::string(item::Invest));
-  validator.addField("Treat", true, std::string(item::Treat));
-  validator.addField("Age", false, std::string(item::Age));
-  validator.addField("AEPatGroup", true, std::string(item::AEPatGroup));
+  validator.addFields(kFieldChecks);
 }
 
 bool EMProcessor::Prepare(const ReferenceData& data) {

@@ -8,6 +8,12 @@ namespace {
 
 constexpr std::string_view kNotInitialised = "NAC Processor has not been initalised";
 
+constexpr FieldCheckSpec kFieldChecks[] = {
+    {item::Age, "Age", false},           {item::SEX, "SEX", false},
+    {item::MAINSPEF, "MAINSPEF", false}, {item::TRETSPEF, "TRETSPEF", false},
+    {item::FIRSTATT, "FIRSTATT", false}, {item::Procedure, "OPCS", true},
+};
+
 }  // namespace
 
 // Every step is asked for its bindings, so that all missing ones are named; the steps after the
@@ -22,12 +28,7 @@ NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
       procedure(boundStep<ProcedureHrgStep>(log, engine, Bindings(data, log))),
       attendance(boundStep<AttendanceHrgStep>(log, engine, Bindings(data, log))),
       alternative(boundStep<AlternativeHrgStep>(log, engine, Bindings(data, log))) {
-  validator.addField("Age", false, std::string(item::Age));
-  validator.addField("SEX", false, std::string(item::SEX));
-  validator.addField("MAINSPEF", false, std::string(item::MAINSPEF));
-  validator.addField("TRETSPEF", false, std::string(item::TRETSPEF));
-  validator.addField("FIRSTATT", false, std::string(item::FIRSTATT));
-  validator.addField("OPCS", true, std::string(item::Procedure));
+  validator.addFields(kFieldChecks);
 }
 
 bool NACProcessor::Prepare(const ReferenceData& data) {

@@ -8,6 +8,17 @@ namespace {
 
 constexpr std::string_view kNotInitialised = "Renal Processor has not been initalised";
 
+// The three virus markers share one validation list.
+constexpr FieldCheckSpec kFieldChecks[] = {
+    {item::Age, "Age", false},
+    {item::RenalMod, "RenalMod", false},
+    {item::RenalSite, "RenalSite", false},
+    {item::RenalAccess, "RenalAccess", true},
+    {item::HCV, "RenalBBV", true},
+    {item::HBV, "RenalBBV", true},
+    {item::HIV, "RenalBBV", true},
+};
+
 bool beginsWithU(const std::string& hrg) { return !hrg.empty() && hrg.front() == 'U'; }
 
 }  // namespace
@@ -17,13 +28,7 @@ RenalProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
       renalMod(Bindings(data, log).codeMap("Renal", "RenalMod")) {
   log.step(renalMod != nullptr);
-  validator.addField("Age", false, std::string(item::Age));
-  validator.addField("RenalMod", false, std::string(item::RenalMod));
-  validator.addField("RenalSite", false, std::string(item::RenalSite));
-  validator.addField("RenalAccess", true, std::string(item::RenalAccess));
-  validator.addField("RenalBBV", true, std::string(item::HCV));
-  validator.addField("RenalBBV", true, std::string(item::HBV));
-  validator.addField("RenalBBV", true, std::string(item::HIV));
+  validator.addFields(kFieldChecks);
 }
 
 bool RenalProcessor::Prepare(const ReferenceData& data) {
