@@ -4,8 +4,10 @@
 // and keeps no per-request state in its members.
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Record.h"
@@ -47,6 +49,11 @@ class ModeProcessorBase : public IModeProcessor {
   const std::vector<std::string>& missingBindings() const { return missingBindings_; }
 
  protected:
+  // Appends item names (the constants of model/ItemNames.h) to one of the field lists.
+  static void appendFields(FieldList& list, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) list.emplace_back(name);
+  }
+
   std::vector<std::string> missingBindings_;
   FieldList outputSpellFields_;
   FieldList outputEpisodeFields_;

@@ -61,16 +61,6 @@ constexpr FieldCheckSpec kEpisodeChecks[] = {
 constexpr std::string_view kConsistencyItems[] = {item::SEX, item::CLASSPAT, item::ADMIMETH,
                                                   item::ADMISORC};
 
-const FieldList kInputEpisodeFields = {
-    "PROCODET", "Age",     "SEX",      "CLASSPAT", "ADMISORC",  "ADMIMETH",
-    "DISDEST",  "DISMETH", "EpiDur",   "MAINSPEF", "NEOCARE",   "TRETSPEF",
-    "Diagnosis", "Procedure", "CRITICALCAREDAYS", "REHABILITATIONDAYS", "SPCDAYS"};
-const FieldList kOutputSpellFields = {"HRG",    "GroupingMethodFlag", "DGVP", "PDiag",
-                                      "SDiag",  "EpiCount", "EpiDur", "CRITICALCAREDAYS",
-                                      "PBC",    "UnbundledHRG", "SpellSSC", "BP"};
-const FieldList kOutputEpisodeFields = {"HRG",    "GroupingMethodFlag", "DGVP", "PBC",
-                                        "EpiDur", "SpellReportFlag", "UnbundledHRG", "SSC"};
-
 // The spell-level steps repeat these diagnosis and procedure errors, which the episodes report.
 bool repeatsEpisodeError(const GroupingError& error) {
   switch (error.message) {
@@ -195,12 +185,18 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
   missingBindings_ = log.missing();
   if (log.stopped()) return false;
 
-  inputEpisodeFields_.insert(inputEpisodeFields_.end(), kInputEpisodeFields.begin(),
-                             kInputEpisodeFields.end());
-  outputSpellFields_.insert(outputSpellFields_.end(), kOutputSpellFields.begin(),
-                            kOutputSpellFields.end());
-  outputEpisodeFields_.insert(outputEpisodeFields_.end(), kOutputEpisodeFields.begin(),
-                              kOutputEpisodeFields.end());
+  appendFields(inputEpisodeFields_,
+               {item::PROCODET, item::Age, item::SEX, item::CLASSPAT, item::ADMISORC, item::ADMIMETH,
+                item::DISDEST, item::DISMETH, item::EpiDur, item::MAINSPEF, item::NEOCARE,
+                item::TRETSPEF, item::Diagnosis, item::Procedure, item::CRITICALCAREDAYS,
+                item::REHABILITATIONDAYS, item::SPCDAYS});
+  appendFields(outputSpellFields_,
+               {item::HRG, item::GroupingMethodFlag, item::DGVP, item::PDiag, item::SDiag,
+                item::EpiCount, item::EpiDur, item::CRITICALCAREDAYS, item::PBC, item::UnbundledHRG,
+                item::SpellSSC, item::BP});
+  appendFields(outputEpisodeFields_,
+               {item::HRG, item::GroupingMethodFlag, item::DGVP, item::PBC, item::EpiDur,
+                item::SpellReportFlag, item::UnbundledHRG, item::SSC});
   return true;
 }
 

@@ -33,10 +33,8 @@ bool EMProcessor::Prepare(const ReferenceData& data) {
   missingBindings_ = log.missing();
   if (log.stopped()) return false;
 
-  for (std::string_view name : {item::Age, item::AEPatGroup, item::Invest, item::Treat}) {
-    inputEpisodeFields_.emplace_back(name);
-  }
-  outputEpisodeFields_.emplace_back(item::HRG);
+  appendFields(inputEpisodeFields_, {item::Age, item::AEPatGroup, item::Invest, item::Treat});
+  appendFields(outputEpisodeFields_, {item::HRG});
   steps_ = std::move(steps);
   return true;
 }

@@ -39,14 +39,10 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
   // A mode with a step left unbound would answer without output fields (they are appended last):
   // it keeps no steps and refuses requests instead.
   if (log.stopped()) return false;
-  for (std::string_view name :
-       {item::Age, item::SEX, item::MAINSPEF, item::TRETSPEF, item::FIRSTATT, item::Procedure}) {
-    inputEpisodeFields_.emplace_back(name);
-  }
-  for (std::string_view name :
-       {item::HRG, item::GroupingMethodFlag, item::DGVP, item::ALT_HRG, item::UnbundledHRG}) {
-    outputEpisodeFields_.emplace_back(name);
-  }
+  appendFields(inputEpisodeFields_, {item::Age, item::SEX, item::MAINSPEF, item::TRETSPEF,
+                                     item::FIRSTATT, item::Procedure});
+  appendFields(outputEpisodeFields_, {item::HRG, item::GroupingMethodFlag, item::DGVP,
+                                      item::ALT_HRG, item::UnbundledHRG});
   steps_ = std::move(steps);
   return true;
 }

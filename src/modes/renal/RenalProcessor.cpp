@@ -38,11 +38,9 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
   missingBindings_ = log.missing();
   if (log.stopped()) return false;
 
-  for (std::string_view name : {item::RenalMod, item::RenalSite, item::RenalAccess, item::HBV,
-                                item::HCV, item::HIV, item::Age}) {
-    inputEpisodeFields_.emplace_back(name);
-  }
-  outputEpisodeFields_.emplace_back(item::HRG);
+  appendFields(inputEpisodeFields_, {item::RenalMod, item::RenalSite, item::RenalAccess, item::HBV,
+                                     item::HCV, item::HIV, item::Age});
+  appendFields(outputEpisodeFields_, {item::HRG});
   steps_ = std::move(steps);
   return true;
 }
