@@ -3,13 +3,13 @@
 #include <boost/unordered_set.hpp>
 #include <cstdint>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
 
 namespace marrowby {
 namespace {
 
-constexpr std::size_t kMaxEpisodes = 87;
 
 // Appends a spell-level finding once per validation run.
 void reportOnce(Spell& spell, bool& reported, std::string_view field, ErrorMessage message) {
@@ -23,7 +23,7 @@ void reportOnce(Spell& spell, bool& reported, std::string_view field, ErrorMessa
 bool SpellValidator::validate(Spell& spell) const {
   bool passed = true;
   const std::size_t count = spell.episodes.size();
-  if (count == 0 || count > kMaxEpisodes) {
+  if (count == 0 || count > static_cast<std::size_t>(kMaxSpellEpisodes)) {
     passed = false;
     spell.addError(GroupingError(std::string_view(), std::string_view(),
                                  ErrorMessage::SpellExceeds87Episodes, ErrorSection::Episode));

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
 #include "modes/apc/ApcItems.h"
@@ -31,9 +32,6 @@
 
 namespace marrowby {
 namespace {
-
-constexpr std::string_view kUngroupedHrg{"UZ01Z"};
-constexpr std::string_view kUngroupedFlag{"U"};
 
 // Registered in this order.
 constexpr FieldCheckSpec kEpisodeChecks[] = {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/IModeProcessor.h"
 #include "rules/RuleEngine.h"
@@ -19,7 +20,7 @@ inline bool closeDay(Episode& episode) {
     episode.success = true;
     return true;
   }
-  episode.setValue(item::HRG, "UZ01Z");
+  episode.setValue(item::HRG, kUngroupedHrg);
   return false;
 }
 

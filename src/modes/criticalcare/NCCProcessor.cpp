@@ -1,5 +1,6 @@
 #include "modes/criticalcare/NCCProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/criticalcare/DateItemCheck.h"
 #include "modes/criticalcare/NccDerivedCodes.h"
@@ -17,8 +18,6 @@ constexpr FieldCheckSpec kFieldChecks[] = {
     {item::PerWtBand, "PerWtBand", false, "", "PerWt"},
     {item::GestLen, "GestLen", false, "0"},
 };
-
-constexpr std::string_view kErrorFlag{"U"};
 
 }  // namespace
 
@@ -47,7 +46,7 @@ bool NCCProcessor::Process(Spell& spell) const {
       appendDerivedCodes(episode);
       steps().hrgStep.run(episode);
     }
-    if (!closeDay(episode)) episode.setValue(item::GroupingMethodFlag, kErrorFlag);
+    if (!closeDay(episode)) episode.setValue(item::GroupingMethodFlag, kUngroupedFlag);
   }
   // Failed days do not fail the spell: only the spell's own errors do.
   spell.success = spell.errors.empty();

@@ -1,5 +1,6 @@
 #include "modes/emergency/EMProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 
 namespace marrowby {
@@ -54,7 +55,7 @@ bool EMProcessor::Process(Spell& spell) const {
     }
     std::string& hrg = episode.ensureValue(item::HRG);
     if (hrg.empty() || !episode.errors.empty()) {
-      hrg = "UZ01Z";
+      hrg = kUngroupedHrg;
       spellResult = false;
     } else {
       episode.success = true;

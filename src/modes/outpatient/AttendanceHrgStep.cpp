@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/common/HighestRanked.h"
 #include "modes/common/StepItems.h"
@@ -35,7 +36,7 @@ std::string_view AttendanceHrgStep::attendanceHrg(std::string_view firstAttendan
 void AttendanceHrgStep::run(Record& record) const {
   if (!bound()) return;
   if (!record.errors.empty()) {
-    setHrg(record, "UZ01Z", "U");
+    setHrg(record, kUngroupedHrg, kUngroupedFlag);
     return;
   }
   const std::string& procedureHrg = record.ensureValue(item::ProcHRG);

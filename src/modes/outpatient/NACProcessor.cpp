@@ -1,5 +1,6 @@
 #include "modes/outpatient/NACProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
 
@@ -63,11 +64,11 @@ bool NACProcessor::Process(Spell& spell) const {
     const bool valid = validate(*steps_, episode, procedures);
     const bool unbundled = groupEpisode(*steps_, episode, procedures);
     if (!(valid && unbundled)) {
-      episode.setValue(item::HRG, "UZ01Z");
-      episode.setValue(item::GroupingMethodFlag, "U");
+      episode.setValue(item::HRG, kUngroupedHrg);
+      episode.setValue(item::GroupingMethodFlag, kUngroupedFlag);
       spellResult = false;
     }
-    if (episode.ensureValue(item::HRG) == "UZ01Z") episode.setValue(item::ALT_HRG, "");
+    if (episode.ensureValue(item::HRG) == kUngroupedHrg) episode.setValue(item::ALT_HRG, "");
     if (episode.errors.empty()) {
       episode.success = true;
     } else {

@@ -1,5 +1,6 @@
 #include "modes/renal/RenalProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
 
@@ -62,7 +63,7 @@ bool RenalProcessor::Process(Spell& spell) const {
     }
     groupEpisode(*steps_, episode);
     if (!episode.success) {
-      episode.setValue(item::HRG, "UZ01Z");
+      episode.setValue(item::HRG, kUngroupedHrg);
       spellResult = false;
     }
   }
