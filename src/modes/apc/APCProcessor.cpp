@@ -99,7 +99,7 @@ void copyValue(Record& record, std::string_view to, std::string_view from) {
 struct APCProcessor::Steps {
   // Without validators (withValidators false), every episode fails its check and every spell
   // its validation, as before any preparation.
-  Steps(const ReferenceData& data, BindingLog& log, bool withValidators)
+  Steps(const ReferenceData& data, bool withValidators, BindingLog& log)
       : episodeValidator(withValidators ? buildEpisodeValidator(data) : nullptr),
         spellValidator(withValidators ? buildSpellValidator(data) : nullptr),
         episodeCheck(episodeValidator.get()),
@@ -170,18 +170,17 @@ const APCProcessor::Steps& APCProcessor::steps() const {
   static const Steps kUnprepared = [] {
     BindingLog log("APC");
     log.step(false);
-    return Steps(kNoTables, log, /*withValidators=*/false);
+    return Steps(kNoTables, /*withValidators=*/false, log);
   }();
   return kUnprepared;
 }
 
 bool APCProcessor::Prepare(const ReferenceData& data) {
   // Every step is asked for its bindings, so that all missing ones are named.
-  BindingLog log(Code());
-  steps_ = std::make_unique<const Steps>(data, log, /*withValidators=*/true);
+  bool bound = false;
+  steps_ = buildSteps<Steps>(bound, data, /*withValidators=*/true);
   if (steps_->summaryBound) data_ = &data;
-  missingBindings_ = log.missing();
-  if (log.stopped()) return false;
+  if (!bound) return false;
 
   appendFields(inputEpisodeFields_,
                {item::PROCODET, item::Age, item::SEX, item::CLASSPAT, item::ADMISORC, item::ADMIMETH,

@@ -29,10 +29,9 @@ EMProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
 bool EMProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
   // Every step is asked, so that all missing bindings are named.
-  BindingLog log(Code());
-  auto steps = std::make_unique<const Steps>(data, log);
-  missingBindings_ = log.missing();
-  if (log.stopped()) return false;
+  bool bound = false;
+  auto steps = buildSteps<Steps>(bound, data);
+  if (!bound) return false;
 
   appendFields(inputEpisodeFields_, {item::Age, item::AEPatGroup, item::Invest, item::Treat});
   appendFields(outputEpisodeFields_, {item::HRG});

@@ -34,12 +34,11 @@ NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
 
 bool NACProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
-  BindingLog log(Code());
-  auto steps = std::make_unique<const Steps>(data, log);
-  missingBindings_ = log.missing();
+  bool bound = false;
+  auto steps = buildSteps<Steps>(bound, data);
   // A mode with a step left unbound would answer without output fields (they are appended last):
   // it keeps no steps and refuses requests instead.
-  if (log.stopped()) return false;
+  if (!bound) return false;
   appendFields(inputEpisodeFields_, {item::Age, item::SEX, item::MAINSPEF, item::TRETSPEF,
                                      item::FIRSTATT, item::Procedure});
   appendFields(outputEpisodeFields_, {item::HRG, item::GroupingMethodFlag, item::DGVP,

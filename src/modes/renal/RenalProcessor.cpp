@@ -34,10 +34,9 @@ RenalProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
 
 bool RenalProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
-  BindingLog log(Code());
-  auto steps = std::make_unique<const Steps>(data, log);
-  missingBindings_ = log.missing();
-  if (log.stopped()) return false;
+  bool bound = false;
+  auto steps = buildSteps<Steps>(bound, data);
+  if (!bound) return false;
 
   appendFields(inputEpisodeFields_, {item::RenalMod, item::RenalSite, item::RenalAccess, item::HBV,
                                      item::HCV, item::HIV, item::Age});
