@@ -534,18 +534,22 @@ int runGroup(const Arguments& arguments) {
     }
   }
   if (stopSignal() != 0) return stopped(0);
+  // The modes of the records read so far, in the order met (--mode first when given).
   std::vector<const SchemaMode*> modesMet;
   if (!options.mode.empty()) modesMet.push_back(schema.findMode(options.mode));
+  std::vector<const SchemaMode*> rowModes;
   for (const GroupRequest& request : first) {
     const SchemaMode* mode = request.problem.empty() ? schema.findMode(request.mode) : nullptr;
-    if (mode != nullptr && std::find(modesMet.begin(), modesMet.end(), mode) == modesMet.end()) {
-      modesMet.push_back(mode);
+    for (auto* modes : {&modesMet, &rowModes}) {
+      if (mode != nullptr && std::find(modes->begin(), modes->end(), mode) == modes->end()) {
+        modes->push_back(mode);
+      }
     }
   }
+  if (rowModes.empty() && !options.mode.empty()) rowModes = modesMet;
 
-  if (csvInput && !modesMet.empty()) {
-    const std::vector<std::string> warnings =
-        checkHeader(feeder.layout(), schema, *modesMet.front(), options.applySchema);
+  if (csvInput && !rowModes.empty()) {
+    const std::vector<std::string> warnings = checkHeader(feeder.layout(), rowModes, options.applySchema);
     for (const std::string& warning : warnings) {
       printError((options.strict ? "the input " : "warning: the input ") + inputName + ": " + warning);
     }
