@@ -120,7 +120,7 @@ std::string errorText(const rapidjson::Value& error) {
 
 bool digestResponse(char* responseText, std::size_t length, const ResponseSinks& sinks,
                     GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool,
-                    const std::string* mode) {
+                    ModeCounts* modeCounts) {
   if (sinks.jsonLines != nullptr) {
     sinks.jsonLines->append(responseText, length);
     *sinks.jsonLines += '\n';
@@ -134,7 +134,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
 
   ModeCounts ignored;
-  ModeCounts& byMode = mode != nullptr ? summary.modes[*mode] : ignored;
+  ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;
   const bool spellSuccess = flag(scratch);
   ++summary.spellsRead;
   ++byMode.spellsRead;
