@@ -154,24 +154,23 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.String(facts.input.c_str(), static_cast<rapidjson::SizeType>(facts.input.size()));
   writer.Key("dataFolder");
   writer.String(facts.dataFolder.c_str(), static_cast<rapidjson::SizeType>(facts.dataFolder.size()));
-  counts("spells", s.spellsRead, s.spellsGrouped, s.spellsFailed);
-  counts("episodes", s.episodesRead, s.episodesGrouped, s.episodesFailed);
-  writer.Key("groupedWithoutHrg");
-  writer.Uint64(s.groupedWithoutHrg);
-  writer.Key("failedWithoutError");
-  writer.Uint64(s.failedWithoutError);
-  writer.Key("modes");
-  writer.StartObject();
-  for (const auto& [mode, m] : s.modes) {
-    if (m.spellsRead == 0) continue;
-    string(mode);
-    writer.StartObject();
+  // The members of one ModeCounts, in the object being written.
+  auto modeCounts = [&](const ModeCounts& m) {
     counts("spells", m.spellsRead, m.spellsGrouped, m.spellsFailed);
     counts("episodes", m.episodesRead, m.episodesGrouped, m.episodesFailed);
     writer.Key("groupedWithoutHrg");
     writer.Uint64(m.groupedWithoutHrg);
     writer.Key("failedWithoutError");
     writer.Uint64(m.failedWithoutError);
+  };
+  modeCounts(s);
+  writer.Key("modes");
+  writer.StartObject();
+  for (const auto& [mode, m] : s.modes) {
+    if (m.spellsRead == 0) continue;
+    string(mode);
+    writer.StartObject();
+    modeCounts(m);
     writer.EndObject();
   }
   writer.EndObject();
