@@ -258,7 +258,7 @@ TEST(GroupCommand, MalformedCsvRowsAreNamedAndTheOtherSpellsGrouped) {
             "E3,1,true,VE13Z,,\n");
   EXPECT_NE(result.err.find("line 3: the row has 5 fields, the header 7"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("line 5: the row has an empty SpellId"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("line 6: a quoted field is never closed"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("line 6: a quoted field opened on line 6 is never closed; the record (line 6 at the end of the input, 1 line) is not sent"), std::string::npos) << result.err;
 }
 
 // Quoted cells keep their commas and doubled quotes, CRLF line ends are accepted, and output
@@ -362,7 +362,7 @@ TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
       {{"group", "--data", folder.path() + "nowhere", input}, 1, "nowhere/ does not exist"},
       {{"group", "--data", folder.path(), input}, 1, "lacks ValidationLists.csv.enc"},
       {{"group", "--data", kDemoData, folder.path() + "missing.jsonl"}, 1,
-       "the input file " + folder.path() + "missing.jsonl does not exist"},
+       "cannot read the input file " + folder.path() + "missing.jsonl: no such file or folder"},
       {{"group", "--data", kDemoData, "--mode", "RENAL", input}, 2, "unknown mode 'RENAL'"},
       {{"group", "--data", kDemoData, folder.path() + "in.txt"}, 2, "use --format csv|jsonl"},
       {{"group", "--data", kDemoData, "--jobs", "0", input}, 2, "--jobs needs a number"},

@@ -30,6 +30,21 @@ bool splitNumbered(const std::string& name, std::string& base, std::size_t& inde
   return true;
 }
 
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  const std::string left = trimmed(a);
+  if (left.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
 void upper(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
@@ -158,8 +173,9 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
   group_ = -1;
   std::set<std::string> seen;
   for (std::size_t i = 0; i < header.size(); ++i) {
-    const std::string& name = header[i];
+    const std::string name = trimmed(header[i]);
     CsvColumn column;
+    column.name = name;
     if (name.empty()) {
       column.kind = CsvColumn::Kind::Ignored;
       columns_.push_back(std::move(column));
@@ -182,7 +198,7 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
     } else if (schema.isArrayField(name)) {
       column.kind = CsvColumn::Kind::ArrayJoined;
       column.item = name;
-    } else if (splitNumbered(name, base, index)) {
+    } else if (splitNumbered(name, base, index) && schema.isArrayField(base)) {
       column.kind = CsvColumn::Kind::ArrayElement;
       column.item = base;
       column.index = index;
@@ -193,9 +209,105 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
   }
   if (spellId_ < 0) {
     error = "has no \"SpellId\" column in its header";
+    for (const CsvColumn& column : columns_) {
+      if (sameIgnoringCase(column.name, "SpellId")) error += " (did you mean SpellId for " + column.name + "?)";
+    }
     return false;
   }
   return true;
+}
+
+std::vector<std::string> checkHeader(const CsvLayout& layout, const PluginSchema& schema,
+                                     const SchemaMode& mode, bool applySchema) {
+  std::vector<std::string> warnings;
+  auto isInput = [](const SchemaMode& m, const std::string& item, bool array) {
+    for (const SchemaField& field : m.inputEpisode) {
+      if (field.name == item && field.isArray() == array) return true;
+    }
+    return false;
+  };
+  // The field a misspelt name means: equal but for case and surrounding spaces.
+  auto meant = [&](const std::string& name) -> std::string {
+    std::string base;
+    std::size_t index = 0;
+    const bool numbered = splitNumbered(name, base, index);
+    for (const char* fixed : {"SpellId", "Id", "Group"}) {
+      if (sameIgnoringCase(name, fixed)) return fixed;
+    }
+    for (const SchemaField& field : mode.inputEpisode) {
+      if (sameIgnoringCase(name, field.name)) return field.name;
+      if (numbered && field.isArray() && sameIgnoringCase(base, field.name)) {
+        return field.name + name.substr(name.rfind('_'));
+      }
+    }
+    return std::string();
+  };
+  const bool severalModes = layout.hasGroup();
+  for (const CsvColumn& column : layout.columns()) {
+    bool known = true;
+    switch (column.kind) {
+      case CsvColumn::Kind::Scalar:
+      case CsvColumn::Kind::ArrayJoined:
+      case CsvColumn::Kind::ArrayElement: {
+        const bool array = column.kind != CsvColumn::Kind::Scalar;
+        known = isInput(mode, column.item, array);
+        if (!known && severalModes) {
+          for (const SchemaMode& other : schema.modes) known = known || isInput(other, column.item, array);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (known) continue;
+    std::string warning = "column " + column.name + " is not an input field of " +
+                          (severalModes ? std::string("any mode") : mode.name);
+    const std::string field = meant(column.name);
+    if (!field.empty()) warning += "; did you mean " + field + "?";
+    warnings.push_back(std::move(warning));
+  }
+
+  std::vector<const SchemaField*> missing;
+  for (const SchemaField& field : mode.inputEpisode) {
+    const std::string* required = field.attribute("required");
+    if (required == nullptr || *required != "true") continue;
+    bool fed = false;
+    for (const CsvColumn& column : layout.columns()) {
+      fed = fed || (field.name == "Id" ? column.kind == CsvColumn::Kind::EpisodeId
+                                       : column.kind != CsvColumn::Kind::Ignored &&
+                                             column.kind != CsvColumn::Kind::SpellId &&
+                                             column.kind != CsvColumn::Kind::EpisodeId &&
+                                             column.kind != CsvColumn::Kind::Group &&
+                                             column.item == field.name);
+    }
+    if (!fed) missing.push_back(&field);
+  }
+  if (!missing.empty()) {
+    std::string names;
+    std::string defaults;
+    std::string withoutDefault;
+    for (const SchemaField* field : missing) {
+      names += (names.empty() ? "" : ", ") + field->name;
+      const std::string* value = field->isArray() ? nullptr : field->attribute("default");
+      if (value != nullptr) {
+        defaults += (defaults.empty() ? "" : ", ") + field->name + " " + *value;
+      } else {
+        withoutDefault += (withoutDefault.empty() ? "" : ", ") + field->name;
+      }
+    }
+    std::string warning = "the header has no column for the required " +
+                          std::string(missing.size() == 1 ? "field " : "fields ") + names + " of " +
+                          mode.name;
+    if (applySchema) {
+      if (!defaults.empty()) warning += "; the default is used for every row (" + defaults + ")";
+      if (!withoutDefault.empty()) warning += "; " + withoutDefault + " has no default and is missing in every row";
+    } else {
+      warning += "; it is missing in every row";
+      if (!defaults.empty()) warning += " (--apply-schema would use the defaults: " + defaults + ")";
+    }
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
 }
 
 const std::string& CsvLayout::spellId(const std::vector<std::string>& row) const {

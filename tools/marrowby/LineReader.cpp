@@ -1,5 +1,6 @@
 #include "LineReader.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace marrowby::cli {
@@ -9,11 +10,15 @@ LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
 
 bool LineReader::fill() {
   if (atEnd_) return false;
+  errno = 0;
   end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   position_ = 0;
   if (end_ == 0) {
     atEnd_ = true;
-    if (std::ferror(file_)) failed_ = true;
+    if (std::ferror(file_)) {
+      failed_ = true;
+      error_ = errno;
+    }
     return false;
   }
   return true;
@@ -54,8 +59,9 @@ bool LineReader::next(std::string& line) {
   return true;
 }
 
-void LineReader::trim(std::string& line) const {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+void LineReader::trim(std::string& line) {
+  carriageReturn_ = !line.empty() && line.back() == '\r';
+  if (carriageReturn_) line.pop_back();
   // Spreadsheet programs start a UTF-8 file with a byte order mark; it is not part of the text.
   static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
   if (lineNumber_ == 1 && line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);

@@ -25,14 +25,18 @@ class LineReader {
   std::uint64_t lineNumber() const { return lineNumber_; }
   // True when the line last returned was cut because it exceeded kMaxLineLength.
   bool tooLong() const { return tooLong_; }
+  // True when the line last returned ended in a carriage return and a line feed.
+  bool endedWithCarriageReturn() const { return carriageReturn_; }
   // Bytes consumed so far, for progress.
   std::uint64_t bytesRead() const { return bytesRead_; }
   bool failed() const { return failed_; }
+  // The system's error number of the failed read (0 when none).
+  int error() const { return error_; }
 
  private:
   bool fill();
   // Drops the carriage return before the line feed, and a byte order mark starting the input.
-  void trim(std::string& line) const;
+  void trim(std::string& line);
   std::FILE* file_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
@@ -40,8 +44,10 @@ class LineReader {
   std::uint64_t lineNumber_ = 0;
   std::uint64_t bytesRead_ = 0;
   bool tooLong_ = false;
+  bool carriageReturn_ = false;
   bool atEnd_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace marrowby::cli

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,8 +34,8 @@ OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::fail(const std::string& action, int error) {
   if (!problem_.empty()) return;
-  problem_ = standardOutput_ ? action + " to standard output: " + std::string(std::strerror(error))
-                             : action + " " + what_ + " " + name_ + ": " + std::string(std::strerror(error));
+  problem_ = standardOutput_ ? action + " to standard output: " + reasonOf(error)
+                             : action + " " + what_ + " " + name_ + ": " + reasonOf(error);
 }
 
 bool OutputFile::open(const std::string& path, const std::string& what) {
