@@ -88,7 +88,10 @@ struct GroupPipeline::Batch {
   std::vector<GroupRequest> requests;
   std::string output;
   std::string spellsOutput;
+  std::string unbundledOutput;
+  std::string errorsOutput;
   GroupSummary summary;
+  ReportTally tally;
   std::vector<std::string> problems;
   // Modes met whose output fields the CSV columns lack, with the line of their first record.
   std::vector<std::pair<std::string, std::uint64_t>> uncoveredModes;
@@ -98,7 +101,10 @@ struct GroupPipeline::Batch {
     requests.clear();
     output.clear();
     spellsOutput.clear();
+    unbundledOutput.clear();
+    errorsOutput.clear();
     summary = GroupSummary();
+    tally = ReportTally();
     problems.clear();
     uncoveredModes.clear();
   }
@@ -121,6 +127,7 @@ struct GroupPipeline::Shared {
   std::thread writer;
   // Owned by the writer thread until it has been joined.
   GroupSummary summary;
+  ReportTally tally;
   std::atomic<bool> writeFailed{false};
 };
 
@@ -196,6 +203,9 @@ void GroupPipeline::work() {
       sinks.jsonLines = &batch->output;
     }
     if (settings_.spellsOutput != nullptr) sinks.spellRows = &batch->spellsOutput;
+    if (settings_.unbundledOutput != nullptr) sinks.unbundledRows = &batch->unbundledOutput;
+    if (settings_.errorsOutput != nullptr) sinks.errorRows = &batch->errorsOutput;
+    if (settings_.report) sinks.tally = &batch->tally;
     for (GroupRequest& item : batch->requests) {
       if (!item.warning.empty()) {
         batch->problems.push_back(lineMessage(settings_.inputName, item.line, item.warning));
@@ -281,6 +291,8 @@ void GroupPipeline::write() {
     };
     put(settings_.output, batch->output);
     put(settings_.spellsOutput, batch->spellsOutput);
+    put(settings_.unbundledOutput, batch->unbundledOutput);
+    put(settings_.errorsOutput, batch->errorsOutput);
     if ((!batch->problems.empty() || !batch->uncoveredModes.empty()) && progressShown) {
       std::fputs("\r\033[K", stderr);
       progressShown = false;
@@ -300,6 +312,7 @@ void GroupPipeline::write() {
                  stderr);
     }
     shared_->summary.merge(batch->summary);
+    if (settings_.report) shared_->tally.merge(batch->tally);
     const std::uint64_t bytesRead = batch->bytesRead;
     {
       std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -349,5 +362,7 @@ bool GroupPipeline::finish(GroupSummary& summary) {
 }
 
 bool GroupPipeline::failed() const { return shared_->writeFailed; }
+
+const ReportTally& GroupPipeline::tally() const { return shared_->tally; }
 
 }  // namespace marrowby::cli

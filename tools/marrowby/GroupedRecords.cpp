@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "AnswerFields.h"
 #include "ResponseOutput.h"
 
 namespace marrowby::cli {
@@ -30,25 +31,11 @@ std::string joinErrors(std::string episodeErrors, const std::string& spellErrors
   return episodeErrors + "spell: " + spellErrors;
 }
 
-std::string jsonText(const rapidjson::Value& value) {
-  if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
-  std::string joined;
-  if (value.IsArray()) {
-    bool first = true;
-    for (const rapidjson::Value& element : value.GetArray()) {
-      if (!first) joined += ';';
-      first = false;
-      if (element.IsString()) joined.append(element.GetString(), element.GetStringLength());
-    }
-  }
-  return joined;
-}
-
 std::string errorsOf(const rapidjson::Value& object) {
   std::string joined;
-  auto member = object.FindMember("Errors");
-  if (member == object.MemberEnd() || !member->value.IsArray()) return joined;
-  for (const rapidjson::Value& error : member->value.GetArray()) {
+  const rapidjson::Value* errors = memberErrors(object);
+  if (errors == nullptr) return joined;
+  for (const rapidjson::Value& error : errors->GetArray()) {
     if (!joined.empty()) joined += "; ";
     joined += errorText(error);
   }
@@ -234,14 +221,14 @@ bool GroupedRecordReader::nextJsonLine() {
     for (const auto& member : episode.GetObject()) {
       const std::string name(member.name.GetString(), member.name.GetStringLength());
       if (name == "Id") {
-        record.id = jsonText(member.value);
+        record.id = valueText(member.value);
       } else if (name == "Success") {
         record.success = member.value.IsBool() && member.value.GetBool();
       } else if (name == "HRG") {
-        record.hrg = jsonText(member.value);
+        record.hrg = valueText(member.value);
       } else if (name != "Errors") {
         names.push_back(name);
-        std::string value = jsonText(member.value);
+        std::string value = valueText(member.value);
         if (!value.empty()) record.fields.emplace_back(name, std::move(value));
       }
     }

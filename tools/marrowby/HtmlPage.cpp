@@ -30,6 +30,8 @@ h3 { font-size: 15px; margin: 18px 0 6px; color: #334e68; }
 .figure-row { display: flex; flex-wrap: wrap; gap: 24px; align-items: flex-start; }
 .figure-row .picture { flex: 0 1 560px; min-width: 320px; }
 .figure-row .numbers { flex: 1 1 300px; max-height: 420px; overflow: auto; }
+.figure-row.below { flex-direction: column; align-items: stretch; }
+.figure-row.below .numbers { flex: none; width: 100%; }
 svg.chart { display: block; max-width: 100%; height: auto; font-size: 12px; }
 svg.chart .bar rect { fill: var(--bar); }
 svg.chart text { fill: var(--ink); }
@@ -126,8 +128,10 @@ void HtmlPage::tiles(const std::vector<std::pair<std::string, std::string>>& til
   body_ += "</div>\n";
 }
 
-void HtmlPage::figure(const std::string& heading, const std::string& svg, const HtmlTable& numbers) {
-  body_ += "<h3>" + escapeHtml(heading) + "</h3><div class=\"figure-row\"><div class=\"picture\">" +
+void HtmlPage::figure(const std::string& heading, const std::string& svg, const HtmlTable& numbers,
+                      Layout layout) {
+  body_ += "<h3>" + escapeHtml(heading) + "</h3><div class=\"figure-row" +
+           (layout == kTableBelow ? " below" : "") + "\"><div class=\"picture\">" +
            svg + "</div><div class=\"numbers\">" + tableHtml(numbers) + "</div></div>\n";
 }
 

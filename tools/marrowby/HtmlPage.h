@@ -29,8 +29,10 @@ class HtmlPage {
   void section(const std::string& heading, const std::string& id);
   // Figures as labelled tiles ("records read  1,234").
   void tiles(const std::vector<std::pair<std::string, std::string>>& tiles);
-  // A chart with the table of its numbers beside it.
-  void figure(const std::string& heading, const std::string& svg, const HtmlTable& numbers);
+  // A chart with the table of its numbers beside it, or below it (for a wide table).
+  enum Layout { kTableBeside, kTableBelow };
+  void figure(const std::string& heading, const std::string& svg, const HtmlTable& numbers,
+              Layout layout = kTableBeside);
   // A table on its own, under a heading.
   void table(const std::string& heading, const HtmlTable& table);
   // Name and value pairs as a definition list.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CsvReader.h"
+#include "LongOutputs.h"
 
 namespace marrowby::cli {
 
@@ -133,6 +134,11 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   auto episodes = scratch.FindMember("Episodes");
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
 
+  if (sinks.unbundledRows != nullptr || sinks.errorRows != nullptr) {
+    appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
+                   sinks.shape != nullptr ? sinks.shape->delimiter() : ',');
+  }
+  if (sinks.tally != nullptr) sinks.tally->add(scratch, mode != nullptr ? *mode : std::string());
   ModeCounts ignored;
   ModeCounts& byMode = mode != nullptr ? summary.modes[*mode] : ignored;
   const bool spellSuccess = flag(scratch);

@@ -9,6 +9,7 @@
 
 #include "GroupSummary.h"
 #include "PluginSchema.h"
+#include "ReportTally.h"
 
 namespace marrowby::cli {
 
@@ -40,6 +41,9 @@ struct ResponseSinks {
   std::string* episodeRows = nullptr; // receives CSV rows, with shape
   std::string* spellRows = nullptr;
   const CsvOutputShape* shape = nullptr;
+  std::string* unbundledRows = nullptr;  // one CSV row per unbundled HRG (LongOutputs.h)
+  std::string* errorRows = nullptr;      // one CSV row per error
+  ReportTally* tally = nullptr;          // the figures of the grouping report
 };
 
 // Counts and writes one response; mode, when given, is the "Group" of its request, under which

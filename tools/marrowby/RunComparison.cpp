@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ModeOrder.h"
+
 namespace marrowby::cli {
 
 namespace {
 
 constexpr std::size_t kListedMoves = 20;
-
-// The order in which the schema lists the modes.
-int modeRank(const std::string& mode) {
-  static const char* const kOrder[] = {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
-  for (int i = 0; i < 7; ++i) {
-    if (mode == kOrder[i]) return i;
-  }
-  return mode.empty() ? 9 : 8;
-}
 
 std::string countLine(const char* label, std::uint64_t count) {
   char line[96];

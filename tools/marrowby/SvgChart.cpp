@@ -30,7 +30,7 @@ std::string open(const std::string& title, int height, const char* kind) {
 
 std::string valueText(const ChartBar& bar) {
   std::string text = groupedNumber(bar.value);
-  if (!bar.note.empty()) text += "  " + bar.note;
+  if (!bar.note.empty()) text += " (" + bar.note + ")";
   return text;
 }
 
@@ -48,7 +48,9 @@ std::string horizontalBarChart(const std::string& title, const std::vector<Chart
     longest = std::max(longest, bar.label.size());
     largest = std::max(largest, bar.value);
   }
-  const int labelWidth = std::min<int>(220, static_cast<int>(longest) * kCharWidth + 12);
+  const int labelWidth = std::min<int>(290, static_cast<int>(longest) * kCharWidth + 12);
+  // A longer label is cut to fit; the whole of it is the bar's tooltip (and in the table beside).
+  const std::size_t fits = static_cast<std::size_t>((labelWidth - 12) / kCharWidth);
   const int valueWidth = 120;
   const int barSpace = kWidth - labelWidth - valueWidth;
   const int height = std::max<int>(kRow, static_cast<int>(bars.size()) * kRow) + 4;
@@ -58,9 +60,11 @@ std::string horizontalBarChart(const std::string& title, const std::vector<Chart
     const double width = largest == 0 ? 0.0 : barSpace * static_cast<double>(bar.value) / largest;
     const int top = static_cast<int>(i) * kRow + 2;
     const std::string middle = std::to_string(top + kBarHeight - 3);
-    svg += barGroup(bar);
+    const std::string label =
+        bar.label.size() <= fits ? bar.label : bar.label.substr(0, fits - 1) + "\u2026";
+    svg += barGroup(bar) + "<title>" + escapeHtml(bar.label + ": " + valueText(bar)) + "</title>";
     svg += "<text class=\"label\" x=\"" + std::to_string(labelWidth - 6) + "\" y=\"" + middle +
-           "\" text-anchor=\"end\">" + escapeHtml(bar.label) + "</text>";
+           "\" text-anchor=\"end\">" + escapeHtml(label) + "</text>";
     svg += "<rect x=\"" + std::to_string(labelWidth) + "\" y=\"" + std::to_string(top) +
            "\" width=\"" + number(std::max(width, bar.value > 0 ? 1.0 : 0.0)) + "\" height=\"" +
            std::to_string(kBarHeight) + "\" rx=\"2\"/>";
