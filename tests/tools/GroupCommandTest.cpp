@@ -4,47 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "GroupToolSupport.h"
 #include "support/TableFixture.h"
-#include "support/ToolRunner.h"
 
 namespace marrowby {
 namespace {
 
+using testing::group;
+using testing::kDemoData;
+using testing::kRequests;
+using testing::kTool;
+using testing::lines;
+using testing::readFile;
 using testing::runTool;
 using testing::TempFolder;
 using testing::ToolResult;
-
-const std::string kTool = MARROWBY_TOOL_PATH;
-const std::string kDemoData = std::string(MARROWBY_BINARY_DIR) + "/data/demo/";
-const std::string kRequests = std::string(MARROWBY_SOURCE_DIR) + "/data/demo/requests/";
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-ToolResult group(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {"group", "--data", kDemoData};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  return runTool(kTool, all);
-}
+using testing::writeFile;
 
 struct Case {
   std::string request;

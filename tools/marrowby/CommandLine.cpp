@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,19 +97,24 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
   std::string key;
   std::string source;
   if (keyFile) {
-    std::error_code fsError;
-    if (std::filesystem::is_directory(*keyFile, fsError)) {
-      printError("the key file " + *keyFile + " is a folder, not a file");
+    struct stat info {};
+    if (stat(keyFile->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      printError("cannot read the key file " + *keyFile + ": it is a folder, not a file");
       return std::nullopt;
     }
-    std::ifstream in(*keyFile, std::ios::binary);
-    if (!in) {
-      printError("cannot read the key file " + *keyFile);
+    std::FILE* in = std::fopen(keyFile->c_str(), "rb");
+    if (in == nullptr) {
+      printError("cannot read the key file " + *keyFile + ": " + reasonOf(errno));
       return std::nullopt;
     }
-    key.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      printError("cannot read the key file " + *keyFile);
+    char chunk[256];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) key.append(chunk, got);
+    const bool bad = std::ferror(in) != 0;
+    const int why = errno;
+    std::fclose(in);
+    if (bad) {
+      printError("cannot read the key file " + *keyFile + ": " + reasonOf(why));
       return std::nullopt;
     }
     // Editors end the file with a line end; it is not part of the key.

@@ -217,95 +217,99 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
   return true;
 }
 
-std::vector<std::string> checkHeader(const CsvLayout& layout, const PluginSchema& schema,
-                                     const SchemaMode& mode, bool applySchema) {
-  std::vector<std::string> warnings;
-  auto isInput = [](const SchemaMode& m, const std::string& item, bool array) {
-    for (const SchemaField& field : m.inputEpisode) {
-      if (field.name == item && field.isArray() == array) return true;
-    }
-    return false;
-  };
-  // The field a misspelt name means: equal but for case and surrounding spaces.
-  auto meant = [&](const std::string& name) -> std::string {
-    std::string base;
-    std::size_t index = 0;
-    const bool numbered = splitNumbered(name, base, index);
-    for (const char* fixed : {"SpellId", "Id", "Group"}) {
-      if (sameIgnoringCase(name, fixed)) return fixed;
-    }
-    for (const SchemaField& field : mode.inputEpisode) {
+namespace {
+
+bool isInput(const SchemaMode& mode, const std::string& item, bool array) {
+  for (const SchemaField& field : mode.inputEpisode) {
+    if (field.name == item && field.isArray() == array) return true;
+  }
+  return false;
+}
+
+// The field a misspelt column name means: equal but for case and surrounding spaces.
+std::string fieldMeant(const std::string& name, const std::vector<const SchemaMode*>& modes) {
+  std::string base;
+  std::size_t index = 0;
+  const bool numbered = splitNumbered(name, base, index);
+  for (const char* fixed : {"SpellId", "Id", "Group"}) {
+    if (sameIgnoringCase(name, fixed)) return fixed;
+  }
+  for (const SchemaMode* mode : modes) {
+    for (const SchemaField& field : mode->inputEpisode) {
       if (sameIgnoringCase(name, field.name)) return field.name;
       if (numbered && field.isArray() && sameIgnoringCase(base, field.name)) {
         return field.name + name.substr(name.rfind('_'));
       }
     }
-    return std::string();
-  };
-  const bool severalModes = layout.hasGroup();
-  for (const CsvColumn& column : layout.columns()) {
-    bool known = true;
-    switch (column.kind) {
-      case CsvColumn::Kind::Scalar:
-      case CsvColumn::Kind::ArrayJoined:
-      case CsvColumn::Kind::ArrayElement: {
-        const bool array = column.kind != CsvColumn::Kind::Scalar;
-        known = isInput(mode, column.item, array);
-        if (!known && severalModes) {
-          for (const SchemaMode& other : schema.modes) known = known || isInput(other, column.item, array);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    if (known) continue;
-    std::string warning = "column " + column.name + " is not an input field of " +
-                          (severalModes ? std::string("any mode") : mode.name);
-    const std::string field = meant(column.name);
-    if (!field.empty()) warning += "; did you mean " + field + "?";
-    warnings.push_back(std::move(warning));
   }
+  return std::string();
+}
 
+// The warning about the required fields of mode that no column feeds, or "".
+std::string missingRequired(const CsvLayout& layout, const SchemaMode& mode, bool applySchema) {
   std::vector<const SchemaField*> missing;
   for (const SchemaField& field : mode.inputEpisode) {
     const std::string* required = field.attribute("required");
     if (required == nullptr || *required != "true") continue;
     bool fed = false;
     for (const CsvColumn& column : layout.columns()) {
+      const bool feedsItem = column.kind == CsvColumn::Kind::Scalar ||
+                             column.kind == CsvColumn::Kind::ArrayElement ||
+                             column.kind == CsvColumn::Kind::ArrayJoined;
       fed = fed || (field.name == "Id" ? column.kind == CsvColumn::Kind::EpisodeId
-                                       : column.kind != CsvColumn::Kind::Ignored &&
-                                             column.kind != CsvColumn::Kind::SpellId &&
-                                             column.kind != CsvColumn::Kind::EpisodeId &&
-                                             column.kind != CsvColumn::Kind::Group &&
-                                             column.item == field.name);
+                                       : feedsItem && column.item == field.name);
     }
     if (!fed) missing.push_back(&field);
   }
-  if (!missing.empty()) {
-    std::string names;
-    std::string defaults;
-    std::string withoutDefault;
-    for (const SchemaField* field : missing) {
-      names += (names.empty() ? "" : ", ") + field->name;
-      const std::string* value = field->isArray() ? nullptr : field->attribute("default");
-      if (value != nullptr) {
-        defaults += (defaults.empty() ? "" : ", ") + field->name + " " + *value;
-      } else {
-        withoutDefault += (withoutDefault.empty() ? "" : ", ") + field->name;
-      }
-    }
-    std::string warning = "the header has no column for the required " +
-                          std::string(missing.size() == 1 ? "field " : "fields ") + names + " of " +
-                          mode.name;
-    if (applySchema) {
-      if (!defaults.empty()) warning += "; the default is used for every row (" + defaults + ")";
-      if (!withoutDefault.empty()) warning += "; " + withoutDefault + " has no default and is missing in every row";
+  if (missing.empty()) return std::string();
+  std::string names;
+  std::string defaults;
+  std::string withoutDefault;
+  for (const SchemaField* field : missing) {
+    names += (names.empty() ? "" : ", ") + field->name;
+    const std::string* value = field->isArray() ? nullptr : field->attribute("default");
+    if (value != nullptr) {
+      defaults += (defaults.empty() ? "" : ", ") + field->name + " " + *value;
     } else {
-      warning += "; it is missing in every row";
-      if (!defaults.empty()) warning += " (--apply-schema would use the defaults: " + defaults + ")";
+      withoutDefault += (withoutDefault.empty() ? "" : ", ") + field->name;
     }
+  }
+  std::string warning = "the header has no column for the required " +
+                        std::string(missing.size() == 1 ? "field " : "fields ") + names + " of " + mode.name;
+  if (applySchema) {
+    if (!defaults.empty()) warning += "; the default is used for every row (" + defaults + ")";
+    if (!withoutDefault.empty()) warning += "; " + withoutDefault + " has no default and is missing in every row";
+  } else {
+    warning += missing.size() == 1 ? "; it is missing in every row" : "; they are missing in every row";
+    if (!defaults.empty()) warning += " (--apply-schema uses the defaults: " + defaults + ")";
+  }
+  return warning;
+}
+
+}  // namespace
+
+std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
+                                     bool applySchema) {
+  std::vector<std::string> warnings;
+  std::string modeNames;
+  for (const SchemaMode* mode : modes) modeNames += (modeNames.empty() ? "" : " or ") + mode->name;
+  for (const CsvColumn& column : layout.columns()) {
+    const bool feedsItem = column.kind == CsvColumn::Kind::Scalar ||
+                           column.kind == CsvColumn::Kind::ArrayElement ||
+                           column.kind == CsvColumn::Kind::ArrayJoined;
+    if (!feedsItem) continue;
+    const bool array = column.kind != CsvColumn::Kind::Scalar;
+    bool known = false;
+    for (const SchemaMode* mode : modes) known = known || isInput(*mode, column.item, array);
+    if (known) continue;
+    std::string warning = "column " + column.name + " is not an input field of " + modeNames;
+    const std::string field = fieldMeant(column.name, modes);
+    if (!field.empty()) warning += "; did you mean " + field + "?";
     warnings.push_back(std::move(warning));
+  }
+  for (const SchemaMode* mode : modes) {
+    std::string warning = missingRequired(layout, *mode, applySchema);
+    if (!warning.empty()) warnings.push_back(std::move(warning));
   }
   return warnings;
 }

@@ -43,12 +43,13 @@ class CsvLayout {
 };
 
 // The problems of a header that do not stop the run, one text each: columns that are no input
-// field of the mode (with the field meant, when one matches but for case and spaces), and the
-// required fields of the mode that have no column. With a Group column the rows may be of several
-// modes, and a column counts when it is an input field of any of them. applySchema tells whether
+// field of the modes (with the field meant, when one matches but for case and spaces), and, per
+// mode, the required fields that have no column. modes are those of the rows (a Group column may
+// mix them); a column counts when it is an input field of any of them. applySchema tells whether
 // the defaults of the missing fields are used.
-std::vector<std::string> checkHeader(const CsvLayout& layout, const PluginSchema& schema,
-                                     const SchemaMode& mode, bool applySchema);
+// REQUIRES: modes is not empty and holds no null.
+std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
+                                     bool applySchema);
 
 // One spell read from consecutive rows.
 struct CsvSpell {

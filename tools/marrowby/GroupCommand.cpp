@@ -58,6 +58,7 @@ const char* const kGroupHelp =
     "  --output-format csv|jsonl\n"
     "                       the output format (default: from the output file name,\n"
     "                       else the input format)\n"
+    "  --delimiter ,|;|tab  the delimiter of CSV input and output (default ',')\n"
     "  --spells FILE        also write one CSV row per spell with the spell fields\n"
     "  --summary FILE       also write the summary as JSON to FILE\n"
     "  --report FILE.html   also write the grouping report: one self-contained HTML\n"
@@ -67,19 +68,25 @@ const char* const kGroupHelp =
     "  --errors FILE        also write one CSV row per error: SpellId, Id, Level,\n"
     "                       Field, Index, Message, Value\n"
     "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
-    "  --jobs N             grouping threads (default: all cores)\n"
+    "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
+    "                       SpellId comes back after another spell (exit 3)\n"
+    "  --jobs N             grouping threads (default: the CPUs this process may use)\n"
     "  --plugin PATH        the plug-in to load (default: next to this program)\n"
     "  --key-file FILE      read the table key from FILE (else MARROWBY_TABLE_KEY)\n"
     "\n"
+    "One of -o, --spells and --summary may be '-' (standard output); the files are\n"
+    "written beside their targets and replace them only when the run ends well.\n"
+    "\n"
     "JSON lines: one request per line, sent exactly as read; blank lines are skipped.\n"
-    "CSV: a header, then one row per episode; the rows of one SpellId form a spell.\n"
-    "Columns: SpellId, Id, Group (or --mode) and the mode's input fields; a list\n"
-    "as Diagnosis_1, Diagnosis_2, ... or one Diagnosis cell of codes split by ';'.\n"
-    "An empty cell is an absent field.\n"
+    "CSV: a header, then one row per episode; the consecutive rows of one SpellId form\n"
+    "a spell. Columns: SpellId, Id, Group (or --mode) and the mode's input fields; a\n"
+    "list as Diagnosis_1, Diagnosis_2, ... or one Diagnosis cell of codes split by ';'.\n"
+    "An empty cell is an absent field. A field that starts with '\"' is quoted.\n"
     "\n"
     "Exit codes: 0 grouped; 3 grouped, but some records were malformed and not sent\n"
     "(each is named with its line number); 1 could not group (plug-in, data folder,\n"
-    "tables, input or output); 2 wrong command line.\n";
+    "tables, input or output); 2 wrong command line (or a header warning with\n"
+    "--strict); 130 and 143 stopped by SIGINT and SIGTERM.\n";
 
 struct GroupOptions {
   std::string data;
@@ -589,18 +596,22 @@ int runGroup(const Arguments& arguments) {
     }
   }
   if (stopSignal() != 0) return stopped(0);
+  // The modes of the records read so far, in the order met (--mode first when given).
   std::vector<const SchemaMode*> modesMet;
   if (!options.mode.empty()) modesMet.push_back(schema.findMode(options.mode));
+  std::vector<const SchemaMode*> rowModes;
   for (const GroupRequest& request : first) {
     const SchemaMode* mode = request.problem.empty() ? schema.findMode(request.mode) : nullptr;
-    if (mode != nullptr && std::find(modesMet.begin(), modesMet.end(), mode) == modesMet.end()) {
-      modesMet.push_back(mode);
+    for (auto* modes : {&modesMet, &rowModes}) {
+      if (mode != nullptr && std::find(modes->begin(), modes->end(), mode) == modes->end()) {
+        modes->push_back(mode);
+      }
     }
   }
+  if (rowModes.empty() && !options.mode.empty()) rowModes = modesMet;
 
-  if (csvInput && !modesMet.empty()) {
-    const std::vector<std::string> warnings =
-        checkHeader(feeder.layout(), schema, *modesMet.front(), options.applySchema);
+  if (csvInput && !rowModes.empty()) {
+    const std::vector<std::string> warnings = checkHeader(feeder.layout(), rowModes, options.applySchema);
     for (const std::string& warning : warnings) {
       printError((options.strict ? "the input " : "warning: the input ") + inputName + ": " + warning);
     }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace marrowby::cli {
 
 LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
@@ -10,15 +12,29 @@ LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
 
 bool LineReader::fill() {
   if (atEnd_) return false;
-  errno = 0;
-  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   position_ = 0;
-  if (end_ == 0) {
-    atEnd_ = true;
-    if (std::ferror(file_)) {
+  const int descriptor = fileno(file_);
+  if (descriptor < 0) {
+    // A stream without a descriptor (a memory stream).
+    errno = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (end_ == 0 && std::ferror(file_)) {
       failed_ = true;
       error_ = errno;
     }
+  } else {
+    // read() hands over what a pipe holds now, where fread() would wait for a whole buffer: the
+    // lines of a slow writer are grouped as they come. A signal that interrupts the wait ends the
+    // input as failed (EINTR), so that a stop request is never stuck in a read.
+    const ssize_t got = ::read(descriptor, buffer_.data(), buffer_.size());
+    if (got < 0) {
+      failed_ = true;
+      error_ = errno;
+    }
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  if (end_ == 0) {
+    atEnd_ = true;
     return false;
   }
   return true;

@@ -14,7 +14,8 @@ class LineReader {
   // Lines longer than this are skipped whole and reported as too long.
   static constexpr std::size_t kMaxLineLength = 64u << 20;
 
-  // REQUIRES: file stays open while the reader is used; the reader does not close it.
+  // REQUIRES: file stays open while the reader is used, and nothing else reads it (the reader
+  // reads its descriptor directly when it has one); the reader does not close it.
   explicit LineReader(std::FILE* file, std::size_t bufferSize = 1u << 20);
 
   // The next line without its line feed (and without a carriage return before it; the first one
