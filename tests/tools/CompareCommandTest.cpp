@@ -10,22 +10,15 @@
 #include <vector>
 
 #include "support/TableFixture.h"
-#include "support/ToolFiles.h"
 #include "support/ToolRunner.h"
+#include "GroupToolSupport.h"
 
 namespace marrowby {
 namespace {
 
-using testing::holds;
-using testing::readText;
-using testing::runTool;
-using testing::TempFolder;
-using testing::textLines;
-using testing::ToolResult;
-using testing::writeText;
+using namespace testing;
 
-const std::string kTool = MARROWBY_TOOL_PATH;
-const std::string kDemoData = std::string(MARROWBY_BINARY_DIR) + "/data/demo/";
+
 const std::string kDemoSource = std::string(MARROWBY_SOURCE_DIR) + "/data/demo/";
 const char* const kTables[] = {"ValidationLists", "Lists", "RuleDefs", "TriggerAndRulesToHrg",
                                "Combination", "Code"};
@@ -38,13 +31,13 @@ class CompareCommand : public ::testing::Test {
     // The altered release: one trigger row's HRG changed.
     std::filesystem::create_directories(dir + "release");
     for (const char* table : kTables) {
-      std::string text = readText(kDemoSource + table + ".csv");
+      std::string text = readFile(kDemoSource + table + ".csv");
       if (std::string(table) == "TriggerAndRulesToHrg") {
         const std::string row = "Core1,ICD,K297,Always,FD05B,";
-        ASSERT_TRUE(holds(text, row));
+        ASSERT_TRUE((occurrences(text, row) > 0));
         text.replace(text.find(row), row.size(), "Core1,ICD,K297,Always,FD05C,");
       }
-      writeText(dir + table + ".csv", text);
+      writeFile(dir + table + ".csv", text);
       ASSERT_EQ(runTool(kTool, {"tables", "encrypt", dir + table + ".csv",
                                 dir + "release/" + table + ".csv.enc"})
                     .exitCode,
@@ -79,7 +72,7 @@ ToolResult compare(const std::vector<std::string>& arguments) {
 TEST_F(CompareCommand, TheSameRunInBothFormatsIsUnchanged) {
   const ToolResult result = compare({path("old.csv"), path("old.jsonl")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_TRUE(holds(result.out, "\nAPC\n  records in both:          165\n  unchanged:                165\n"))
+  EXPECT_TRUE((occurrences(result.out, "\nAPC\n  records in both:          165\n  unchanged:                165\n") > 0))
       << result.out;
   EXPECT_EQ(result.err, "");
 }
@@ -88,7 +81,7 @@ TEST_F(CompareCommand, ATriggerRowChangedMovesItsRecords) {
   const ToolResult result = compare({path("old.jsonl"), path("new.jsonl"), "-o", path("changes.csv"),
                                      "--report", path("compare.html")});
   EXPECT_EQ(result.exitCode, 1) << result.err;
-  EXPECT_TRUE(holds(result.out,
+  EXPECT_TRUE((occurrences(result.out,
                     "  records in both:          165\n"
                     "  unchanged:                148\n"
                     "  HRG changed:               17\n"
@@ -96,32 +89,32 @@ TEST_F(CompareCommand, ATriggerRowChangedMovesItsRecords) {
                     "  only in OLD:                0\n"
                     "  only in NEW:                0\n"
                     "  most frequent HRG moves (OLD -> NEW):\n"
-                    "          17  FD05B -> FD05C\n"))
+                    "          17  FD05B -> FD05C\n") > 0))
       << result.out;
-  const std::vector<std::string> rows = textLines(readText(path("changes.csv")));
+  const std::vector<std::string> rows = lines(readFile(path("changes.csv")));
   ASSERT_EQ(rows.size(), 18u);
   EXPECT_EQ(rows[0], "SpellId,Id,Mode,Change,OldHRG,NewHRG,OldSuccess,NewSuccess,OldErrors,NewErrors");
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    EXPECT_TRUE(holds(rows[i], ",APC,changed,FD05B,FD05C,true,true,")) << rows[i];
+    EXPECT_TRUE((occurrences(rows[i], ",APC,changed,FD05B,FD05C,true,true,") > 0)) << rows[i];
   }
-  const std::string html = readText(path("compare.html"));
-  EXPECT_TRUE(holds(html, "data-label=\"FD05B \u2192 FD05C\" data-value=\"17\"")) << html;
+  const std::string html = readFile(path("compare.html"));
+  EXPECT_TRUE((occurrences(html, "data-label=\"FD05B \u2192 FD05C\" data-value=\"17\"") > 0)) << html;
 }
 
 TEST_F(CompareCommand, RecordsInAnotherOrderAreMatchedByKey) {
   // The answers of NEW in reverse order, without the first spell that did not move, and one spell
   // that OLD lacks.
-  std::vector<std::string> lines = textLines(readText(path("new.jsonl")));
-  auto dropped = std::find_if(lines.begin(), lines.end(),
-                              [](const std::string& line) { return !holds(line, "FD05C"); });
-  ASSERT_NE(dropped, lines.end());
+  std::vector<std::string> answers = lines(readFile(path("new.jsonl")));
+  auto dropped = std::find_if(answers.begin(), answers.end(),
+                              [](const std::string& line) { return !(occurrences(line, "FD05C") > 0); });
+  ASSERT_NE(dropped, answers.end());
   const std::string firstSpell = *dropped;
-  lines.erase(dropped);
-  std::reverse(lines.begin(), lines.end());
-  lines.push_back(R"({"Success":true,"Id":"EXTRA","Episodes":[{"Id":"1","Success":true,"HRG":"FD05B","SpellReportFlag":"1"}]})");
+  answers.erase(dropped);
+  std::reverse(answers.begin(), answers.end());
+  answers.push_back(R"({"Success":true,"Id":"EXTRA","Episodes":[{"Id":"1","Success":true,"HRG":"FD05B","SpellReportFlag":"1"}]})");
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  writeText(path("shuffled.jsonl"), text);
+  for (const std::string& line : answers) text += line + "\n";
+  writeFile(path("shuffled.jsonl"), text);
   std::size_t firstEpisodes = 0;  // every episode says "Success", and so does the spell
   for (std::size_t at = firstSpell.find("\"Success\""); at != std::string::npos;
        at = firstSpell.find("\"Success\"", at + 1)) {
@@ -131,21 +124,21 @@ TEST_F(CompareCommand, RecordsInAnotherOrderAreMatchedByKey) {
 
   const ToolResult result = compare({path("old.jsonl"), path("shuffled.jsonl"), "-o", path("moved.csv")});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(holds(result.out, "  HRG changed:               17\n")) << result.out;
-  EXPECT_TRUE(holds(result.out, "  only in OLD:" + std::string(17 - std::to_string(firstEpisodes).size(), ' ') +
-                                    std::to_string(firstEpisodes) + "\n  only in NEW:                1\n"))
+  EXPECT_TRUE((occurrences(result.out, "  HRG changed:               17\n") > 0)) << result.out;
+  EXPECT_TRUE((occurrences(result.out, "  only in OLD:" + std::string(17 - std::to_string(firstEpisodes).size(), ' ') +
+                                    std::to_string(firstEpisodes) + "\n  only in NEW:                1\n") > 0))
       << result.out;
-  EXPECT_EQ(textLines(result.err).size(), 1u) << result.err;
-  EXPECT_TRUE(holds(result.err, "do not hold the records in the same order")) << result.err;
-  const std::string changes = readText(path("moved.csv"));
-  EXPECT_TRUE(holds(changes, "EXTRA,1,APC,only in NEW,,FD05B,,true,,\n")) << changes;
-  EXPECT_TRUE(holds(changes, ",APC,only in OLD,")) << changes;
+  EXPECT_EQ(lines(result.err).size(), 1u) << result.err;
+  EXPECT_TRUE((occurrences(result.err, "do not hold the records in the same order") > 0)) << result.err;
+  const std::string changes = readFile(path("moved.csv"));
+  EXPECT_TRUE((occurrences(changes, "EXTRA,1,APC,only in NEW,,FD05B,,true,,\n") > 0)) << changes;
+  EXPECT_TRUE((occurrences(changes, ",APC,only in OLD,") > 0)) << changes;
 }
 
 TEST_F(CompareCommand, BadUsageAndUnreadableFilesExitWithTwo) {
-  writeText(path("no-key.csv"), "HRG,Success\nFD05B,true\n");
-  writeText(path("not-json.jsonl"), "{\"Success\":true,\"Id\":\"S\",\"Episodes\":[]}\nnot json\n");
-  writeText(path("short-row.csv"), "SpellId,Id,Success,HRG\nS1,1,true\n");
+  writeFile(path("no-key.csv"), "HRG,Success\nFD05B,true\n");
+  writeFile(path("not-json.jsonl"), "{\"Success\":true,\"Id\":\"S\",\"Episodes\":[]}\nnot json\n");
+  writeFile(path("short-row.csv"), "SpellId,Id,Success,HRG\nS1,1,true\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -163,9 +156,9 @@ TEST_F(CompareCommand, BadUsageAndUnreadableFilesExitWithTwo) {
   for (const Case& c : cases) {
     const ToolResult result = compare(c.arguments);
     EXPECT_EQ(result.exitCode, 2) << c.message;
-    EXPECT_TRUE(holds(result.err, c.message)) << result.err;
+    EXPECT_TRUE((occurrences(result.err, c.message) > 0)) << result.err;
   }
-  EXPECT_FALSE(readText(path("old.jsonl")).empty());
+  EXPECT_FALSE(readFile(path("old.jsonl")).empty());
 }
 
 }  // namespace
