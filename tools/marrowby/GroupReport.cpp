@@ -56,14 +56,14 @@ std::string rateText(std::uint64_t count, double seconds) {
 // A ranked count as a bar chart of its first entries beside a table of all of them.
 void rankedFigure(HtmlPage& page, const std::string& heading, const std::string& chartTitle,
                   const std::string& what, const Ranked& entries, std::uint64_t whole,
-                  std::size_t charted) {
+                  std::size_t charted, const char* counted = "records") {
   std::vector<ChartBar> bars;
   HtmlTable table;
   table.caption = entries.size() > charted
                       ? "All " + std::to_string(entries.size()) + " of them, most frequent first; the "
                             "chart shows the first " + std::to_string(charted)
                       : chartTitle;
-  table.headers = {what, "records", "share"};
+  table.headers = {what, counted, "share"};
   table.numeric = {false, true, true};
   table.sortable = entries.size() > 1;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -198,7 +198,7 @@ void modeSection(HtmlPage& page, const std::string& mode, const ModeCounts& coun
     } else {
       rankedFigure(page, "Most frequent unbundled HRGs",
                    "The " + std::to_string(kChartedHrgs) + " most frequent unbundled HRGs", "unbundled HRG",
-                   ranked(tally.unbundled), tally.unbundledElements, kChartedHrgs);
+                   ranked(tally.unbundled), tally.unbundledElements, kChartedHrgs, "elements");
     }
   }
 }

@@ -31,7 +31,7 @@ h3 { font-size: 15px; margin: 18px 0 6px; color: #334e68; }
 .figure-row .picture { flex: 0 1 560px; min-width: 320px; }
 .figure-row .numbers { flex: 1 1 300px; max-height: 420px; overflow: auto; }
 .figure-row.below { flex-direction: column; align-items: stretch; }
-.figure-row.below .numbers { flex: none; width: 100%; }
+.figure-row.below .picture, .figure-row.below .numbers { flex: none; width: 100%; }
 svg.chart { display: block; max-width: 100%; height: auto; font-size: 12px; }
 svg.chart .bar rect { fill: var(--bar); }
 svg.chart text { fill: var(--ink); }

@@ -12,8 +12,9 @@ namespace {
 constexpr int kWidth = 560;
 constexpr int kRow = 22;
 constexpr int kBarHeight = 15;
-// A label character is about this wide at the reports' 12px font.
-constexpr int kCharWidth = 7;
+// A label character is at most about this wide at the reports' 12px font (capitals and digits,
+// as in HRG codes, are the widest).
+constexpr int kCharWidth = 8;
 
 std::string number(double value) {
   char text[32];
@@ -48,9 +49,9 @@ std::string horizontalBarChart(const std::string& title, const std::vector<Chart
     longest = std::max(longest, bar.label.size());
     largest = std::max(largest, bar.value);
   }
-  const int labelWidth = std::min<int>(290, static_cast<int>(longest) * kCharWidth + 12);
+  const int labelWidth = std::min<int>(290, static_cast<int>(longest) * kCharWidth + 14);
   // A longer label is cut to fit; the whole of it is the bar's tooltip (and in the table beside).
-  const std::size_t fits = static_cast<std::size_t>((labelWidth - 12) / kCharWidth);
+  const std::size_t fits = static_cast<std::size_t>((labelWidth - 14) / kCharWidth);
   const int valueWidth = 120;
   const int barSpace = kWidth - labelWidth - valueWidth;
   const int height = std::max<int>(kRow, static_cast<int>(bars.size()) * kRow) + 4;
