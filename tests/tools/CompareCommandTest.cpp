@@ -69,12 +69,18 @@ ToolResult compare(const std::vector<std::string>& arguments) {
   return runTool(kTool, all);
 }
 
-TEST_F(CompareCommand, TheSameRunInBothFormatsIsUnchanged) {
-  const ToolResult result = compare({path("old.csv"), path("old.jsonl")});
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_TRUE((occurrences(result.out, "\nAPC\n  records in both:          165\n  unchanged:                165\n") > 0))
-      << result.out;
-  EXPECT_EQ(result.err, "");
+TEST_F(CompareCommand, TheSameRunInEveryFormatIsUnchanged) {
+  ASSERT_EQ(runTool(kTool, {"group", "--data", kDemoData, kDemoSource + "requests/apc.csv", "-o",
+                            path("old-semicolons.csv"), "--delimiter", ";"})
+                .exitCode,
+            0);
+  for (const char* old : {"old.csv", "old-semicolons.csv"}) {
+    const ToolResult result = compare({path(old), path("old.jsonl")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE((occurrences(result.out, "\nAPC\n  records in both:          165\n  unchanged:                165\n") > 0))
+        << old << "\n" << result.out;
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 TEST_F(CompareCommand, ATriggerRowChangedMovesItsRecords) {

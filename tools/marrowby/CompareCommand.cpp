@@ -34,12 +34,13 @@ const char* const kCompareHelp =
     "  --report FILE.html   the comparison as one self-contained HTML page\n"
     "  --mode MODE          the mode of records whose output does not tell it\n"
     "  --format csv|jsonl   the format of both files (default: from their names)\n"
+    "  --delimiter ,|;|tab  the delimiter of CSV files (default: from each header)\n"
     "\n"
     "Exit codes: 0 nothing changed; 1 some record changed; 2 wrong command line or\n"
     "a file that cannot be read.\n";
 
 struct CompareOptions {
-  std::string oldPath, newPath, changes, report, mode, format;
+  std::string oldPath, newPath, changes, report, mode, format, delimiter;
 };
 
 bool parseOptions(const Arguments& arguments, CompareOptions& options) {
@@ -59,6 +60,7 @@ bool parseOptions(const Arguments& arguments, CompareOptions& options) {
                         : argument == "--report"                   ? &options.report
                         : argument == "--mode"                     ? &options.mode
                         : argument == "--format"                   ? &options.format
+                        : argument == "--delimiter"                ? &options.delimiter
                                                                    : nullptr;
     if (into != nullptr) {
       if (!hasValue) {
@@ -75,6 +77,10 @@ bool parseOptions(const Arguments& arguments, CompareOptions& options) {
   }
   if (positional.size() != 2) {
     return usageError(command, "name two outputs of marrowby group: OLD and NEW"), false;
+  }
+  if (!options.delimiter.empty() && options.delimiter != "," && options.delimiter != ";" &&
+      options.delimiter != "tab" && options.delimiter != "\t") {
+    return usageError(command, "--delimiter takes ',', ';' or tab"), false;
   }
   if (!options.format.empty() && options.format != "csv" && options.format != "jsonl") {
     return usageError(command, "unknown format '" + options.format + "': use csv or jsonl"), false;
@@ -223,8 +229,9 @@ int runCompare(const Arguments& arguments) {
 
   GroupedRecordReader oldReader, newReader;
   std::string error;
-  if (!oldReader.open(options.oldPath, options.format, options.mode, error) ||
-      !newReader.open(options.newPath, options.format, options.mode, error)) {
+  const char delimiter = options.delimiter.empty() ? 0 : options.delimiter == "tab" ? '\t' : options.delimiter[0];
+  if (!oldReader.open(options.oldPath, options.format, options.mode, delimiter, error) ||
+      !newReader.open(options.newPath, options.format, options.mode, delimiter, error)) {
     printError(error);
     return kExitUsage;
   }

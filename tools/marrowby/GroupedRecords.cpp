@@ -53,8 +53,29 @@ std::string modeOfOutputFields(const std::vector<std::string>& names) {
   return std::string();
 }
 
+namespace {
+
+// The delimiter of a CSV file from its first line: ',' unless the line holds none and holds ';'
+// or tabs. The file is read from its start again afterwards; a stream that cannot seek gets ','.
+char delimiterOfHeader(std::FILE* file) {
+  const long start = std::ftell(file);
+  if (start < 0) return ',';
+  std::string line;
+  for (int c = std::fgetc(file); c != EOF && c != '\n' && line.size() < (1u << 16); c = std::fgetc(file)) {
+    line += static_cast<char>(c);
+  }
+  std::fseek(file, start, SEEK_SET);
+  if (line.find(',') != std::string::npos) return ',';
+  const auto semicolons = std::count(line.begin(), line.end(), ';');
+  const auto tabs = std::count(line.begin(), line.end(), '\t');
+  if (semicolons == 0 && tabs == 0) return ',';
+  return semicolons >= tabs ? ';' : '\t';
+}
+
+}  // namespace
+
 bool GroupedRecordReader::open(const std::string& path, const std::string& format,
-                               const std::string& defaultMode, std::string& error) {
+                               const std::string& defaultMode, char delimiter, std::string& error) {
   name_ = path == "-" ? std::string("standard input") : path;
   defaultMode_ = defaultMode;
   if (path == "-") {
@@ -92,9 +113,10 @@ bool GroupedRecordReader::open(const std::string& path, const std::string& forma
     if (c != EOF) std::ungetc(c, file_);
     csv_ = c != '{';
   }
+  if (csv_ && delimiter == 0) delimiter = owned_ ? delimiterOfHeader(file_) : ',';
   lines_ = std::make_unique<LineReader>(file_);
   if (csv_) {
-    csvReader_ = std::make_unique<CsvReader>(*lines_);
+    csvReader_ = std::make_unique<CsvReader>(*lines_, delimiter);
     if (!readCsvHeader()) {
       error = error_;
       return false;

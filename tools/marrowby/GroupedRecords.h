@@ -40,10 +40,11 @@ std::string modeOfOutputFields(const std::vector<std::string>& names);
 class GroupedRecordReader {
  public:
   // Opens path ("-": standard input) in format "csv" or "jsonl" ("" guesses from the name, else
-  // from the first byte). defaultMode labels records whose mode the file does not tell.
-  // False with a reason when the file cannot be opened.
+  // from the first byte). defaultMode labels records whose mode the file does not tell. CSV cells
+  // are split at delimiter; 0 takes the one of the header (',' unless it holds none but ';' or
+  // tabs; on standard input ','). False with a reason when the file cannot be opened.
   bool open(const std::string& path, const std::string& format, const std::string& defaultMode,
-            std::string& error);
+            char delimiter, std::string& error);
   ~GroupedRecordReader();
 
   // The next record; false at the end or on an unreadable record (then error() says what and
