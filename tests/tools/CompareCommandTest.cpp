@@ -70,7 +70,7 @@ ToolResult compare(const std::vector<std::string>& arguments) {
 }
 
 TEST_F(CompareCommand, TheSameRunInEveryFormatIsUnchanged) {
-  ASSERT_EQ(runTool(kTool, {"group", "--data", kDemoData, kDemoSource + "requests/apc.csv", "-o",
+  ASSERT_EQ(runTool(kTool, {"group", "--data", kDemoData, kDemoSource + "requests/apc.jsonl", "-o",
                             path("old-semicolons.csv"), "--delimiter", ";"})
                 .exitCode,
             0);
