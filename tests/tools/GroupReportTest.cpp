@@ -129,3 +129,42 @@ TEST(GroupReport, AReportThatCannotBeWrittenCostsNoFile) {
 
 }  // namespace
 }  // namespace marrowby
+
+namespace marrowby {
+namespace {
+
+using namespace testing;
+
+// Many workers tally and write the long rows of their own batches: the rows come out in input
+// order and the report counts every record, exactly as with one worker.
+TEST(GroupReportThreads, ManyWorkersGiveWhatOneGives) {
+  TempFolder folder;
+  std::string input;
+  for (int copy = 0; copy < 20; ++copy) {
+    for (const char* mode : {"apc", "nac", "em", "acc", "ncc", "pcc", "nrd"}) {
+      input += readFile(kRequests + mode + ".jsonl");
+    }
+  }
+  writeFile(folder.path() + "in.jsonl", input);
+  for (const char* jobs : {"1", "8"}) {
+    const std::string prefix = folder.path() + "jobs" + jobs + "-";
+    const ToolResult result = group({folder.path() + "in.jsonl", "--jobs", jobs, "-o", prefix + "out.jsonl",
+                                     "--report", prefix + "report.html", "--unbundled", prefix + "unbundled.csv",
+                                     "--errors", prefix + "errors.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+  for (const char* output : {"unbundled.csv", "errors.csv"}) {
+    EXPECT_EQ(readFile(folder.path() + "jobs1-" + output), readFile(folder.path() + "jobs8-" + output)) << output;
+  }
+  // The two pages differ only in the run's facts (time, duration, rate, threads).
+  auto figures = [](const std::string& html) {
+    const std::size_t modes = html.find("<h3>Modes</h3>");
+    return modes == std::string::npos ? std::string() : html.substr(modes);
+  };
+  const std::string one = figures(readFile(folder.path() + "jobs1-report.html"));
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(one, figures(readFile(folder.path() + "jobs8-report.html")));
+}
+
+}  // namespace
+}  // namespace marrowby
