@@ -47,15 +47,8 @@ bool parseOptions(const Arguments& arguments, CompareOptions& options) {
   const std::string command = "compare";
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    std::string value;
-    bool hasValue = false;
-    const std::size_t equals = argument.find('=');
-    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-      argument = argument.substr(0, equals);
-      hasValue = true;
-    }
+    const OptionArgument option = splitOption(arguments[i]);
+    const std::string& argument = option.name;
     std::string* into = argument == "-o" || argument == "--output" ? &options.changes
                         : argument == "--report"                   ? &options.report
                         : argument == "--mode"                     ? &options.mode
@@ -63,12 +56,7 @@ bool parseOptions(const Arguments& arguments, CompareOptions& options) {
                         : argument == "--delimiter"                ? &options.delimiter
                                                                    : nullptr;
     if (into != nullptr) {
-      if (!hasValue) {
-        if (i + 1 >= arguments.size()) return usageError(command, argument + " needs a value"), false;
-        value = arguments[++i];
-      }
-      if (value.empty()) return usageError(command, argument + " needs a value"), false;
-      *into = value;
+      if (!takeOptionValue(arguments, i, option, command, *into)) return false;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return usageError(command, "unknown option " + argument), false;
     } else {

@@ -138,30 +138,10 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
   if (!takeKeyFileOption(arguments, command, options.keyFile)) return false;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    std::string value;
-    bool hasValue = false;
-    const std::size_t equals = argument.find('=');
-    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-      argument = argument.substr(0, equals);
-      hasValue = true;
-    }
-    auto take = [&](std::string& into) {
-      if (!hasValue) {
-        if (i + 1 >= arguments.size()) {
-          usageError(command, argument + " needs a value");
-          return false;
-        }
-        value = arguments[++i];
-      }
-      if (value.empty()) {
-        usageError(command, argument + " needs a value");
-        return false;
-      }
-      into = value;
-      return true;
-    };
+    const OptionArgument option = splitOption(arguments[i]);
+    const std::string& argument = option.name;
+    const bool hasValue = option.hasValue;
+    auto take = [&](std::string& into) { return takeOptionValue(arguments, i, option, command, into); };
     if (argument == "--data") {
       if (!take(options.data)) return false;
     } else if (argument == "--mode") {

@@ -235,6 +235,7 @@ void GroupPipeline::work() {
             settings_.applySchema, request);
         text = &request;
       }
+      sinks.tallyMode = &item.mode;
       const std::size_t length = settings_.plugin->process(text->c_str(), buffer);
       // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
       // the text is parsed in place.

@@ -133,12 +133,12 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   if (scratch.HasParseError() || !scratch.IsObject()) return false;
   auto episodes = scratch.FindMember("Episodes");
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
-
   if (sinks.unbundledRows != nullptr || sinks.errorRows != nullptr) {
     appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
                    sinks.shape != nullptr ? sinks.shape->delimiter() : ',');
   }
-  if (sinks.tally != nullptr) sinks.tally->add(scratch, mode != nullptr ? *mode : std::string());
+  if (sinks.tally != nullptr) sinks.tally->add(scratch, sinks.tallyMode != nullptr ? *sinks.tallyMode : "");
+
   ModeCounts ignored;
   ModeCounts& byMode = mode != nullptr ? summary.modes[*mode] : ignored;
   const bool spellSuccess = flag(scratch);

@@ -44,6 +44,7 @@ struct ResponseSinks {
   std::string* unbundledRows = nullptr;  // one CSV row per unbundled HRG (LongOutputs.h)
   std::string* errorRows = nullptr;      // one CSV row per error
   ReportTally* tally = nullptr;          // the figures of the grouping report
+  const std::string* tallyMode = nullptr;  // the "Group" of the request, for the tally
 };
 
 // Counts and writes one response; mode, when given, is the "Group" of its request, under which
