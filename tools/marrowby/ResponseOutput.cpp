@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AnswerFields.h"
 #include "CsvReader.h"
 #include "LongOutputs.h"
 
@@ -9,17 +10,9 @@ namespace marrowby::cli {
 
 namespace {
 
-std::string text(const rapidjson::Value& object, const char* name) {
-  if (!object.IsObject()) return std::string();
-  auto member = object.FindMember(name);
-  if (member == object.MemberEnd() || !member->value.IsString()) return std::string();
-  return std::string(member->value.GetString(), member->value.GetStringLength());
-}
+std::string text(const rapidjson::Value& object, const char* name) { return memberText(object, name); }
 
-bool flag(const rapidjson::Value& object) {
-  auto member = object.FindMember("Success");
-  return member != object.MemberEnd() && member->value.IsBool() && member->value.GetBool();
-}
+bool flag(const rapidjson::Value& object) { return memberSuccess(object); }
 
 // A field of a record as one cell: a text as it is, a list joined with ';'.
 std::string cell(const rapidjson::Value& object, const std::string& name) {
