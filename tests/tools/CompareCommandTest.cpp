@@ -44,12 +44,17 @@ class CompareCommand : public ::testing::Test {
                 0);
     }
     const std::string input = kDemoSource + "requests/apc.jsonl";
-    ASSERT_EQ(runTool(kTool, {"group", "--data", kDemoData, input, "-o", dir + "old.jsonl"}).exitCode, 0);
+    ASSERT_EQ(runTool(kTool, {"group", "--data", kDemoData, input, "-o", dir + "old.jsonl", "--spells",
+                              dir + "old-spells.csv"})
+                  .exitCode,
+              0);
     ASSERT_EQ(runTool(kTool, {"group", "--data", kDemoData, kDemoSource + "requests/apc.csv", "-o",
                               dir + "old.csv"})
                   .exitCode,
               0);
-    ASSERT_EQ(runTool(kTool, {"group", "--data", dir + "release", input, "-o", dir + "new.jsonl"}).exitCode,
+    ASSERT_EQ(runTool(kTool, {"group", "--data", dir + "release", input, "-o", dir + "new.jsonl", "--spells",
+                              dir + "new-spells.csv"})
+                  .exitCode,
               0);
   }
   static void TearDownTestSuite() {
@@ -105,6 +110,19 @@ TEST_F(CompareCommand, ATriggerRowChangedMovesItsRecords) {
   }
   const std::string html = readFile(path("compare.html"));
   EXPECT_TRUE((occurrences(html, "data-label=\"FD05B \u2192 FD05C\" data-value=\"17\"") > 0)) << html;
+}
+
+TEST_F(CompareCommand, SpellFilesCompareTheSpells) {
+  // 17 episodes moved; of the 119 spells, those whose own HRG came from the gastritis row.
+  const ToolResult result = compare({path("old-spells.csv"), path("new-spells.csv"), "-o", path("spells.csv")});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_GT(occurrences(result.out, "\nAPC\n  records in both:          119\n"), 0u) << result.out;
+  const std::vector<std::string> rows = lines(readFile(path("spells.csv")));
+  ASSERT_GT(rows.size(), 1u);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_GT(occurrences(rows[i], ",,APC,changed,FD05B,FD05C,true,true,"), 0u) << rows[i];
+  }
+  EXPECT_GT(occurrences(result.out, std::to_string(rows.size() - 1) + "  FD05B -> FD05C\n"), 0u) << result.out;
 }
 
 TEST_F(CompareCommand, RecordsInAnotherOrderAreMatchedByKey) {

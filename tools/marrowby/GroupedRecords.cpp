@@ -147,9 +147,10 @@ bool GroupedRecordReader::readCsvHeader() {
     else if (column == "SpellErrors") spellErrorsColumn_ = index;
     else others.push_back(column);
   }
-  if (spellIdColumn_ < 0 || idColumn_ < 0 || successColumn_ < 0) {
-    error_ = name_ + " is no episode output of marrowby group: its header lacks " +
-             (spellIdColumn_ < 0 ? "SpellId" : idColumn_ < 0 ? "Id" : "Success");
+  // A --spells file has no Id: its records are the spells, each with an empty Id.
+  if (spellIdColumn_ < 0 || successColumn_ < 0) {
+    error_ = name_ + " is no output of marrowby group: its header lacks " +
+             (spellIdColumn_ < 0 ? "SpellId" : "Success");
     return false;
   }
   headerMode_ = modeOfOutputFields(others);
@@ -187,7 +188,7 @@ bool GroupedRecordReader::nextCsv(GroupedRecord& record) {
     record = GroupedRecord();
     record.line = line;
     record.spellId = row_[spellIdColumn_];
-    record.id = row_[idColumn_];
+    if (idColumn_ >= 0) record.id = row_[idColumn_];
     record.mode = groupColumn_ >= 0 && !row_[groupColumn_].empty() ? row_[groupColumn_] : headerMode_;
     if (hrgColumn_ >= 0) record.hrg = row_[hrgColumn_];
     record.success = row_[successColumn_] == "true";

@@ -1,7 +1,8 @@
 #pragma once
 // Reads an output of "marrowby group" back, one episode record at a time: CSV (one row per
-// episode) or JSON lines (one answer per spell, its episodes taken in order). Used by "marrowby
-// compare", which matches the records of two runs by (SpellId, Id).
+// episode) or JSON lines (one answer per spell, its episodes taken in order); or one spell record
+// (with an empty Id) per row of a --spells file. Used by "marrowby compare", which matches the
+// records of two runs by (SpellId, Id).
 
 #include <cstdint>
 #include <cstdio>
