@@ -218,6 +218,11 @@ bool GroupedRecordReader::nextJsonLine() {
     if (line.find_first_not_of(" \t") != std::string::npos) break;
   }
   const std::uint64_t number = lines_->lineNumber();
+  if (lines_->tooLong()) {
+    error_ = name_ + ", line " + std::to_string(number) + ": the line is longer than " +
+             std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
+    return false;
+  }
   rapidjson::Document answer;
   answer.Parse(line.c_str(), line.size());
   if (answer.HasParseError() || !answer.IsObject()) {
