@@ -198,8 +198,11 @@ TEST(GroupOutput, AStopSignalLeavesNothingPartial) {
     ASSERT_GT(tool.pid, 0);
     std::string requests;
     for (int i = 0; i < 3000; ++i) requests += kEmRequest + "\n";
+    // Blank lines (skipped) after the requests fill the pipe: once they are written, the tool has
+    // read every request, and it is waiting for more input when the signal comes.
+    requests += std::string(256 * 1024, '\n');
     tool.write(requests);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int exitCode = tool.stop(signal);
     const std::string err = readFile(tool.errPath);
     EXPECT_EQ(exitCode, 128 + signal) << err;

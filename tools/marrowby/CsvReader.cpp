@@ -66,6 +66,8 @@ bool CsvReader::next(std::vector<std::string>& fields) {
   if (!lines_.next(line_)) return false;
   lineNumber_ = lines_.lineNumber();
   fields.clear();
+  // Rows of a file have the same width: one allocation for the list instead of a doubling chain.
+  fields.reserve(lastWidth_);
   if (lines_.tooLong()) {
     problem_ = "the line is longer than " + std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
     return true;
@@ -81,17 +83,32 @@ bool CsvReader::next(std::vector<std::string>& fields) {
       }
     }
     // Unquoted text, or what follows a closing quote, runs to the next delimiter; quotes in it
-    // are ordinary characters.
-    const std::size_t end = line_.find(delimiter_, position);
-    field.append(line_, position, end == npos ? npos : end - position);
-    if (end == npos) return true;
+    // are ordinary characters. Cells are short: a plain scan beats a library search here.
+    const char* const text = line_.data();
+    const std::size_t size = line_.size();
+    std::size_t end = position;
+    while (end < size && text[end] != delimiter_) ++end;
+    if (field.empty()) {
+      field.assign(text + position, end - position);
+    } else {
+      field.append(text + position, end - position);
+    }
+    if (end == size) break;
     position = end + 1;
   }
+  lastWidth_ = fields.size();
+  return true;
 }
 
 void appendCsvField(std::string& line, const std::string& field, char delimiter) {
-  const char special[] = {delimiter, '"', '\n', '\r', '\0'};
-  if (field.find_first_of(special) == std::string::npos) {
+  bool plain = true;
+  for (const char c : field) {
+    if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
     line += field;
     return;
   }

@@ -41,6 +41,7 @@ class CsvReader {
   char delimiter_;
   std::string line_;
   std::uint64_t lineNumber_ = 0;
+  std::size_t lastWidth_ = 0;  // fields of the last record
   std::string problem_;
 };
 

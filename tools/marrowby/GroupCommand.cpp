@@ -573,7 +573,6 @@ int runGroup(const Arguments& arguments) {
     while (first.size() < kFirstRequests && stopSignal() == 0 && feeder.next(request)) {
       if (!csvInput) request.mode = requestGroup(request.json);
       first.push_back(std::move(request));
-      request = GroupRequest();
     }
   }
   if (stopSignal() != 0) return stopped(0);
@@ -639,10 +638,10 @@ int runGroup(const Arguments& arguments) {
     GroupPipeline pipeline(settings);
     for (GroupRequest& request : first) pipeline.add(std::move(request), feeder.bytesRead());
     first.clear();
+    // The feeder gives each request whole, so the one moved away needs no reset.
     GroupRequest request;
     while (stopSignal() == 0 && !pipeline.failed() && feeder.next(request)) {
       pipeline.add(std::move(request), feeder.bytesRead());
-      request = GroupRequest();
     }
     written = pipeline.finish(summary);
     if (settings.report) tally = pipeline.tally();

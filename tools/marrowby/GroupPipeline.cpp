@@ -75,6 +75,13 @@ struct GroupFinder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, GroupFinder
 }  // namespace
 
 std::string requestGroup(const std::string& json) {
+  // Requests as hosts write them start with their "Group": read it without a parser.
+  static constexpr char kLead[] = "{\"Group\":\"";
+  constexpr std::size_t kLeadLength = sizeof kLead - 1;
+  if (json.compare(0, kLeadLength, kLead) == 0) {
+    const std::size_t end = json.find_first_of("\"\\", kLeadLength);
+    if (end != std::string::npos && json[end] == '"') return json.substr(kLeadLength, end - kLeadLength);
+  }
   GroupFinder finder;
   rapidjson::Reader reader;
   rapidjson::StringStream stream(json.c_str());
@@ -145,7 +152,7 @@ GroupPipeline::~GroupPipeline() {
   if (shared_->writer.joinable()) finish(ignored);
 }
 
-void GroupPipeline::add(GroupRequest request, std::uint64_t bytesRead) {
+void GroupPipeline::add(GroupRequest&& request, std::uint64_t bytesRead) {
   currentBytes_ += request.json.size() + 64;
   for (const auto& row : request.spell.rows) {
     for (const std::string& cell : row) currentBytes_ += cell.size() + 8;
@@ -206,6 +213,9 @@ void GroupPipeline::work() {
     if (settings_.unbundledOutput != nullptr) sinks.unbundledRows = &batch->unbundledOutput;
     if (settings_.errorsOutput != nullptr) sinks.errorRows = &batch->errorsOutput;
     if (settings_.report) sinks.tally = &batch->tally;
+    // The requests of a batch are mostly of one mode: its counts are looked up once per change.
+    const std::string* lastMode = nullptr;
+    ModeCounts* modeCounts = nullptr;
     for (GroupRequest& item : batch->requests) {
       if (!item.warning.empty()) {
         batch->problems.push_back(lineMessage(settings_.inputName, item.line, item.warning));
@@ -243,7 +253,11 @@ void GroupPipeline::work() {
           "{\"Success\":false,\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method";
       const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
                                std::memcmp(buffer.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
-      if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool, &item.mode)) {
+      if (lastMode == nullptr || *lastMode != item.mode) {
+        lastMode = &item.mode;
+        modeCounts = &batch->summary.modes[item.mode];
+      }
+      if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool, modeCounts)) {
         ++batch->summary.malformedRecords;
         batch->problems.push_back(lineMessage(
             settings_.inputName, item.line,

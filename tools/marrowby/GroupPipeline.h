@@ -66,7 +66,7 @@ class GroupPipeline {
 
   // Queues one request; blocks while too many batches are in flight. bytesRead is the input
   // position after it, for the progress line.
-  void add(GroupRequest request, std::uint64_t bytesRead);
+  void add(GroupRequest&& request, std::uint64_t bytesRead);
   // Groups what is queued, waits for every batch to be written and returns the totals.
   // False when writing an output failed (the output's problem() says why).
   bool finish(GroupSummary& summary);

@@ -94,6 +94,7 @@ std::string summaryText(const GroupSummary& s, const RunFacts& facts) {
   if (!s.modes.empty()) {
     text += "  by mode:  episodes   grouped    failed   grouped without HRG   failed without error\n";
     for (const auto& [mode, counts] : s.modes) {
+      if (counts.spellsRead == 0) continue;  // only requests that got no grouping answer
       char line[160];
       std::snprintf(line, sizeof line, "    %-5s %9llu %9llu %9llu %21llu %22llu\n",
                     mode.empty() ? "?" : mode.c_str(),
@@ -163,6 +164,7 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.Key("modes");
   writer.StartObject();
   for (const auto& [mode, m] : s.modes) {
+    if (m.spellsRead == 0) continue;
     string(mode);
     writer.StartObject();
     counts("spells", m.spellsRead, m.spellsGrouped, m.spellsFailed);

@@ -114,7 +114,7 @@ std::string errorText(const rapidjson::Value& error) {
 
 bool digestResponse(char* responseText, std::size_t length, const ResponseSinks& sinks,
                     GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool,
-                    const std::string* mode) {
+                    ModeCounts* modeCounts) {
   if (sinks.jsonLines != nullptr) {
     sinks.jsonLines->append(responseText, length);
     *sinks.jsonLines += '\n';
@@ -133,7 +133,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   if (sinks.tally != nullptr) sinks.tally->add(scratch, sinks.tallyMode != nullptr ? *sinks.tallyMode : "");
 
   ModeCounts ignored;
-  ModeCounts& byMode = mode != nullptr ? summary.modes[*mode] : ignored;
+  ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;
   const bool spellSuccess = flag(scratch);
   ++summary.spellsRead;
   ++byMode.spellsRead;

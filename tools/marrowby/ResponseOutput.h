@@ -47,8 +47,8 @@ struct ResponseSinks {
   const std::string* tallyMode = nullptr;  // the "Group" of the request, for the tally
 };
 
-// Counts and writes one response; mode, when given, is the "Group" of its request, under which
-// the answer is counted in summary.modes too. False when the response is not a grouping answer (the plug-in
+// Counts and writes one response; byMode, when given, receives the counts of the answer's mode
+// too (an entry of summary.modes, or any other). False when the response is not a grouping answer (the plug-in
 // answers "{}" to a request it cannot read); nothing is counted or written as CSV then, and the
 // JSON line still is, so that output lines stay aligned with input lines.
 // pool is the calling thread's allocator, emptied and reused for every response (a document's
@@ -57,7 +57,7 @@ struct ResponseSinks {
 // after the JSON line was copied out).
 bool digestResponse(char* text, std::size_t length, const ResponseSinks& sinks,
                     GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool,
-                    const std::string* mode = nullptr);
+                    ModeCounts* byMode = nullptr);
 
 // An error object as one readable text: "Diagnosis[1]: is invalid (Q999)".
 std::string errorText(const rapidjson::Value& error);
