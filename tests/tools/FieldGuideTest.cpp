@@ -31,7 +31,7 @@ TEST(FieldGuide, DocsFieldsIsTheGuideOfTheBuiltPlugin) {
 }
 
 TEST(FieldGuide, OneModeAndItsUsageErrors) {
-  const ToolResult em = runTool(kTool, {"schema", "--data", kDemoData, "--describe", "--mode", "EM"});
+  const ToolResult em = runTool(kTool, {"schema", "--data", kDemoData, "--describe", "--mode", "em"});
   ASSERT_EQ(em.exitCode, 0) << em.err;
   EXPECT_TRUE((occurrences(em.out, "## EM: Emergency Medicine (EM)") > 0));
   EXPECT_TRUE((occurrences(em.out, "## Grouping method flags") > 0));

@@ -1,4 +1,5 @@
 // "marrowby schema": the plug-in's schema, per mode, as readable tables.
+#include <cctype>
 #include <iostream>
 
 #include "CommandLine.h"
@@ -79,6 +80,8 @@ int runSchema(const Arguments& arguments) {
     }
   }
   if (json && describe) return usageError(command, "--json and --describe exclude each other");
+  // Mode codes are upper case; "em" names the same mode, as it does for "marrowby group".
+  for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   int exitCode = kExitOk;
   std::optional<PreparedPlugin> prepared = loadPreparedPlugin(plugin, data, keyFile, exitCode);
   if (!prepared) return exitCode;
