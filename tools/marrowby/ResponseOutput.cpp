@@ -17,19 +17,7 @@ bool flag(const rapidjson::Value& object) { return memberSuccess(object); }
 // A field of a record as one cell: a text as it is, a list joined with ';'.
 std::string cell(const rapidjson::Value& object, const std::string& name) {
   auto member = object.FindMember(rapidjson::StringRef(name.c_str(), name.size()));
-  if (member == object.MemberEnd()) return std::string();
-  const rapidjson::Value& value = member->value;
-  if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
-  std::string joined;
-  if (value.IsArray()) {
-    bool first = true;
-    for (const rapidjson::Value& element : value.GetArray()) {
-      if (!first) joined += ';';
-      first = false;
-      if (element.IsString()) joined.append(element.GetString(), element.GetStringLength());
-    }
-  }
-  return joined;
+  return member == object.MemberEnd() ? std::string() : valueText(member->value);
 }
 
 // Counts the errors of an "Errors" member by field and message and joins them into one cell.
