@@ -76,7 +76,9 @@ TEST(GroupOutput, AFailedRunLeavesTheEarlierFilesIntact) {
   }
 }
 
-TEST(GroupOutput, AWriteErrorIsReportedOnceWithItsReason) {
+// (The suites named ...Threads also run under ThreadSanitizer: a failed write and a stop signal
+// reach the reading, grouping and writing threads.)
+TEST(GroupOutputThreads, AWriteErrorIsReportedOnceWithItsReason) {
   TempFolder folder;
   std::string input;
   for (int i = 0; i < 20000; ++i) input += kEmRequest + "\n";
@@ -188,7 +190,7 @@ struct RunningTool {
 
 // SIGINT and SIGTERM while the input is still coming: the batches read are finished, the
 // temporary files removed, the earlier file kept, the count said, and 130 or 143 returned.
-TEST(GroupOutput, AStopSignalLeavesNothingPartial) {
+TEST(GroupOutputThreads, AStopSignalLeavesNothingPartial) {
   for (const int signal : {SIGINT, SIGTERM}) {
     TempFolder folder;
     writeFile(folder.path() + "out.jsonl", "earlier\n");
