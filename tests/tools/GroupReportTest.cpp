@@ -92,6 +92,19 @@ TEST(GroupReport, IsOnePageThatLoadsNothingElse) {
       << "every chart has its table (and the run section one more)";
 }
 
+TEST(GroupReport, CountsTheCriticalCareFlag) {
+  TempFolder folder;
+  const ToolResult result = group({kRequests + "acc.jsonl", "-o", folder.path() + "out.jsonl", "--report",
+                                   folder.path() + "report.html"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::size_t flagged = occurrences(readFile(folder.path() + "out.jsonl"), "\"Flag\":\"F\"");
+  ASSERT_GT(flagged, 0u);
+  EXPECT_GT(occurrences(readFile(folder.path() + "report.html"),
+                        "<div class=\"figure\">" + std::to_string(flagged) +
+                            "</div><div class=\"name\">day counts flagged (Flag F)</div>"),
+            0u);
+}
+
 TEST(GroupReport, WhatItShowsIsEscaped) {
   // HRG texts come from the reference tables or from a file given to compare; markup in them is
   // shown as text.

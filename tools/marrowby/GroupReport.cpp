@@ -175,7 +175,14 @@ void modeSection(HtmlPage& page, const std::string& mode, const ModeCounts& coun
     tiles.push_back({"spells grouped", groupedNumber(counts.spellsGrouped)});
     tiles.push_back({"spells failed", groupedNumber(counts.spellsFailed)});
   }
+  if (mode == "ACC") tiles.push_back({"day counts flagged (Flag F)", groupedNumber(tally.flagged)});
   page.tiles(tiles);
+  if (tally.flagged > 0) {
+    page.paragraph(groupedNumber(tally.flagged) + " records (" + percentText(tally.flagged, counts.episodesRead) +
+                   ") carry the critical care Flag \"F\": their day counts do not fit the period (no "
+                   "valid period, or level or respiratory support days beyond it). A warning only: "
+                   "their HRG stands.");
+  }
   if (counts.failedWithoutError > 0) {
     page.paragraph(groupedNumber(counts.failedWithoutError) +
                    " records failed without an error of their own or of their spell.");

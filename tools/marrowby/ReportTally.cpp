@@ -34,6 +34,7 @@ void ModeTally::merge(const ModeTally& other) {
   for (const auto& [episodes, count] : other.episodesPerSpell) episodesPerSpell[episodes] += count;
   for (const auto& [hrg, count] : other.unbundled) unbundled[hrg] += count;
   unbundledElements += other.unbundledElements;
+  flagged += other.flagged;
 }
 
 void ReportTally::add(const rapidjson::Value& answer, const std::string& mode) {
@@ -48,6 +49,7 @@ void ReportTally::add(const rapidjson::Value& answer, const std::string& mode) {
     if (!hrg.empty()) ++tally.hrgs[hrg];
     const std::string letter = memberText(episode, "GroupingMethodFlag");
     if (!letter.empty()) ++tally.methodFlags[letter];
+    if (memberText(episode, "Flag") == "F") ++tally.flagged;
     countErrors(episode, "episode", tally);
     auto unbundled = episode.FindMember("UnbundledHRG");
     if (unbundled != episode.MemberEnd() && unbundled->value.IsArray()) {

@@ -26,6 +26,8 @@ struct ModeTally {
   // The HRG of each episode "UnbundledHRG" element, without a "*days" count.
   std::unordered_map<std::string, std::uint64_t> unbundled;
   std::uint64_t unbundledElements = 0;
+  // Episodes whose day counts do not fit their period (adult critical care "Flag" "F").
+  std::uint64_t flagged = 0;
 
   void merge(const ModeTally& other);
 };
