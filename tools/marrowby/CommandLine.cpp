@@ -172,4 +172,34 @@ bool rejectUnknownOptions(const Arguments& arguments, const std::string& command
   return true;
 }
 
+OptionArgument splitOption(const std::string& argument) {
+  OptionArgument option;
+  option.name = argument;
+  const std::size_t equals = argument.find('=');
+  if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+    option.value = argument.substr(equals + 1);
+    option.name = argument.substr(0, equals);
+    option.hasValue = true;
+  }
+  return option;
+}
+
+bool takeOptionValue(const Arguments& arguments, std::size_t& i, const OptionArgument& option,
+                     const std::string& command, std::string& into) {
+  std::string value = option.value;
+  if (!option.hasValue) {
+    if (i + 1 >= arguments.size()) {
+      usageError(command, option.name + " needs a value");
+      return false;
+    }
+    value = arguments[++i];
+  }
+  if (value.empty()) {
+    usageError(command, option.name + " needs a value");
+    return false;
+  }
+  into = value;
+  return true;
+}
+
 }  // namespace marrowby::cli

@@ -44,6 +44,19 @@ bool isSameFile(const std::string& a, const std::string& b);
 // True when a and b name one file, whether or not it exists yet ("out.csv" and "./out.csv").
 bool namesSameFile(const std::string& a, const std::string& b);
 
+// One argument of a command line, "--name=value" split into the option and its value.
+struct OptionArgument {
+  std::string name;
+  std::string value;
+  bool hasValue = false;  // the argument carried "=value"
+};
+OptionArgument splitOption(const std::string& argument);
+
+// The value of the option read at arguments[i]: its "=value", else the next argument (i then
+// steps past it). False, with the usage error printed, when there is none or it is empty.
+bool takeOptionValue(const Arguments& arguments, std::size_t& i, const OptionArgument& option,
+                     const std::string& command, std::string& into);
+
 // Positional arguments must not look like options; prints a usage error for the first that does.
 bool rejectUnknownOptions(const Arguments& arguments, const std::string& command);
 

@@ -13,6 +13,7 @@ int runTables(const Arguments& arguments);
 int runGroup(const Arguments& arguments);
 int runSchema(const Arguments& arguments);
 int runInfo(const Arguments& arguments);
+int runCompare(const Arguments& arguments);
 
 namespace {
 
@@ -27,6 +28,7 @@ const Subcommand kSubcommands[] = {
     {"group", "group a file of activity (JSON lines or CSV) with the plug-in", &runGroup},
     {"schema", "print the fields each mode takes and gives, with their attributes", &runSchema},
     {"info", "print the plug-in's name, description and versions", &runInfo},
+    {"compare", "compare two outputs of group: what changed, HRG moves", &runCompare},
 };
 
 void printHelp(std::ostream& out) {

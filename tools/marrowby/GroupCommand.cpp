@@ -8,11 +8,13 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include <rapidjson/document.h>
@@ -21,7 +23,9 @@
 #include "CsvReader.h"
 #include "CsvRequests.h"
 #include "GroupPipeline.h"
+#include "GroupReport.h"
 #include "GroupSummary.h"
+#include "LongOutputs.h"
 #include "LineReader.h"
 #include "OutputFile.h"
 #include "PluginLibrary.h"
@@ -57,6 +61,12 @@ const char* const kGroupHelp =
     "  --delimiter ,|;|tab  the delimiter of CSV input and output (default ',')\n"
     "  --spells FILE        also write one CSV row per spell with the spell fields\n"
     "  --summary FILE       also write the summary as JSON to FILE\n"
+    "  --report FILE.html   also write the grouping report: one self-contained HTML\n"
+    "                       page of charts and tables per mode\n"
+    "  --unbundled FILE     also write one CSV row per unbundled HRG: SpellId, Id,\n"
+    "                       Level, Position, HRG, Days\n"
+    "  --errors FILE        also write one CSV row per error: SpellId, Id, Level,\n"
+    "                       Field, Index, Message, Value\n"
     "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
@@ -64,8 +74,9 @@ const char* const kGroupHelp =
     "  --plugin PATH        the plug-in to load (default: next to this program)\n"
     "  --key-file FILE      read the table key from FILE (else MARROWBY_TABLE_KEY)\n"
     "\n"
-    "One of -o, --spells and --summary may be '-' (standard output); the files are\n"
-    "written beside their targets and replace them only when the run ends well.\n"
+    "One of -o, --spells, --summary, --report, --unbundled and --errors may be '-'\n"
+    "(standard output); the files are written beside their targets and replace them\n"
+    "only when the run ends well.\n"
     "\n"
     "JSON lines: one request per line, sent exactly as read; blank lines are skipped.\n"
     "CSV: a header, then one row per episode; the consecutive rows of one SpellId form\n"
@@ -87,6 +98,9 @@ struct GroupOptions {
   std::string outputFormat;
   std::string spells;
   std::string summary;
+  std::string report;
+  std::string unbundled;
+  std::string errors;
   std::string plugin;
   std::optional<std::string> keyFile;
   char delimiter = ',';
@@ -124,30 +138,10 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
   if (!takeKeyFileOption(arguments, command, options.keyFile)) return false;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    std::string value;
-    bool hasValue = false;
-    const std::size_t equals = argument.find('=');
-    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-      argument = argument.substr(0, equals);
-      hasValue = true;
-    }
-    auto take = [&](std::string& into) {
-      if (!hasValue) {
-        if (i + 1 >= arguments.size()) {
-          usageError(command, argument + " needs a value");
-          return false;
-        }
-        value = arguments[++i];
-      }
-      if (value.empty()) {
-        usageError(command, argument + " needs a value");
-        return false;
-      }
-      into = value;
-      return true;
-    };
+    const OptionArgument option = splitOption(arguments[i]);
+    const std::string& argument = option.name;
+    const bool hasValue = option.hasValue;
+    auto take = [&](std::string& into) { return takeOptionValue(arguments, i, option, command, into); };
     if (argument == "--data") {
       if (!take(options.data)) return false;
     } else if (argument == "--mode") {
@@ -162,6 +156,12 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
       if (!take(options.spells)) return false;
     } else if (argument == "--summary") {
       if (!take(options.summary)) return false;
+    } else if (argument == "--report") {
+      if (!take(options.report)) return false;
+    } else if (argument == "--unbundled") {
+      if (!take(options.unbundled)) return false;
+    } else if (argument == "--errors") {
+      if (!take(options.errors)) return false;
     } else if (argument == "--plugin") {
       if (!take(options.plugin)) return false;
     } else if (argument == "--jobs" || argument == "-j") {
@@ -207,12 +207,20 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
   for (char& c : options.mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   // As for the input, '-' is the standard stream; the answers go there unless -o names a file.
   if (options.output == "-") options.output.clear();
-  if (options.spells == "-" && options.summary == "-") {
-    usageError(command, "--spells and --summary cannot both be '-' (standard output)");
-    return false;
+  const std::pair<const char*, const std::string*> sideOutputs[] = {
+      {"--spells", &options.spells}, {"--summary", &options.summary}, {"--report", &options.report},
+      {"--unbundled", &options.unbundled}, {"--errors", &options.errors}};
+  const char* standardOutput = nullptr;
+  for (const auto& [option, value] : sideOutputs) {
+    if (*value != "-") continue;
+    if (standardOutput != nullptr) {
+      usageError(command, std::string(standardOutput) + " and " + option +
+                              " cannot both be '-' (standard output)");
+      return false;
+    }
+    standardOutput = option;
   }
-  for (const auto& [option, value] : {std::pair<const char*, const std::string*>{"--spells", &options.spells},
-                                      {"--summary", &options.summary}}) {
+  for (const auto& [option, value] : sideOutputs) {
     if (*value == "-" && options.output.empty()) {
       usageError(command, std::string(option) +
                               " - writes to standard output, where the answers go: name their "
@@ -416,6 +424,16 @@ class InputFeeder {
   std::string pendingProblem_;
 };
 
+// The time now, as the report shows when the run started: "2026-12-25 08:10:12 UTC".
+std::string wallClockText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts {};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+  return text;
+}
+
 // Reports why the run stops, removes what it wrote and gives the exit code.
 int abandon(std::vector<OutputFile*> outputs, const std::string& problem, int exitCode) {
   if (!problem.empty()) printError(problem);
@@ -433,7 +451,8 @@ int runGroup(const Arguments& arguments) {
   GroupOptions options;
   int exitCode = kExitOk;
   if (!parseOptions(arguments, options, exitCode)) return exitCode;
-  for (const std::string* other : {&options.output, &options.spells, &options.summary}) {
+  for (const std::string* other : {&options.output, &options.spells, &options.summary, &options.report,
+                                   &options.unbundled, &options.errors}) {
     if (!other->empty() && *other != "-" && options.input != "-" && isSameFile(options.input, *other)) {
       printError(*other + " is the input file itself; choose another output");
       return kExitFailed;
@@ -441,7 +460,9 @@ int runGroup(const Arguments& arguments) {
   }
   // Two outputs on one file would overwrite each other.
   const std::pair<const char*, const std::string*> outputNames[] = {
-      {"-o", &options.output}, {"--spells", &options.spells}, {"--summary", &options.summary}};
+      {"-o", &options.output},           {"--spells", &options.spells}, {"--summary", &options.summary},
+      {"--report", &options.report},     {"--unbundled", &options.unbundled},
+      {"--errors", &options.errors}};
   for (std::size_t a = 0; a < std::size(outputNames); ++a) {
     for (std::size_t b = a + 1; b < std::size(outputNames); ++b) {
       const std::string& first = *outputNames[a].second;
@@ -500,6 +521,9 @@ int runGroup(const Arguments& arguments) {
   OutputFile output;
   OutputFile spells;
   OutputFile summaryFile;
+  OutputFile reportFile;
+  OutputFile unbundled;
+  OutputFile errorRows;
   std::vector<OutputFile*> outputs = {&output};
   if (!output.open(options.output, "the output file")) return abandon(outputs, output.problem(), kExitFailed);
   if (!options.spells.empty()) {
@@ -512,6 +536,18 @@ int runGroup(const Arguments& arguments) {
       return abandon(outputs, summaryFile.problem(), kExitFailed);
     }
   }
+  for (const auto& [file, path, what] :
+       {std::tuple<OutputFile*, const std::string*, const char*>{&reportFile, &options.report, "the report"},
+        {&unbundled, &options.unbundled, "the unbundled HRGs file"},
+        {&errorRows, &options.errors, "the errors file"}}) {
+    if (path->empty()) continue;
+    outputs.push_back(file);
+    if (!file->open(*path, what)) return abandon(outputs, file->problem(), kExitFailed);
+  }
+  const char delimiter = options.delimiter;
+  if (unbundled.isOpen()) unbundled.write(unbundledHeader(delimiter));
+  if (errorRows.isOpen()) errorRows.write(errorsHeader(delimiter));
+  const std::string started = wallClockText();
   const auto stopped = [&](std::uint64_t grouped) {
     const int signal = stopSignal();
     std::string message = "stopped by " + std::string(signalName(signal)) + ": " +
@@ -588,11 +624,15 @@ int runGroup(const Arguments& arguments) {
   settings.missingColumns = shape ? &missingColumns : nullptr;
   settings.output = &output;
   settings.spellsOutput = spells.isOpen() ? &spells : nullptr;
+  settings.unbundledOutput = unbundled.isOpen() ? &unbundled : nullptr;
+  settings.errorsOutput = errorRows.isOpen() ? &errorRows : nullptr;
+  settings.report = reportFile.isOpen();
   settings.progress = isTerminal(stderr);
   settings.inputSize = inputSize;
 
   const auto start = std::chrono::steady_clock::now();
   GroupSummary summary;
+  ReportTally tally;
   bool written = true;
   {
     GroupPipeline pipeline(settings);
@@ -604,13 +644,18 @@ int runGroup(const Arguments& arguments) {
       pipeline.add(std::move(request), feeder.bytesRead());
     }
     written = pipeline.finish(summary);
+    if (settings.report) tally = pipeline.tally();
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   if (stopSignal() != 0) return stopped(summary.spellsRead);
-  if (!written || output.failed() || spells.failed()) {
-    return abandon(outputs, output.failed() ? output.problem() : spells.problem(), kExitFailed);
+  if (!written || output.failed() || spells.failed() || unbundled.failed() || errorRows.failed()) {
+    const OutputFile* broken = output.failed()      ? &output
+                               : spells.failed()    ? &spells
+                               : unbundled.failed() ? &unbundled
+                                                    : &errorRows;
+    return abandon(outputs, broken->problem(), kExitFailed);
   }
   if (feeder.failed()) {
     return abandon(outputs,
@@ -625,6 +670,18 @@ int runGroup(const Arguments& arguments) {
   facts.threads = options.jobs;
   facts.seconds = seconds;
   if (summaryFile.isOpen()) summaryFile.write(summaryJson(summary, facts));
+  if (reportFile.isOpen()) {
+    ReportFacts report;
+    report.input = inputName;
+    report.dataFolder = prepared->folder;
+    report.plugin = std::string(plugin.name()) + " " + std::to_string(plugin.versionMajor()) + "." +
+                    std::to_string(plugin.versionMinor()) + " (" + plugin.description() + "), version " +
+                    std::to_string(plugin.version());
+    report.started = started;
+    report.seconds = seconds;
+    report.threads = options.jobs;
+    reportFile.write(groupReportHtml(summary, tally, report));
+  }
   // Everything is stored before anything is replaced.
   for (OutputFile* file : outputs) {
     if (!file->finish()) return abandon(outputs, file->problem(), kExitFailed);

@@ -95,7 +95,10 @@ struct GroupPipeline::Batch {
   std::vector<GroupRequest> requests;
   std::string output;
   std::string spellsOutput;
+  std::string unbundledOutput;
+  std::string errorsOutput;
   GroupSummary summary;
+  ReportTally tally;
   std::vector<std::string> problems;
   // Modes met whose output fields the CSV columns lack, with the line of their first record.
   std::vector<std::pair<std::string, std::uint64_t>> uncoveredModes;
@@ -105,7 +108,10 @@ struct GroupPipeline::Batch {
     requests.clear();
     output.clear();
     spellsOutput.clear();
+    unbundledOutput.clear();
+    errorsOutput.clear();
     summary = GroupSummary();
+    tally = ReportTally();
     problems.clear();
     uncoveredModes.clear();
   }
@@ -128,6 +134,7 @@ struct GroupPipeline::Shared {
   std::thread writer;
   // Owned by the writer thread until it has been joined.
   GroupSummary summary;
+  ReportTally tally;
   std::atomic<bool> writeFailed{false};
 };
 
@@ -203,6 +210,9 @@ void GroupPipeline::work() {
       sinks.jsonLines = &batch->output;
     }
     if (settings_.spellsOutput != nullptr) sinks.spellRows = &batch->spellsOutput;
+    if (settings_.unbundledOutput != nullptr) sinks.unbundledRows = &batch->unbundledOutput;
+    if (settings_.errorsOutput != nullptr) sinks.errorRows = &batch->errorsOutput;
+    if (settings_.report) sinks.tally = &batch->tally;
     // The requests of a batch are mostly of one mode: its counts are looked up once per change.
     const std::string* lastMode = nullptr;
     ModeCounts* modeCounts = nullptr;
@@ -235,6 +245,7 @@ void GroupPipeline::work() {
             settings_.applySchema, request);
         text = &request;
       }
+      sinks.tallyMode = &item.mode;
       const std::size_t length = settings_.plugin->process(text->c_str(), buffer);
       // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
       // the text is parsed in place.
@@ -295,6 +306,8 @@ void GroupPipeline::write() {
     };
     put(settings_.output, batch->output);
     put(settings_.spellsOutput, batch->spellsOutput);
+    put(settings_.unbundledOutput, batch->unbundledOutput);
+    put(settings_.errorsOutput, batch->errorsOutput);
     if ((!batch->problems.empty() || !batch->uncoveredModes.empty()) && progressShown) {
       std::fputs("\r\033[K", stderr);
       progressShown = false;
@@ -314,6 +327,7 @@ void GroupPipeline::write() {
                  stderr);
     }
     shared_->summary.merge(batch->summary);
+    if (settings_.report) shared_->tally.merge(batch->tally);
     const std::uint64_t bytesRead = batch->bytesRead;
     {
       std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -363,5 +377,7 @@ bool GroupPipeline::finish(GroupSummary& summary) {
 }
 
 bool GroupPipeline::failed() const { return shared_->writeFailed; }
+
+const ReportTally& GroupPipeline::tally() const { return shared_->tally; }
 
 }  // namespace marrowby::cli

@@ -16,6 +16,7 @@
 #include "GroupSummary.h"
 #include "OutputFile.h"
 #include "PluginLibrary.h"
+#include "ReportTally.h"
 #include "ResponseOutput.h"
 
 namespace marrowby::cli {
@@ -49,6 +50,9 @@ struct GroupSettings {
   const std::map<std::string, std::string>* missingColumns = nullptr;
   OutputFile* output = nullptr;
   OutputFile* spellsOutput = nullptr;  // may be null
+  OutputFile* unbundledOutput = nullptr;  // --unbundled, may be null
+  OutputFile* errorsOutput = nullptr;     // --errors, may be null
+  bool report = false;                    // tally the figures of the grouping report
   bool progress = false;              // a progress line on standard error
   std::uint64_t inputSize = 0;        // bytes, 0 when unknown
 };
@@ -68,6 +72,8 @@ class GroupPipeline {
   bool finish(GroupSummary& summary);
   // True once writing an output has failed: nothing more is written, and the reader should stop.
   bool failed() const;
+  // The figures of the grouping report (when settings.report). REQUIRES: finish() has returned.
+  const ReportTally& tally() const;
 
  private:
   struct Batch;

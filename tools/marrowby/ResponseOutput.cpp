@@ -2,40 +2,22 @@
 
 #include <algorithm>
 
+#include "AnswerFields.h"
 #include "CsvReader.h"
+#include "LongOutputs.h"
 
 namespace marrowby::cli {
 
 namespace {
 
-std::string text(const rapidjson::Value& object, const char* name) {
-  if (!object.IsObject()) return std::string();
-  auto member = object.FindMember(name);
-  if (member == object.MemberEnd() || !member->value.IsString()) return std::string();
-  return std::string(member->value.GetString(), member->value.GetStringLength());
-}
+std::string text(const rapidjson::Value& object, const char* name) { return memberText(object, name); }
 
-bool flag(const rapidjson::Value& object) {
-  auto member = object.FindMember("Success");
-  return member != object.MemberEnd() && member->value.IsBool() && member->value.GetBool();
-}
+bool flag(const rapidjson::Value& object) { return memberSuccess(object); }
 
 // A field of a record as one cell: a text as it is, a list joined with ';'.
 std::string cell(const rapidjson::Value& object, const std::string& name) {
   auto member = object.FindMember(rapidjson::StringRef(name.c_str(), name.size()));
-  if (member == object.MemberEnd()) return std::string();
-  const rapidjson::Value& value = member->value;
-  if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
-  std::string joined;
-  if (value.IsArray()) {
-    bool first = true;
-    for (const rapidjson::Value& element : value.GetArray()) {
-      if (!first) joined += ';';
-      first = false;
-      if (element.IsString()) joined.append(element.GetString(), element.GetStringLength());
-    }
-  }
-  return joined;
+  return member == object.MemberEnd() ? std::string() : valueText(member->value);
 }
 
 // Counts the errors of an "Errors" member by field and message and joins them into one cell.
@@ -132,6 +114,11 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   if (scratch.HasParseError() || !scratch.IsObject()) return false;
   auto episodes = scratch.FindMember("Episodes");
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
+  if (sinks.unbundledRows != nullptr || sinks.errorRows != nullptr) {
+    appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
+                   sinks.shape != nullptr ? sinks.shape->delimiter() : ',');
+  }
+  if (sinks.tally != nullptr) sinks.tally->add(scratch, sinks.tallyMode != nullptr ? *sinks.tallyMode : "");
 
   ModeCounts ignored;
   ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;

@@ -9,6 +9,7 @@
 
 #include "GroupSummary.h"
 #include "PluginSchema.h"
+#include "ReportTally.h"
 
 namespace marrowby::cli {
 
@@ -40,6 +41,10 @@ struct ResponseSinks {
   std::string* episodeRows = nullptr; // receives CSV rows, with shape
   std::string* spellRows = nullptr;
   const CsvOutputShape* shape = nullptr;
+  std::string* unbundledRows = nullptr;  // one CSV row per unbundled HRG (LongOutputs.h)
+  std::string* errorRows = nullptr;      // one CSV row per error
+  ReportTally* tally = nullptr;          // the figures of the grouping report
+  const std::string* tallyMode = nullptr;  // the "Group" of the request, for the tally
 };
 
 // Counts and writes one response; byMode, when given, receives the counts of the answer's mode

@@ -1,7 +1,9 @@
 // "marrowby schema": the plug-in's schema, per mode, as readable tables.
+#include <cctype>
 #include <iostream>
 
 #include "CommandLine.h"
+#include "FieldGuide.h"
 #include "PluginLibrary.h"
 #include "PluginSchema.h"
 
@@ -10,7 +12,7 @@ namespace marrowby::cli {
 namespace {
 
 const char* const kSchemaHelp =
-    "Usage: marrowby schema [--data FOLDER] [--mode MODE] [--json] [--plugin PATH]\n"
+    "Usage: marrowby schema [--data FOLDER] [--mode MODE] [--json | --describe] [--plugin PATH]\n"
     "\n"
     "Prepares the plug-in with the tables of FOLDER (default: the demo data) and\n"
     "prints its schema: per mode, the fields to send, with their attributes, and the\n"
@@ -18,6 +20,8 @@ const char* const kSchemaHelp =
     "\n"
     "  --mode MODE      only this mode\n"
     "  --json           the schema document itself, as the plug-in writes it\n"
+    "  --describe       the field guide (Markdown): what every field means, its\n"
+    "                   format, its values and its attributes\n"
     "  --plugin PATH    the plug-in to load (default: next to this program)\n"
     "  --key-file FILE  read the table key from FILE (else MARROWBY_TABLE_KEY)\n";
 
@@ -57,6 +61,7 @@ int runSchema(const Arguments& arguments) {
   if (!takeKeyFileOption(rest, command, keyFile)) return kExitUsage;
   std::string data, mode, plugin;
   bool json = false;
+  bool describe = false;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& argument = rest[i];
     std::string* into = argument == "--data" ? &data : argument == "--mode" ? &mode
@@ -66,12 +71,17 @@ int runSchema(const Arguments& arguments) {
       *into = rest[++i];
     } else if (argument == "--json") {
       json = true;
+    } else if (argument == "--describe") {
+      describe = true;
     } else {
       return usageError(command, argument.size() > 1 && argument[0] == '-'
                                      ? "unknown option " + argument
                                      : "unexpected argument " + argument);
     }
   }
+  if (json && describe) return usageError(command, "--json and --describe exclude each other");
+  // Mode codes are upper case; "em" names the same mode, as it does for "marrowby group".
+  for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   int exitCode = kExitOk;
   std::optional<PreparedPlugin> prepared = loadPreparedPlugin(plugin, data, keyFile, exitCode);
   if (!prepared) return exitCode;
@@ -87,6 +97,10 @@ int runSchema(const Arguments& arguments) {
   }
   if (json) {
     std::cout << text << '\n';
+    return kExitOk;
+  }
+  if (describe) {
+    std::cout << fieldGuide(schema, mode);
     return kExitOk;
   }
   std::cout << "Schema " << schema.format << " version " << schema.version << "\n";

@@ -1,0 +1,183 @@
+// "marrowby group --report, --unbundled, --errors" on the demo admitted-care and outpatient
+// activity: the long-format rows agree with the answers, the report is one page that loads
+// nothing else and escapes what it shows, and a report that cannot be written costs no file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "GroupToolSupport.h"
+#include "support/TableFixture.h"
+
+namespace marrowby {
+namespace {
+
+using namespace testing;
+
+// The demo admitted-care and outpatient requests in one input.
+std::string twoModes(const TempFolder& folder) {
+  const std::string input = folder.path() + "apc-nac.jsonl";
+  writeFile(input, readFile(kRequests + "apc.jsonl") + readFile(kRequests + "nac.jsonl"));
+  return input;
+}
+
+// Counts the "UnbundledHRG" elements and the errors of the answers, spell and episodes.
+void countAnswers(const std::string& answers, std::size_t& unbundled, std::size_t& errors) {
+  unbundled = errors = 0;
+  for (const std::string& line : lines(answers)) {
+    rapidjson::Document answer;
+    answer.Parse(line.c_str());
+    ASSERT_TRUE(answer.IsObject()) << line;
+    auto count = [&](const rapidjson::Value& record) {
+      if (record.HasMember("UnbundledHRG")) unbundled += record["UnbundledHRG"].Size();
+      if (record.HasMember("Errors")) errors += record["Errors"].Size();
+    };
+    count(answer);
+    for (const rapidjson::Value& episode : answer["Episodes"].GetArray()) count(episode);
+  }
+}
+
+TEST(GroupReport, LongRowsAgreeWithTheAnswers) {
+  TempFolder folder;
+  const std::string input = twoModes(folder);
+  const ToolResult result = group({input, "-o", folder.path() + "out.jsonl", "--unbundled",
+                                   folder.path() + "unbundled.csv", "--errors", folder.path() + "errors.csv"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::size_t unbundled = 0, errors = 0;
+  countAnswers(readFile(folder.path() + "out.jsonl"), unbundled, errors);
+  ASSERT_GT(unbundled, 0u);
+  ASSERT_GT(errors, 0u);
+
+  const std::vector<std::string> unbundledRows = lines(readFile(folder.path() + "unbundled.csv"));
+  ASSERT_EQ(unbundledRows.size(), unbundled + 1);
+  EXPECT_EQ(unbundledRows[0], "SpellId,Id,Level,Position,HRG,Days");
+  const std::string unbundledText = readFile(folder.path() + "unbundled.csv");
+  // A one-episode admitted-care spell lists its unbundled HRG at both levels; the Id of the spell
+  // row is empty. A counted palliative-care HRG ("SD02A*1") has its days in their own column.
+  EXPECT_GT(occurrences(unbundledText, "A1013,,spell,0,SB15Z,\nA1013,1,episode,0,SB15Z,\n"), 0u) << unbundledText;
+  EXPECT_GT(occurrences(unbundledText, ",episode,0,SD02A,1\n"), 0u) << unbundledText;
+  EXPECT_EQ(occurrences(unbundledText, "*"), 0u);
+
+  const std::vector<std::string> errorRows = lines(readFile(folder.path() + "errors.csv"));
+  ASSERT_EQ(errorRows.size(), errors + 1);
+  EXPECT_EQ(errorRows[0], "SpellId,Id,Level,Field,Index,Message,Value");
+  const std::string errorText = readFile(folder.path() + "errors.csv");
+  EXPECT_GT(occurrences(errorText, "A1054,,spell,SEX,,is inconsistent in spell,\n"), 0u) << errorText;
+  EXPECT_GT(occurrences(errorText, ",episode,Procedure,0,UZ06 - Poorly coded procedure for Casemix grouping purposes,X929\n"), 0u)
+      << errorText;
+}
+
+TEST(GroupReport, IsOnePageThatLoadsNothingElse) {
+  TempFolder folder;
+  const std::string input = twoModes(folder);
+  const ToolResult result =
+      group({input, "-o", folder.path() + "out.jsonl", "--report", folder.path() + "report.html", "--jobs", "3"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string html = readFile(folder.path() + "report.html");
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_GT(occurrences(html, "Content-Security-Policy\" content=\"default-src 'none'"), 0u);
+  for (const char* external : {"<link", "src=", "url(", "@import", "href=\"http"}) {
+    EXPECT_EQ(occurrences(html, external), 0u) << external;
+  }
+  // Both modes, the admitted-care extras, and the run's facts.
+  for (const char* part : {"id=\"mode-APC\"", "id=\"mode-NAC\"", "aria-label=\"Spells by their number of episodes\"",
+                           "aria-label=\"The 25 most frequent unbundled HRGs\"",
+                           "aria-label=\"Records by grouping method flag\"", "<dt>threads</dt><dd>3</dd>",
+                           "Marrowby 1.0 (Tallivant 2020-21), version 11"}) {
+    EXPECT_GT(occurrences(html, part), 0u) << part;
+  }
+  EXPECT_EQ(occurrences(html, "<svg"), occurrences(html, "<div class=\"numbers\"><table") - 1)
+      << "every chart has its table (and the run section one more)";
+}
+
+TEST(GroupReport, CountsTheCriticalCareFlag) {
+  TempFolder folder;
+  const ToolResult result = group({kRequests + "acc.jsonl", "-o", folder.path() + "out.jsonl", "--report",
+                                   folder.path() + "report.html"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::size_t flagged = occurrences(readFile(folder.path() + "out.jsonl"), "\"Flag\":\"F\"");
+  ASSERT_GT(flagged, 0u);
+  EXPECT_GT(occurrences(readFile(folder.path() + "report.html"),
+                        "<div class=\"figure\">" + std::to_string(flagged) +
+                            "</div><div class=\"name\">day counts flagged (Flag F)</div>"),
+            0u);
+}
+
+TEST(GroupReport, WhatItShowsIsEscaped) {
+  // HRG texts come from the reference tables or from a file given to compare; markup in them is
+  // shown as text.
+  TempFolder folder;
+  writeFile(folder.path() + "old.jsonl",
+            R"({"Success":true,"Id":"S","Episodes":[{"Id":"1","Success":true,"HRG":"AA01A"}]})" "\n");
+  writeFile(folder.path() + "new.jsonl",
+            R"({"Success":true,"Id":"S","Episodes":[{"Id":"1","Success":true,"HRG":"<b onclick='x'>&"}]})" "\n");
+  const ToolResult result = runTool(kTool, {"compare", folder.path() + "old.jsonl", folder.path() + "new.jsonl",
+                                            "--report", folder.path() + "moves.html"});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  const std::string html = readFile(folder.path() + "moves.html");
+  EXPECT_EQ(occurrences(html, "<b onclick"), 0u);
+  EXPECT_GT(occurrences(html, "&lt;b onclick=&#39;x&#39;&gt;&amp;"), 0u) << html;
+}
+
+TEST(GroupReport, AReportThatCannotBeWrittenCostsNoFile) {
+  TempFolder folder;
+  const std::string input = twoModes(folder);
+  writeFile(folder.path() + "out.jsonl", "earlier answers\n");
+  const ToolResult result = group({input, "-o", folder.path() + "out.jsonl", "--report",
+                                   folder.path() + "no-such-folder/report.html"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_GT(occurrences(result.err, "cannot write the report " + folder.path() + "no-such-folder/report.html: "),
+            0u)
+      << result.err;
+  EXPECT_EQ(readFile(folder.path() + "out.jsonl"), "earlier answers\n");
+  EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"apc-nac.jsonl", "out.jsonl"}));
+
+  const ToolResult clash = group({input, "-o", folder.path() + "out.jsonl", "--report", folder.path() + "r.html",
+                                  "--errors", folder.path() + "r.html"});
+  EXPECT_EQ(clash.exitCode, 2);
+  EXPECT_GT(occurrences(clash.err, "--report and --errors name the same file"), 0u) << clash.err;
+}
+
+}  // namespace
+}  // namespace marrowby
+
+namespace marrowby {
+namespace {
+
+using namespace testing;
+
+// Many workers tally and write the long rows of their own batches: the rows come out in input
+// order and the report counts every record, exactly as with one worker.
+TEST(GroupReportThreads, ManyWorkersGiveWhatOneGives) {
+  TempFolder folder;
+  std::string input;
+  for (int copy = 0; copy < 20; ++copy) {
+    for (const char* mode : {"apc", "nac", "em", "acc", "ncc", "pcc", "nrd"}) {
+      input += readFile(kRequests + mode + ".jsonl");
+    }
+  }
+  writeFile(folder.path() + "in.jsonl", input);
+  for (const char* jobs : {"1", "8"}) {
+    const std::string prefix = folder.path() + "jobs" + jobs + "-";
+    const ToolResult result = group({folder.path() + "in.jsonl", "--jobs", jobs, "-o", prefix + "out.jsonl",
+                                     "--report", prefix + "report.html", "--unbundled", prefix + "unbundled.csv",
+                                     "--errors", prefix + "errors.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+  for (const char* output : {"unbundled.csv", "errors.csv"}) {
+    EXPECT_EQ(readFile(folder.path() + "jobs1-" + output), readFile(folder.path() + "jobs8-" + output)) << output;
+  }
+  // The two pages differ only in the run's facts (time, duration, rate, threads).
+  auto figures = [](const std::string& html) {
+    const std::size_t modes = html.find("<h3>Modes</h3>");
+    return modes == std::string::npos ? std::string() : html.substr(modes);
+  };
+  const std::string one = figures(readFile(folder.path() + "jobs1-report.html"));
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(one, figures(readFile(folder.path() + "jobs8-report.html")));
+}
+
+}  // namespace
+}  // namespace marrowby
