@@ -66,23 +66,24 @@ bool takeKeyFileOption(Arguments& arguments, const std::string& command,
   return true;
 }
 
-std::optional<std::string> resolveTableKey(const std::optional<std::string>& keyFile) {
+std::optional<std::string> readTableKey(const std::optional<std::string>& keyFile,
+                                        std::string& error) {
   std::string key;
   std::string source;
   if (keyFile) {
     std::error_code fsError;
     if (std::filesystem::is_directory(*keyFile, fsError)) {
-      printError("the key file " + *keyFile + " is a folder, not a file");
+      error = "the key file " + *keyFile + " is a folder, not a file";
       return std::nullopt;
     }
     std::ifstream in(*keyFile, std::ios::binary);
     if (!in) {
-      printError("cannot read the key file " + *keyFile);
+      error = "cannot read the key file " + *keyFile;
       return std::nullopt;
     }
     key.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
-      printError("cannot read the key file " + *keyFile);
+      error = "cannot read the key file " + *keyFile;
       return std::nullopt;
     }
     // Editors end the file with a line end; it is not part of the key.
@@ -98,14 +99,21 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
   // The plug-in takes its key through a setting, which ends at a zero byte: such a key could
   // encipher tables that nothing can load.
   if (key.find('\0') != std::string::npos) {
-    printError(source + " holds a zero byte: a key is text without zero bytes");
+    error = source + " holds a zero byte: a key is text without zero bytes";
     return std::nullopt;
   }
   if (!isValidTableKeyLength(key)) {
-    printError(source + " has a wrong length (" + std::to_string(key.size()) +
-               " bytes): a key must be 1 to 56 bytes");
+    error = source + " has a wrong length (" + std::to_string(key.size()) +
+            " bytes): a key must be 1 to 56 bytes";
     return std::nullopt;
   }
+  return key;
+}
+
+std::optional<std::string> resolveTableKey(const std::optional<std::string>& keyFile) {
+  std::string error;
+  std::optional<std::string> key = readTableKey(keyFile, error);
+  if (!key) printError(error);
   return key;
 }
 

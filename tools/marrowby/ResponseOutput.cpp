@@ -150,6 +150,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     appendCsvField(row, spellErrors);
     row += '\n';
   }
+  if (sinks.visitor != nullptr) sinks.visitor->visit(scratch);
   return true;
 }
 
