@@ -173,7 +173,7 @@ class Grouper:
         this process may use). Consecutive rows of one SpellId form one spell."""
         return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs)
 
-    def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=()):
+    def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True):
         if not isinstance(df, pd.DataFrame):
             raise TypeError(f"group_frame takes a pandas DataFrame, not {type(df).__name__}")
         code = None if mode is None else self._mode_code(mode)
@@ -203,8 +203,10 @@ class Grouper:
         answer = _marrowby.group_columns(columns, len(df), lambda row: repr(index[row]), code or "",
                                          apply_schema, jobs, _values.convert_other,
                                          _values.MISSING, list(output_modes))
-        for message in self._column_warnings(names, answer["modes"], apply_schema):
-            warnings.warn(message, UserWarning, stacklevel=3)
+        if column_warnings:
+            modes = set(answer["modes"]) | set(output_modes)
+            for message in self._column_warnings(names, modes, apply_schema):
+                warnings.warn(message, UserWarning, stacklevel=3)
         for message in answer["warnings"]:
             warnings.warn(message, UserWarning, stacklevel=3)
         episodes = pd.DataFrame(dict(answer["episodes"]), index=df.index)
@@ -239,7 +241,7 @@ class Grouper:
             guess = folded.get(name.strip().lower()) or next(
                 iter(difflib.get_close_matches(name, sorted(known), n=1)), None)
             messages.append(f"column {name} is not an input field of {mode_list}"
-                            + (f"; did you mean {guess}?" if guess else " (the plug-in ignores it)"))
+                            + (f"; did you mean {guess}?" if guess else " (it is sent as it is)"))
         present = set(names) | {name.rpartition("_")[0] for name in names}
         for name, field in fields.items():
             if name != "Id" and field.get("required") == "true" and name not in present:

@@ -1,0 +1,79 @@
+"""group_frame on every demo CSV answers as marrowby group does on the same file: the episode rows,
+the spell rows and the summary figures, field by field."""
+
+import csv
+import json
+import subprocess
+
+import pandas as pd
+import pytest
+
+from conftest import DEMO_REQUESTS, DEMO_TABLES, TOOL
+
+MODES = ["apc", "nac", "em", "acc", "ncc", "pcc", "nrd"]
+
+
+def error_text(error):
+    """An error as the tool writes it in a CSV cell: "Diagnosis[1]: is invalid (Q999)"."""
+    text = error["Field"] + (f"[{error['Index']}]" if error["Index"] else "")
+    text += ": " + error["Message"]
+    return text + (f" ({error['Value']})" if error["Value"] else "")
+
+
+def cell(value):
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, list):
+        if value and isinstance(value[0], dict):
+            return "; ".join(error_text(error) for error in value)
+        return ";".join(value)
+    return value
+
+
+def read_rows(path):
+    with open(path, newline="", encoding="utf-8") as file:
+        return list(csv.DictReader(file))
+
+
+def frame_rows(frame):
+    return [{name: cell(value) for name, value in row.items()}
+            for row in frame.to_dict(orient="records")]
+
+
+@pytest.mark.parametrize("mode", MODES)
+def test_group_frame_answers_as_the_tool(grouper, mode, tmp_path):
+    source = DEMO_REQUESTS / f"{mode}.csv"
+    episodes_csv, spells_csv, summary_json = (tmp_path / "episodes.csv", tmp_path / "spells.csv",
+                                              tmp_path / "summary.json")
+    tool = subprocess.run([str(TOOL), "group", "--data", str(DEMO_TABLES), str(source),
+                           "-o", str(episodes_csv), "--spells", str(spells_csv),
+                           "--summary", str(summary_json)], capture_output=True, text=True)
+    assert tool.returncode == 0, tool.stderr
+
+    result = grouper.group_frame(pd.read_csv(source, dtype=str))
+
+    expected_episodes = read_rows(episodes_csv)
+    assert list(result.episodes.columns) == list(expected_episodes[0].keys())
+    assert frame_rows(result.episodes) == expected_episodes
+    expected_spells = read_rows(spells_csv)
+    assert list(result.spells.columns) == list(expected_spells[0].keys())
+    assert frame_rows(result.spells) == expected_spells
+
+    summary = json.loads(summary_json.read_text())
+    for figure in ("spells", "episodes", "malformedRecords", "rowsMissingRequired", "hrgs", "errors"):
+        assert result.summary[figure] == summary[figure], figure
+    assert result.summary["dataFolder"] == summary["dataFolder"]
+
+
+def test_episodes_keep_the_frames_index_and_types(grouper):
+    frame = pd.read_csv(DEMO_REQUESTS / "apc.csv", dtype=str)
+    frame.index = [f"row{i}" for i in range(len(frame))]
+    episodes = grouper.group_frame(frame).episodes
+    assert list(episodes.index) == list(frame.index)
+    assert episodes["Success"].dtype == bool
+    failed = episodes[~episodes["Success"]].iloc[0]
+    assert failed["HRG"] == "UZ01Z"
+    assert all(set(error) >= {"Field", "Message", "Value", "Index"} for error in failed["Errors"])
+    assert all(isinstance(value, list) for value in episodes["SSC"].dropna())
