@@ -43,10 +43,19 @@ PyObject* AnswerArrays::TextCache::make(const std::string& text) {
   return object;
 }
 
-AnswerArrays::Column::Column(std::string columnName, std::size_t rows, bool cached)
-    : name(std::move(columnName)), cache(cached) {
-  values = py::module_::import("numpy").attr("empty")(rows, py::arg("dtype") = "object");
-  slots = static_cast<PyObject**>(values.mutable_data());
+py::array AnswerArrays::block(std::size_t columns, std::size_t rows) {
+  return py::module_::import("numpy").attr("empty")(py::make_tuple(columns, rows),
+                                                     py::arg("dtype") = "object");
+}
+
+void AnswerArrays::addColumns(std::vector<std::unique_ptr<Column>>& into, py::array& block,
+                              std::size_t rows, const std::vector<std::string>& names,
+                              std::size_t firstCached, std::size_t endCached) {
+  block = AnswerArrays::block(names.size(), rows);
+  PyObject** slots = static_cast<PyObject**>(block.mutable_data());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    into.push_back(std::make_unique<Column>(names[i], slots + i * rows, i >= firstCached && i < endCached));
+  }
 }
 
 void AnswerArrays::Column::set(std::size_t row, PyObject* value) {
@@ -57,21 +66,18 @@ void AnswerArrays::Column::set(std::size_t row, PyObject* value) {
 
 AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells)
     : shape_(shape), episodeSuccess_(episodes), spellSuccess_(spells) {
-  episodeColumns_.push_back(std::make_unique<Column>("SpellId", episodes, false));
-  episodeColumns_.push_back(std::make_unique<Column>("Id", episodes, false));
-  for (const AnswerShape::Field& field : shape.episodeFields) {
-    episodeColumns_.push_back(std::make_unique<Column>(field.name, episodes, true));
-  }
-  episodeColumns_.push_back(std::make_unique<Column>("Errors", episodes, false));
-  episodeColumns_.push_back(std::make_unique<Column>("SpellErrors", episodes, false));
-  spellColumns_.push_back(std::make_unique<Column>("SpellId", spells, false));
-  for (const AnswerShape::Field& field : shape.spellFields) {
-    spellColumns_.push_back(std::make_unique<Column>(field.name, spells, true));
-  }
-  spellColumns_.push_back(std::make_unique<Column>("Errors", spells, false));
-  const char* names[] = {"Field", "Message", "Value", "Index", "Section"};
+  // Texts of the output fields repeat; identifiers and error lists do not.
+  std::vector<std::string> names = {"SpellId", "Id"};
+  for (const AnswerShape::Field& field : shape.episodeFields) names.push_back(field.name);
+  names.insert(names.end(), {"Errors", "SpellErrors"});
+  addColumns(episodeColumns_, episodeBlock_, episodes, names, 2, 2 + shape.episodeFields.size());
+  names = {"SpellId"};
+  for (const AnswerShape::Field& field : shape.spellFields) names.push_back(field.name);
+  names.push_back("Errors");
+  addColumns(spellColumns_, spellBlock_, spells, names, 1, 1 + shape.spellFields.size());
+  const char* keys[] = {"Field", "Message", "Value", "Index", "Section"};
   for (std::size_t i = 0; i < 5; ++i) {
-    keys_[i] = py::reinterpret_steal<py::object>(checked(PyUnicode_InternFromString(names[i])));
+    keys_[i] = py::reinterpret_steal<py::object>(checked(PyUnicode_InternFromString(keys[i])));
   }
 }
 
@@ -130,6 +136,7 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
     spellColumns_[0]->set(row, id.inc_ref().ptr());
     spellSuccess(row) = spell.success;
     for (std::size_t f = 0; f < shape_.spellFields.size(); ++f) {
+      if (spell.fields[f].kind == AnswerValue::Kind::Absent) continue;  // None already
       Column& column = *spellColumns_[1 + f];
       column.set(row, valueObject(spell.fields[f], column.cache));
     }
@@ -140,9 +147,10 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
     const AnswerRecord& record = episode.record;
     const std::size_t row = episodesDone_ + e;
     episodeColumns_[0]->set(row, spellIds[episode.spell].inc_ref().ptr());
-    episodeColumns_[1]->set(row, record.id ? newText(*record.id) : py::none().release().ptr());
+    if (record.id) episodeColumns_[1]->set(row, newText(*record.id));
     episodeSuccess(row) = record.success;
     for (std::size_t f = 0; f < fields; ++f) {
+      if (record.fields[f].kind == AnswerValue::Kind::Absent) continue;  // None already
       Column& column = *episodeColumns_[2 + f];
       column.set(row, valueObject(record.fields[f], column.cache));
     }
@@ -153,22 +161,19 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
   episodesDone_ += episodes.size();
 }
 
-py::list AnswerArrays::episodeColumns() const {
-  py::list columns;
-  for (std::size_t i = 0; i < episodeColumns_.size(); ++i) {
-    if (i == 2) columns.append(py::make_tuple("Success", episodeSuccess_));
-    columns.append(py::make_tuple(episodeColumns_[i]->name, episodeColumns_[i]->values));
-  }
-  return columns;
+py::tuple AnswerArrays::columnsOf(const std::vector<std::unique_ptr<Column>>& columns,
+                                  const py::array& block, const py::array_t<bool>& success) const {
+  py::list names;
+  for (const auto& column : columns) names.append(column->name);
+  return py::make_tuple(names, block, success);
 }
 
-py::list AnswerArrays::spellColumns() const {
-  py::list columns;
-  for (std::size_t i = 0; i < spellColumns_.size(); ++i) {
-    if (i == 1) columns.append(py::make_tuple("Success", spellSuccess_));
-    columns.append(py::make_tuple(spellColumns_[i]->name, spellColumns_[i]->values));
-  }
-  return columns;
+py::tuple AnswerArrays::episodeColumns() const {
+  return columnsOf(episodeColumns_, episodeBlock_, episodeSuccess_);
+}
+
+py::tuple AnswerArrays::spellColumns() const {
+  return columnsOf(spellColumns_, spellBlock_, spellSuccess_);
 }
 
 }  // namespace marrowby::python

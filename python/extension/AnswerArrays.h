@@ -25,10 +25,12 @@ class AnswerArrays {
   // Adds the next run of answers. REQUIRES: runs come in spell order.
   void add(const AnswerChunk& chunk);
 
-  // Column name to array, in frame order ("SpellId", "Id", "Success", the fields, "Errors",
-  // "SpellErrors" for episodes; "SpellId", "Success", the fields, "Errors" for spells).
-  pybind11::list episodeColumns() const;
-  pybind11::list spellColumns() const;
+  // (names, block, success): the object columns as one two-dimensional array of objects, one
+  // row of the block per column (so that a DataFrame takes it as one block, without a copy), and
+  // "Success" apart. Episodes: "SpellId", "Id", the fields, "Errors", "SpellErrors"; spells:
+  // "SpellId", the fields, "Errors".
+  pybind11::tuple episodeColumns() const;
+  pybind11::tuple spellColumns() const;
 
  private:
   // Texts that repeat (HRGs, flags) are made once per column.
@@ -43,12 +45,19 @@ class AnswerArrays {
   };
   struct Column {
     std::string name;
-    pybind11::array values;
-    PyObject** slots = nullptr;
+    PyObject** slots = nullptr;  // into the block, every slot None to begin with
     TextCache cache;
-    Column(std::string columnName, std::size_t rows, bool cached);
+    Column(std::string columnName, PyObject** columnSlots, bool cached)
+        : name(std::move(columnName)), slots(columnSlots), cache(cached) {}
     void set(std::size_t row, PyObject* value);  // steals value
   };
+  // The block of names.size() columns of rows objects, filled with None.
+  static pybind11::array block(std::size_t columns, std::size_t rows);
+  void addColumns(std::vector<std::unique_ptr<Column>>& into, pybind11::array& block,
+                  std::size_t rows, const std::vector<std::string>& names, std::size_t firstCached,
+                  std::size_t endCached);
+  pybind11::tuple columnsOf(const std::vector<std::unique_ptr<Column>>& columns,
+                            const pybind11::array& block, const pybind11::array_t<bool>& success) const;
 
   PyObject* valueObject(const AnswerValue& value, TextCache& cache);
   PyObject* errorsObject(const std::vector<AnswerError>& errors);
@@ -57,8 +66,10 @@ class AnswerArrays {
   std::size_t episodesDone_ = 0;
   std::size_t spellsDone_ = 0;
   // Episode columns: SpellId, Id, fields..., Errors, SpellErrors; Success apart.
+  pybind11::array episodeBlock_;
   std::vector<std::unique_ptr<Column>> episodeColumns_;
   pybind11::array_t<bool> episodeSuccess_;
+  pybind11::array spellBlock_;
   std::vector<std::unique_ptr<Column>> spellColumns_;
   pybind11::array_t<bool> spellSuccess_;
   TextCache errorTexts_{true};

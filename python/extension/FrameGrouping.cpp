@@ -21,6 +21,7 @@ struct FrameGrouping::Shared {
   std::condition_variable runDone;   // a run was grouped, or a thread failed
   std::condition_variable runTaken;  // a run was taken, or the grouping stops
   std::map<std::size_t, std::unique_ptr<AnswerChunk>> done;
+  std::vector<std::unique_ptr<AnswerChunk>> spent;  // read by the caller, to be freed
   std::size_t runs = 0;
   std::size_t nextToGroup = 0;
   std::size_t nextToTake = 0;
@@ -67,11 +68,21 @@ std::unique_ptr<AnswerChunk> FrameGrouping::next() {
   return chunk;
 }
 
+void FrameGrouping::recycle(std::unique_ptr<AnswerChunk> chunk) {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->spent.push_back(std::move(chunk));
+  }
+  shared_->runTaken.notify_one();
+}
+
 void FrameGrouping::work() {
   for (;;) {
     std::size_t run = 0;
+    std::vector<std::unique_ptr<AnswerChunk>> spent;
     {
       std::unique_lock<std::mutex> lock(shared_->mutex);
+      spent.swap(shared_->spent);
       shared_->runTaken.wait(lock, [this] {
         return shared_->stopping || shared_->nextToGroup >= shared_->runs ||
                shared_->nextToGroup < shared_->nextToTake + shared_->aheadLimit;
@@ -79,6 +90,7 @@ void FrameGrouping::work() {
       if (shared_->stopping || shared_->nextToGroup >= shared_->runs) return;
       run = shared_->nextToGroup++;
     }
+    spent.clear();
     auto chunk = std::make_unique<AnswerChunk>(*input_.shape);
     chunk->firstSpell = run * kSpellsPerRun;
     chunk->spellCount = std::min(kSpellsPerRun, input_.plan->spells.size() - chunk->firstSpell);

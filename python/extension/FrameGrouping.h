@@ -50,6 +50,9 @@ class FrameGrouping {
   // The next run in spell order, waiting for it; null when every run has been taken. Throws
   // std::runtime_error when a thread failed.
   std::unique_ptr<AnswerChunk> next();
+  // Hands a run that has been read back to the threads, which free it: what a thread allocated
+  // is freed on a grouping thread, not on the caller's.
+  void recycle(std::unique_ptr<AnswerChunk> chunk);
   void stop();
 
  private:

@@ -53,6 +53,7 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
     std::string_view mode;
   };
   std::unordered_map<std::string_view, FirstSeen> firstSeen;
+  firstSeen.reserve(table.rows);
   std::size_t repeated = 0;
 
   // The mode is looked up once per run of rows with the same mode text.

@@ -109,6 +109,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
 
   const TextTable table = readFrameColumns(columns, rows, rules);
+
   std::vector<std::string> header;
   for (const TextColumn& column : table.columns) header.push_back(column.name());
   cli::CsvLayout layout;
@@ -128,7 +129,16 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   }
   const AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
 
+  // Millions of new lists would start the cyclic collector again and again, each time walking
+  // every list made so far; none of them can be part of a cycle.
+  struct CollectorPause {
+    bool wasEnabled = PyGC_Disable() != 0;
+    ~CollectorPause() {
+      if (wasEnabled) PyGC_Enable();
+    }
+  } pause;
   AnswerArrays arrays(shape, rows, plan.spells.size());
+
   cli::GroupSummary summary;
   GroupingInput input;
   input.table = &table;
@@ -149,6 +159,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
       if (!chunk) break;
       arrays.add(*chunk);
       summary.merge(chunk->summary);
+      grouping.recycle(std::move(chunk));
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
   }

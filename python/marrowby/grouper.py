@@ -209,8 +209,8 @@ class Grouper:
                 warnings.warn(message, UserWarning, stacklevel=3)
         for message in answer["warnings"]:
             warnings.warn(message, UserWarning, stacklevel=3)
-        episodes = pd.DataFrame(dict(answer["episodes"]), index=df.index)
-        spells = pd.DataFrame(dict(answer["spells"]))
+        episodes = _frame(*answer["episodes"], index=df.index, success_at=2)
+        spells = _frame(*answer["spells"], index=None, success_at=1)
         summary = json.loads(answer["summary"])
         summary["dataFolder"] = self._folder
         return GroupResult(episodes, spells, summary)
@@ -252,6 +252,13 @@ class Grouper:
                     messages.append(f"the required field {name} has no column: every row of "
                                     f"{mode_list} will miss it")
         return messages
+
+
+def _frame(names, block, success, index, success_at):
+    """The answer columns as a DataFrame; the block of objects is taken over without a copy."""
+    frame = pd.DataFrame(block.T, index=index, columns=names, copy=False)
+    frame.insert(success_at, "Success", success)
+    return frame
 
 
 def _request_texts(request):
