@@ -140,7 +140,7 @@ std::string where(const std::string& column, std::size_t row, const ValueRules& 
 // An object column: texts, numbers, dates, missing values, and lists in a list field.
 void readObjects(const FrameColumn& column, std::size_t rows, const ValueRules& rules,
                  const std::set<std::string>& frameNames, std::vector<TextColumn>& into) {
-  if (column.values.strides(0) != static_cast<py::ssize_t>(sizeof(PyObject*))) {
+  if (rows > 0 && column.values.strides(0) != static_cast<py::ssize_t>(sizeof(PyObject*))) {
     throw FrameError("column " + column.name + " is not a contiguous array of objects");
   }
   PyObject* const* cells = static_cast<PyObject* const*>(column.values.data());
@@ -195,6 +195,7 @@ void readObjects(const FrameColumn& column, std::size_t rows, const ValueRules& 
 
 template <typename Number>
 const Number* numbers(const FrameColumn& column, std::size_t rows) {
+  if (rows == 0) return nullptr;
   if (static_cast<std::size_t>(column.values.size()) != rows ||
       column.values.itemsize() != static_cast<py::ssize_t>(sizeof(Number)) ||
       column.values.strides(0) != static_cast<py::ssize_t>(sizeof(Number))) {
