@@ -102,6 +102,7 @@ PyObject* AnswerArrays::valueObject(const AnswerValue& value, TextCache& cache) 
 }
 
 PyObject* AnswerArrays::errorsObject(const std::vector<AnswerError>& errors) {
+  if (errors.empty()) return checked(PyList_New(0));
   py::list list(errors.size());
   for (std::size_t i = 0; i < errors.size(); ++i) {
     const AnswerError& error = errors[i];
@@ -131,9 +132,8 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
   for (std::size_t s = 0; s < spells.size(); ++s) {
     const AnswerRecord& spell = spells[s];
     const std::size_t row = spellsDone_ + s;
-    py::object id = spell.id ? py::reinterpret_steal<py::object>(newText(*spell.id)) : py::none();
-    spellIds.push_back(id);
-    spellColumns_[0]->set(row, id.inc_ref().ptr());
+    spellIds.push_back(spell.id ? py::reinterpret_steal<py::object>(newText(*spell.id)) : py::none());
+    spellColumns_[0]->set(row, spellIds.back().inc_ref().ptr());
     spellSuccess(row) = spell.success;
     for (std::size_t f = 0; f < shape_.spellFields.size(); ++f) {
       if (spell.fields[f].kind == AnswerValue::Kind::Absent) continue;  // None already

@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <algorithm>
+#include <atomic>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include <pybind11/numpy.h>
 
@@ -193,6 +197,34 @@ void readObjects(const FrameColumn& column, std::size_t rows, const ValueRules& 
   }
 }
 
+// An object column whose cells are all plain texts of ASCII characters, floats with integral values
+// or NaN, or None, read without calling the interpreter: only the objects' own fields are read,
+// so that several threads may read columns at once while the calling thread holds the
+// interpreter lock (and so keeps every object alive and unchanged). False, with into left
+// unfinished, when some cell needs the interpreter.
+bool readPlainObjects(const FrameColumn& column, std::size_t rows, TextColumn& into) {
+  PyObject* const* cells = static_cast<PyObject* const*>(column.values.data());
+  for (std::size_t row = 0; row < rows; ++row) {
+    PyObject* object = cells[row];
+    if (Py_IS_TYPE(object, &PyUnicode_Type) && PyUnicode_IS_COMPACT_ASCII(object)) {
+      into.append(std::string_view(static_cast<const char*>(PyUnicode_DATA(object)),
+                                   static_cast<std::size_t>(PyUnicode_GET_LENGTH(object))));
+    } else if (Py_IS_TYPE(object, &PyFloat_Type)) {
+      const double value = PyFloat_AS_DOUBLE(object);
+      if (!std::isnan(value)) {
+        if (std::isinf(value) || value != std::floor(value) || std::fabs(value) > 1e18) return false;
+        char digits[32];
+        const int n = std::snprintf(digits, sizeof digits, "%.0f", value == 0 ? 0.0 : value);
+        into.append(std::string_view(digits, static_cast<std::size_t>(n)));
+      }
+    } else if (object != Py_None) {
+      return false;
+    }
+    into.closeRow();
+  }
+  return true;
+}
+
 template <typename Number>
 const Number* numbers(const FrameColumn& column, std::size_t rows) {
   if (rows == 0) return nullptr;
@@ -208,18 +240,47 @@ const Number* numbers(const FrameColumn& column, std::size_t rows) {
 }  // namespace
 
 TextTable readFrameColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
-                           const ValueRules& rules) {
+                           const ValueRules& rules, unsigned threads) {
   if (PyDateTimeAPI == nullptr) PyDateTime_IMPORT;
   std::set<std::string> frameNames;
   for (const FrameColumn& column : columns) frameNames.insert(column.name);
+  for (const FrameColumn& column : columns) {
+    if (column.kind == "object" && static_cast<std::size_t>(column.values.size()) != rows) {
+      throw FrameError("column " + column.name + " has another length than the frame");
+    }
+    if (column.kind == "object" && rows > 0 &&
+        column.values.strides(0) != static_cast<py::ssize_t>(sizeof(PyObject*))) {
+      throw FrameError("column " + column.name + " is not a contiguous array of objects");
+    }
+  }
+
+  // First the columns of plain texts, several at once; the others after, one by one.
+  std::vector<std::optional<TextColumn>> plain(columns.size());
+  {
+    std::atomic<std::size_t> next{0};
+    auto readSome = [&] {
+      for (std::size_t i = next++; i < columns.size(); i = next++) {
+        if (columns[i].kind != "object") continue;
+        TextColumn column(columns[i].name, rows);
+        if (readPlainObjects(columns[i], rows, column)) plain[i] = std::move(column);
+      }
+    };
+    std::vector<std::thread> readers;
+    for (unsigned t = 1; t < std::max(1u, threads) && t < columns.size(); ++t) readers.emplace_back(readSome);
+    readSome();
+    for (std::thread& reader : readers) reader.join();
+  }
+
   TextTable table;
   table.rows = rows;
   std::string text;
-  for (const FrameColumn& column : columns) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const FrameColumn& column = columns[i];
+    if (plain[i]) {
+      table.columns.push_back(std::move(*plain[i]));
+      continue;
+    }
     if (column.kind == "object") {
-      if (static_cast<std::size_t>(column.values.size()) != rows) {
-        throw FrameError("column " + column.name + " has another length than the frame");
-      }
       readObjects(column, rows, rules, frameNames, table.columns);
       continue;
     }

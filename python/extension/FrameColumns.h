@@ -39,8 +39,9 @@ struct ValueRules {
 };
 
 // Throws FrameError (FrameSpells.h) naming the column and row of a value that cannot be sent.
+// Columns of plain texts are read on up to threads threads at once.
 TextTable readFrameColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
-                           const ValueRules& rules);
+                           const ValueRules& rules, unsigned threads);
 
 // One value as a text, by the same rules (for requests given as dicts). False for a missing one.
 // Throws FrameError with the reason.

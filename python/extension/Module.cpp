@@ -108,7 +108,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   const auto start = std::chrono::steady_clock::now();
   const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
 
-  const TextTable table = readFrameColumns(columns, rows, rules);
+  const TextTable table = readFrameColumns(columns, rows, rules, jobs);
 
   std::vector<std::string> header;
   for (const TextColumn& column : table.columns) header.push_back(column.name());

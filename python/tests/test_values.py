@@ -28,6 +28,8 @@ CASES = {
     "int": (one_row("EM", Age=34, AEPatGroup=10), em(Age="34", AEPatGroup="10")),
     "integral float": (one_row("EM", Age=34.0, AEPatGroup="10"), em(Age="34", AEPatGroup="10")),
     "other float": (one_row("EM", Age=34.5, AEPatGroup="10"), em(Age="34.5", AEPatGroup="10")),
+    "float among objects": (one_row("EM", AEPatGroup="10").assign(Age=pd.Series([35.0], dtype=object)),
+                            em(AEPatGroup="10", Age="35")),
     "numpy int": (one_row("EM", Age=np.int32(7), AEPatGroup="10"), em(Age="7", AEPatGroup="10")),
     "nullable int": (one_row("EM", AEPatGroup="10").assign(Age=pd.array([34], dtype="Int64")),
                      em(AEPatGroup="10", Age="34")),
