@@ -150,7 +150,8 @@ void FrameGrouping::groupRun(AnswerChunk& chunk) {
     std::string problem;
     if (length == 0) {
       problem = "the plug-in wrote no answer";
-    } else if (!cli::digestResponse(buffer.data(), length, sinks, chunk.summary, pool)) {
+    } else if (!cli::digestResponse(buffer.data(), length, sinks, chunk.summary, pool,
+                                    &chunk.summary.modes[spell.mode])) {
       problem = "the plug-in's answer is not a grouping answer";
     } else if (chunk.answers.lastSpellEpisodes() != frameSpell.rows) {
       problem = "the plug-in's answer lists " + std::to_string(chunk.answers.lastSpellEpisodes()) +

@@ -1,9 +1,10 @@
 #include "FrameSpells.h"
 
+#include "SpellIdIndex.h"
+
 #include <map>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 
 namespace marrowby::python {
 
@@ -46,14 +47,9 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   std::map<std::string, RowList> unknownModes;
   std::set<std::string> modesMet;
   SpellPlan plan;
-  // The first spell of each SpellId: a later spell of the same SpellId and mode is one whose rows
-  // are not consecutive.
-  struct FirstSeen {
-    std::size_t row;
-    std::string_view mode;
-  };
-  std::unordered_map<std::string_view, FirstSeen> firstSeen;
-  firstSeen.reserve(table.rows);
+  // The first row of each SpellId (counted from 1): a later spell of the same SpellId is one
+  // whose rows are not consecutive.
+  cli::SpellIdIndex firstSeen;
   std::size_t repeated = 0;
 
   // The mode is looked up once per run of rows with the same mode text.
@@ -86,17 +82,17 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
       }
     }
     plan.spells.push_back(FrameSpell{row, 1, std::string(mode)});
-    auto [seen, inserted] = firstSeen.emplace(id, FirstSeen{row, mode});
-    if (!inserted && !id.empty() && seen->second.mode == mode) {
+    const std::uint64_t seen = id.empty() ? 0 : firstSeen.firstLineOrAdd(id, row + 1);
+    if (seen != 0) {
       if (repeated++ < kListedWarnings) {
         plan.warnings.push_back("SpellId " + std::string(id) + " comes back on row " + rowName(row) +
-                                " after other spells (first seen on row " +
-                                rowName(seen->second.row) +
+                                " after other spells (first seen on row " + rowName(seen - 1) +
                                 "); its rows are grouped as a spell of their own. Sort the frame "
                                 "so that the rows of a spell are consecutive.");
       }
     }
   }
+  plan.repeatedSpells = repeated;
   if (repeated > kListedWarnings) {
     plan.warnings.push_back("... and " + std::to_string(repeated - kListedWarnings) +
                             " more spells whose rows are not consecutive");

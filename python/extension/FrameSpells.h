@@ -23,6 +23,7 @@ struct SpellPlan {
   std::vector<FrameSpell> spells;          // in row order, covering every row once
   std::vector<std::string> modes;          // the modes met, in schema order
   std::vector<std::string> warnings;       // a spell whose rows are not consecutive, ...
+  std::size_t repeatedSpells = 0;          // spells whose SpellId came back after another
 };
 
 // Bad input that stops the whole frame before anything is sent.

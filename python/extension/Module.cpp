@@ -119,14 +119,19 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   // The columns of the modes met, and of those asked for (a Dask partition has the columns of
   // the whole frame).
   std::vector<std::string> shapeModes;
+  std::vector<const cli::SchemaMode*> schemaModes;
   for (const cli::SchemaMode& schemaMode : plugin.schema().modes) {
     for (const auto* modes : {&plan.modes, &outputModes}) {
       if (std::find(modes->begin(), modes->end(), schemaMode.name) != modes->end()) {
         shapeModes.push_back(schemaMode.name);
+        schemaModes.push_back(&schemaMode);
         break;
       }
     }
   }
+  // Columns that no mode met reads, required fields without a column: as marrowby group says.
+  const std::vector<std::string> columnWarnings =
+      schemaModes.empty() ? std::vector<std::string>() : cli::checkHeader(layout, schemaModes, applySchema);
   const AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
 
   // Millions of new lists would start the cyclic collector again and again, each time walking
@@ -140,6 +145,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   AnswerArrays arrays(shape, rows, plan.spells.size());
 
   cli::GroupSummary summary;
+  summary.spellsSplit = plan.repeatedSpells;
   GroupingInput input;
   input.table = &table;
   input.plan = &plan;
@@ -175,6 +181,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   result["summary"] = cli::summaryJson(summary, facts);
   result["warnings"] = plan.warnings;
   result["modes"] = plan.modes;
+  result["column_warnings"] = columnWarnings;
   return result;
 }
 

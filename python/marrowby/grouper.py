@@ -1,7 +1,6 @@
 """The Grouper: the plug-in of this process, prepared once with a folder of tables, grouping single
 requests and whole DataFrames."""
 
-import difflib
 import json
 import os
 import threading
@@ -204,8 +203,7 @@ class Grouper:
                                          apply_schema, jobs, _values.convert_other,
                                          _values.MISSING, list(output_modes))
         if column_warnings:
-            modes = set(answer["modes"]) | set(output_modes)
-            for message in self._column_warnings(names, modes, apply_schema):
+            for message in answer["column_warnings"]:
                 warnings.warn(message, UserWarning, stacklevel=3)
         for message in answer["warnings"]:
             warnings.warn(message, UserWarning, stacklevel=3)
@@ -219,39 +217,6 @@ class Grouper:
         return {field["Name"] for entry in self._modes()
                 for key in ("InputEpisodeFields", "OutputEpisodeFields")
                 for field in entry[key] if field["Type"] == "stringarray"}
-
-    def _column_warnings(self, names, modes, apply_schema):
-        """Columns that no mode met reads, and required fields without a column."""
-        entries = [m for m in self._modes() if m["Name"] in modes]
-        if not entries:
-            return []
-        fields = {}
-        for entry in entries:
-            for field in entry["InputEpisodeFields"]:
-                fields.setdefault(field["Name"], field)
-        known = set(fields) | {"SpellId", "Id", "Group"}
-        lists = {name for name, field in fields.items() if field["Type"] == "stringarray"}
-        mode_list = ", ".join(m["Name"] for m in entries)
-        messages = []
-        for name in names:
-            base, _, number = name.rpartition("_")
-            if name in known or (base in lists and number.isdigit() and int(number) > 0):
-                continue
-            folded = {k.strip().lower(): k for k in known}
-            guess = folded.get(name.strip().lower()) or next(
-                iter(difflib.get_close_matches(name, sorted(known), n=1)), None)
-            messages.append(f"column {name} is not an input field of {mode_list}"
-                            + (f"; did you mean {guess}?" if guess else " (it is sent as it is)"))
-        present = set(names) | {name.rpartition("_")[0] for name in names}
-        for name, field in fields.items():
-            if name != "Id" and field.get("required") == "true" and name not in present:
-                if apply_schema and "default" in field:
-                    messages.append(f"the required field {name} has no column: its default "
-                                    f"\"{field['default']}\" is used for every row")
-                else:
-                    messages.append(f"the required field {name} has no column: every row of "
-                                    f"{mode_list} will miss it")
-        return messages
 
 
 def _frame(names, block, success, index, success_at):

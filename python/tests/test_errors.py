@@ -77,7 +77,8 @@ def test_doubtful_columns_warn_and_are_still_grouped(grouper):
         result = grouper.group_frame(frame, mode="EM")
     messages = [str(warning.message) for warning in caught]
     assert "column AGE is not an input field of EM; did you mean Age?" in messages
-    assert "the required field Age has no column: every row of EM will miss it" in messages
+    assert ("the header has no column for the required field Age of EM; it is missing in every row"
+            in messages)
     assert len(result.episodes) == 2
 
 

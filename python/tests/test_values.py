@@ -9,7 +9,7 @@ import pandas as pd
 import pytest
 
 # The small frames leave out fields that the modes require; their warnings are not the point.
-pytestmark = pytest.mark.filterwarnings("ignore:the required field")
+pytestmark = pytest.mark.filterwarnings("ignore:the header has no column for the required field")
 
 NAN = float("nan")
 
