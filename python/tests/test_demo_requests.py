@@ -4,6 +4,8 @@ the spell rows and the summary figures, field by field."""
 import csv
 import json
 import subprocess
+import warnings
+from pathlib import Path
 
 import pandas as pd
 import pytest
@@ -42,17 +44,39 @@ def frame_rows(frame):
             for row in frame.to_dict(orient="records")]
 
 
-@pytest.mark.parametrize("mode", MODES)
-def test_group_frame_answers_as_the_tool(grouper, mode, tmp_path):
-    source = DEMO_REQUESTS / f"{mode}.csv"
+def many_spells(tmp_path):
+    """The admitted-care sample ten times over with fresh SpellIds: more spells than one run of
+    the grouping threads takes, so that the runs must come back in order."""
+    frame = pd.read_csv(DEMO_REQUESTS / "apc.csv", dtype=str)
+    copies = [frame.assign(SpellId=frame["SpellId"] + f"-{copy}") for copy in range(10)]
+    path = tmp_path / "many.csv"
+    pd.concat(copies, ignore_index=True).to_csv(path, index=False)
+    return path
+
+
+CASES = [(DEMO_REQUESTS / f"{mode}.csv", [], {}) for mode in MODES] + [
+    (DEMO_REQUESTS / "apc.csv", ["--apply-schema"], {"apply_schema": True}),
+    (DEMO_REQUESTS / "nac.csv", ["--apply-schema"], {"apply_schema": True}),
+    ("many", ["--jobs", "3"], {"jobs": 3}),
+    ("many", ["--jobs", "1"], {"jobs": 1}),
+]
+
+
+@pytest.mark.parametrize("source,options,arguments", CASES,
+                         ids=[f"{Path(str(c[0])).stem}{''.join(c[1])}" for c in CASES])
+def test_group_frame_answers_as_the_tool(grouper, source, options, arguments, tmp_path):
+    if source == "many":
+        source = many_spells(tmp_path)
     episodes_csv, spells_csv, summary_json = (tmp_path / "episodes.csv", tmp_path / "spells.csv",
                                               tmp_path / "summary.json")
     tool = subprocess.run([str(TOOL), "group", "--data", str(DEMO_TABLES), str(source),
                            "-o", str(episodes_csv), "--spells", str(spells_csv),
-                           "--summary", str(summary_json)], capture_output=True, text=True)
+                           "--summary", str(summary_json)] + options, capture_output=True, text=True)
     assert tool.returncode == 0, tool.stderr
 
-    result = grouper.group_frame(pd.read_csv(source, dtype=str))
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # the columns that a mode does not read, as the tool says
+        result = grouper.group_frame(pd.read_csv(source, dtype=str), **arguments)
 
     expected_episodes = read_rows(episodes_csv)
     assert list(result.episodes.columns) == list(expected_episodes[0].keys())
@@ -73,7 +97,8 @@ def test_group_frame_answers_as_the_tool(grouper, mode, tmp_path):
     assert spells == expected_spells
 
     summary = json.loads(summary_json.read_text())
-    for figure in ("spells", "episodes", "malformedRecords", "rowsMissingRequired", "hrgs", "errors"):
+    for figure in ("spells", "episodes", "malformedRecords", "rowsMissingRequired", "hrgs", "errors",
+                   "modes"):
         assert result.summary[figure] == summary[figure], figure
     assert result.summary["dataFolder"] == summary["dataFolder"]
 
