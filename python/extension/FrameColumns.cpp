@@ -142,11 +142,9 @@ std::string where(const std::string& column, std::size_t row, const ValueRules& 
 }
 
 // An object column: texts, numbers, dates, missing values, and lists in a list field.
+// REQUIRES: the column is a contiguous array of rows objects.
 void readObjects(const FrameColumn& column, std::size_t rows, const ValueRules& rules,
                  const std::set<std::string>& frameNames, std::vector<TextColumn>& into) {
-  if (rows > 0 && column.values.strides(0) != static_cast<py::ssize_t>(sizeof(PyObject*))) {
-    throw FrameError("column " + column.name + " is not a contiguous array of objects");
-  }
   PyObject* const* cells = static_cast<PyObject* const*>(column.values.data());
   TextColumn joined(column.name, rows);
   std::vector<TextColumn> numbered;
@@ -202,6 +200,7 @@ void readObjects(const FrameColumn& column, std::size_t rows, const ValueRules& 
 // so that several threads may read columns at once while the calling thread holds the
 // interpreter lock (and so keeps every object alive and unchanged). False, with into left
 // unfinished, when some cell needs the interpreter.
+// REQUIRES: the column is a contiguous array of rows objects.
 bool readPlainObjects(const FrameColumn& column, std::size_t rows, TextColumn& into) {
   PyObject* const* cells = static_cast<PyObject* const*>(column.values.data());
   for (std::size_t row = 0; row < rows; ++row) {
