@@ -5,7 +5,6 @@ import json
 import os
 import threading
 import warnings
-from pathlib import Path
 from typing import NamedTuple
 
 import pandas as pd

@@ -4,7 +4,6 @@ warn; preparation problems raise PreparationError or TableLoadError with the plu
 import datetime
 import shutil
 import subprocess
-import warnings
 from pathlib import Path
 
 import pandas as pd
