@@ -190,6 +190,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     }
     row += '\n';
   }
+  if (sinks.visitor != nullptr) sinks.visitor->visit(scratch);
   return true;
 }
 

@@ -36,6 +36,14 @@ class CsvOutputShape {
   char delimiter_ = ',';
 };
 
+// Receives every grouping answer that digestResponse has read and counted, as the parsed document
+// (valid only during the call). The Python front keeps the answers as columns through it.
+class ResponseVisitor {
+ public:
+  virtual ~ResponseVisitor() = default;
+  virtual void visit(const rapidjson::Value& response) = 0;
+};
+
 struct ResponseSinks {
   std::string* jsonLines = nullptr;   // receives the response and a line feed
   std::string* episodeRows = nullptr; // receives CSV rows, with shape
@@ -45,6 +53,7 @@ struct ResponseSinks {
   std::string* errorRows = nullptr;      // one CSV row per error
   ReportTally* tally = nullptr;          // the figures of the grouping report
   const std::string* tallyMode = nullptr;  // the "Group" of the request, for the tally
+  ResponseVisitor* visitor = nullptr;  // may be null
 };
 
 // Counts and writes one response; byMode, when given, receives the counts of the answer's mode
