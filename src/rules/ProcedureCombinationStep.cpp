@@ -2,6 +2,8 @@
 
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 
@@ -16,6 +18,7 @@ bool ProcedureCombinationStep::prepare(const ReferenceData& data, const RuleEngi
 
 bool ProcedureCombinationStep::run(Record& record) const {
   if (!ready_) return false;
+  const trace::StepScope traced(record, "procedure combination");
   TextList& procedures = record.array(item::Procedure);
   record.setValue(item::GateTriggerField, item::Procedure);
   PositionMarks marks;
@@ -32,6 +35,9 @@ bool ProcedureCombinationStep::run(Record& record) const {
         deletion_->markRuleCodes(i, *entry.rule, procedures, marks, MarkingMode::Combination);
       }
       CodeDeleteLogic::blankMarked(procedures, marks);
+      if (TraceRecorder* trace = trace::active()) {
+        trace->codeReplaced(i, procedures[i], entry.combinedCode);
+      }
       procedures[i] = entry.combinedCode;
       break;
     }

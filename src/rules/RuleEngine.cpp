@@ -9,6 +9,8 @@
 #include "model/ItemNames.h"
 #include "rules/EngineError.h"
 #include "rules/SmallSet.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
@@ -187,11 +189,35 @@ bool RuleEngine::isSupplementary(const std::string& code) const {
 }
 
 bool RuleEngine::evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const {
+  if (TraceRecorder* trace = trace::active()) return evaluateRuleTraced(*trace, record, rule, excludeDGVP);
   if (!rule) return false;
   for (const RuleCondition& condition : rule->conditions) {
     if (!evaluateCondition(record, condition, excludeDGVP)) return false;
   }
   return true;
+}
+
+bool RuleEngine::evaluateRuleTraced(TraceRecorder& trace, Record& record,
+                                    const RuleDefinition* rule, bool excludeDGVP) const {
+  trace.ruleStarted(rule);
+  bool held = rule != nullptr;
+  try {
+    if (rule) {
+      for (const RuleCondition& condition : rule->conditions) {
+        const bool conditionHeld = evaluateCondition(record, condition, excludeDGVP);
+        trace.conditionEvaluated(record, condition, conditionHeld);
+        if (!conditionHeld) {
+          held = false;
+          break;
+        }
+      }
+    }
+  } catch (const EngineError& error) {
+    trace.engineError(error.what());
+    throw;
+  }
+  trace.ruleEnded(held);
+  return held;
 }
 
 bool RuleEngine::evaluateCondition(Record& record, const RuleCondition& condition,

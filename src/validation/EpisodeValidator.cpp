@@ -1,6 +1,8 @@
 #include "validation/EpisodeValidator.h"
 
 #include "model/DataItemRegistry.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
@@ -50,8 +52,10 @@ bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
 }
 
 bool EpisodeValidator::validate(Record& record) const {
+  const trace::StepScope traced(record, "field checks");
   bool passed = true;
   for (const FieldCheck& check : checks_) {
+    const std::size_t errorsBefore = record.errors.size();
     switch (check.kind) {
       case DataItemKind::Scalar:
         passed &= validateScalar(record, check);
@@ -61,6 +65,9 @@ bool EpisodeValidator::validate(Record& record) const {
         break;
       default:
         break;
+    }
+    if (TraceRecorder* trace = trace::active(); trace && record.errors.size() > errorsBefore) {
+      trace->fieldCheckFailed(record, check.dataItem, check.list, errorsBefore);
     }
   }
   return passed;

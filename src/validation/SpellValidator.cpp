@@ -5,6 +5,7 @@
 
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -23,6 +24,7 @@ void reportOnce(Spell& spell, bool& reported, std::string_view field, ErrorMessa
 ErrorSection SpellValidator::section() const { return ErrorSection::Spell; }
 
 bool SpellValidator::validate(Spell& spell) const {
+  const trace::StepScope traced(spell, "spell check");
   bool passed = true;
   const std::size_t count = spell.episodes.size();
   if (count == 0 || count > kMaxEpisodes) {

@@ -4,6 +4,7 @@
 
 #include "model/ItemNames.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -18,6 +19,7 @@ bool BpStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 }
 
 bool BpStep::run(Record& record) const {
+  const trace::StepScope traced(record, "BP");
   if (!bound()) return false;
   const std::string hrg = record.value(item::HRG);
   if (hrg.empty()) return true;

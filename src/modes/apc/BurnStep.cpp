@@ -5,6 +5,7 @@
 #include "model/ItemNames.h"
 #include "modes/apc/ApcItems.h"
 #include "modes/apc/TextPrefix.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -25,6 +26,7 @@ bool BurnStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 }
 
 bool BurnStep::run(Record& record) const {
+  const trace::StepScope traced(record, "burn");
   if (!bound_) return true;
   TriggerMatch match;
   if (!engine_->findTrigger(record, core7Default_, match, /*excludeDGVP=*/false)) return true;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -22,6 +23,7 @@ bool restatesPrimary(std::string_view code, std::string_view primary) {
 }  // namespace
 
 bool DiagnosisCcStep::run(Record& record) const {
+  const trace::StepScope traced(record, "diagnosis CC");
   const TextList* diagnoses = record.findArray(item::Diagnosis);
   if (diagnoses == nullptr || diagnoses->empty()) return true;
   // Map entries never move, so appending the new list leaves this reference valid.

@@ -6,6 +6,7 @@
 #include "modes/apc/ApcItems.h"
 #include "modes/apc/TextPrefix.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -30,6 +31,7 @@ bool DiagnosisHrgStep::prepare(const RuleEngine& engine, const ReferenceData& da
 }
 
 bool DiagnosisHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "diagnosis HRG");
   if (!bound()) return false;
   const TextList& diagnoses = record.array(item::Diagnosis);
   if (diagnoses.empty()) return false;

@@ -4,6 +4,7 @@
 
 #include "modes/apc/ApcItems.h"
 #include "modes/apc/TextPrefix.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -23,6 +24,7 @@ bool ExceptionStep::prepare(const RuleEngine& engine, const ReferenceData& data)
 }
 
 bool ExceptionStep::run(Record& record) const {
+  const trace::StepScope traced(record, "exception");
   if (!bound_) return false;
   TriggerMatch match;
   if (engine_->findTrigger(record, core5Default_, match, /*excludeDGVP=*/false)) {

@@ -7,6 +7,7 @@
 #include "modes/apc/TextPrefix.h"
 #include "modes/common/HighestRanked.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -24,6 +25,7 @@ bool ProcedureHrgStep::prepare(const RuleEngine& engine, const ReferenceData& da
 }
 
 bool ProcedureHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "procedure HRG");
   if (!bound_) return false;
   const TextList& procedures = record.array(item::Procedure);
   const RankedCode best = highestRanked(procedures, *procHier_);

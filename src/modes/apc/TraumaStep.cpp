@@ -6,6 +6,7 @@
 #include "modes/apc/ApcItems.h"
 #include "modes/common/HighestRanked.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -25,6 +26,7 @@ bool TraumaStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 }
 
 bool TraumaStep::run(Record& record) const {
+  const trace::StepScope traced(record, "trauma");
   if (!bound_) return false;
   const TextList& diagnoses = record.array(item::Diagnosis);
   if (diagnoses.empty()) return false;

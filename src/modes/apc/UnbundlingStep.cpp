@@ -6,6 +6,7 @@
 #include "model/Numbers.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -92,6 +93,7 @@ bool UnbundlingStep::checkTreatmentSpecialty(Record& record) const {
 }
 
 bool UnbundlingStep::run(Record& record) const {
+  const trace::StepScope traced(record, "unbundling");
   if (!bound_) return false;
   bool answer = true;
   TextList& procedures = record.array(item::Procedure);

@@ -2,6 +2,7 @@
 
 #include "model/ItemNames.h"
 #include "modes/criticalcare/SelectEntry.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -19,6 +20,7 @@ bool AccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 }
 
 bool AccHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "ACC HRG");
   if (!bound()) return false;
   const std::string& unitFunction = record.value(item::ACC_CCUF);
   const TriggerEntry* entry = selectEntry(*engine_, record, *codeMap_, unitFunction);

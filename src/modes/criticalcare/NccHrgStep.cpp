@@ -5,6 +5,7 @@
 #include "modes/criticalcare/DominantActivity.h"
 #include "modes/criticalcare/SelectEntry.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -29,6 +30,7 @@ bool NccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 }
 
 bool NccHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "NCC HRG");
   if (!bound_) return false;
   const DominantActivity dominant = dominantActivity(record, *hierarchy_, kStartBest);
   if (!dominant.found()) return false;

@@ -5,6 +5,7 @@
 #include "modes/criticalcare/DominantActivity.h"
 #include "modes/criticalcare/SelectEntry.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -31,6 +32,7 @@ bool PccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 }
 
 bool PccHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "PCC HRG");
   if (!bound_) return false;
   const DominantActivity dominant = dominantActivity(record, *hierarchy_, kStartBest);
   if (!dominant.found()) return false;

@@ -1,6 +1,7 @@
 #include "modes/emergency/EmPatientGroupStep.h"
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -11,6 +12,7 @@ bool EmPatientGroupStep::prepare(const RuleEngine& engine, const ReferenceData& 
 }
 
 void EmPatientGroupStep::run(Record& record) const {
+  const trace::StepScope traced(record, "EM patient group");
   if (!bound() || !record.errors.empty()) return;
   const std::string* hrg = record.findValue(item::HRG);
   if (!hrg || hrg->empty()) return;

@@ -1,6 +1,7 @@
 #include "modes/outpatient/AlternativeHrgStep.h"
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -11,6 +12,7 @@ bool AlternativeHrgStep::prepare(const RuleEngine& engine, const ReferenceData& 
 }
 
 void AlternativeHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "alternative HRG");
   if (!bound()) return;
   // Codes blanked by code deletion come back, and combined codes kept while unbundling stay.
   record.array(item::Procedure) = record.array(item::ProcedureOld);

@@ -6,6 +6,7 @@
 #include "modes/apc/ApcItems.h"
 #include "modes/apc/TextPrefix.h"
 #include "modes/common/HighestRanked.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -34,6 +35,7 @@ std::string_view AttendanceHrgStep::attendanceHrg(std::string_view firstAttendan
 }
 
 void AttendanceHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "attendance HRG");
   if (!bound()) return;
   if (!record.errors.empty()) {
     setHrg(record, "UZ01Z", "U");

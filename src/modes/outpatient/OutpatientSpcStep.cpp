@@ -3,6 +3,7 @@
 #include "model/ItemNames.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -13,6 +14,7 @@ bool OutpatientSpcStep::prepare(const RuleEngine& engine, const ReferenceData& d
 }
 
 void OutpatientSpcStep::run(Record& record) const {
+  const trace::StepScope traced(record, "outpatient SPC");
   if (!bound()) return;
   const std::string& specialty = record.value(item::TRETSPEF);
   TriggerMatch match;

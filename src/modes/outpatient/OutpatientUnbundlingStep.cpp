@@ -6,6 +6,7 @@
 #include "model/Numbers.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -29,6 +30,7 @@ bool OutpatientUnbundlingStep::prepare(const RuleEngine& engine, const CodeDelet
 }
 
 bool OutpatientUnbundlingStep::run(Record& record) const {
+  const trace::StepScope traced(record, "outpatient unbundling");
   if (!bound()) return false;
   bool result = true;
   TextList& procedures = record.array(item::Procedure);

@@ -2,6 +2,7 @@
 
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -73,6 +74,7 @@ bool RenalProcessor::checkEpisode(Episode& episode) const {
 }
 
 void RenalProcessor::groupEpisode(Episode& episode) const {
+  const trace::StepScope traced(episode, "renal HRG");
   const std::string& modality = episode.value(item::RenalMod);
   TriggerMatch match;
   if (!engine_.findTrigger(episode, renalMod_->findCode(modality), match, false)) return;
