@@ -12,8 +12,8 @@
 #include "modes/apc/ExceptionStep.h"
 #include "modes/apc/HrgAssemblyStep.h"
 #include "modes/apc/PbcStep.h"
-#include "modes/apc/ProcedureHrgStep.h"
 #include "modes/apc/TraumaStep.h"
+#include "modes/common/ProcedureHrgStep.h"
 #include "rules/RuleEngine.h"
 
 namespace marrowby {

@@ -100,9 +100,9 @@ struct Setup {
     last.entries.push_back({"AB02Z", "", finalEntry});
     triggers.push_back(std::move(last));
 
-    TextList& diagnoses = episode.array(item::Diagnosis);
+    TextList& diagnoses = episode.ensureArray(item::Diagnosis);
     for (int i = 0; i < 24; ++i) diagnoses.push_back("D" + std::to_string(i));
-    TextList& procedures = episode.array(item::Procedure);
+    TextList& procedures = episode.ensureArray(item::Procedure);
     for (int i = 0; i < 24; ++i) procedures.push_back(i % 4 == 3 ? "Y" + std::to_string(i) : "P" + std::to_string(i));
     episode.setArray(item::ProcedureOld, procedures);
     episode.setValue(item::Age, "40");

@@ -16,7 +16,7 @@ std::string* Record::findValue(std::string_view name) {
 }
 
 // One walk down the tree: the lower bound is either the entry or the place to insert it.
-std::string& Record::value(std::string_view name) {
+std::string& Record::ensureValue(std::string_view name) {
   auto it = values.lower_bound(name);
   if (isEntryOf(values, it, name)) return it->second;
   return values.emplace_hint(it, std::string(name), std::string())->second;
@@ -54,16 +54,16 @@ TextList* Record::findArray(std::string_view name) {
   return it == arrays.end() ? nullptr : &it->second;
 }
 
-TextList& Record::array(std::string_view name) {
+TextList& Record::ensureArray(std::string_view name) {
   auto it = arrays.lower_bound(name);
   if (isEntryOf(arrays, it, name)) return it->second;
   return arrays.emplace_hint(it, std::string(name), TextList())->second;
 }
 
-void Record::setArray(std::string_view name, TextList list) { array(name) = std::move(list); }
+void Record::setArray(std::string_view name, TextList list) { ensureArray(name) = std::move(list); }
 
 void Record::appendToArray(std::string_view name, std::string_view text) {
-  array(name).emplace_back(text);
+  ensureArray(name).emplace_back(text);
 }
 
 }  // namespace marrowby

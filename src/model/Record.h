@@ -2,8 +2,10 @@
 // Spell and episode records: texts keyed by data-item name, a success flag and an error list.
 // A record lives for one request; nothing in it outlives the call.
 //
-// find* never creates; value()/array() get-or-create (the created empty entry then counts as
-// present and is written back as "" or []); setValue overwrites; insertValue writes only when absent.
+// find*, valueOr and has* never create, and take a const record; ensureValue/ensureArray
+// get-or-create (the created empty entry then counts as present and is written back as "" or []),
+// so each deliberate creation shows where it is written; setValue overwrites; insertValue writes
+// only when absent.
 //
 // The entries of a record may come from a memory resource given at construction (a request's
 // arena): that resource must outlive the record. Copies of a record use the default heap.
@@ -89,7 +91,7 @@ class Record {
   // Returned pointers and references stay valid until the entry is erased (map nodes never move).
   const std::string* findValue(std::string_view name) const;
   std::string* findValue(std::string_view name);
-  std::string& value(std::string_view name);
+  std::string& ensureValue(std::string_view name);
   void setValue(std::string_view name, std::string_view text);
   bool insertValue(std::string_view name, std::string_view text);  // true when it wrote
   // The text under name, or "" when absent; never creates.
@@ -98,7 +100,7 @@ class Record {
 
   const TextList* findArray(std::string_view name) const;
   TextList* findArray(std::string_view name);
-  TextList& array(std::string_view name);
+  TextList& ensureArray(std::string_view name);
   void setArray(std::string_view name, TextList list);
   void appendToArray(std::string_view name, std::string_view text);
   bool hasArray(std::string_view name) const { return findArray(name) != nullptr; }

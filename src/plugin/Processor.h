@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "marrowby/plugin.h"
+#include "modes/IModeProcessor.h"
 #include "modes/apc/APCProcessor.h"
 #include "modes/criticalcare/ACCProcessor.h"
 #include "modes/criticalcare/NCCProcessor.h"
@@ -17,7 +18,6 @@
 #include "modes/emergency/EMProcessor.h"
 #include "modes/outpatient/NACProcessor.h"
 #include "modes/renal/RenalProcessor.h"
-#include "plugin/IModeProcessor.h"
 #include "tables/ReferenceData.h"
 
 namespace marrowby {

@@ -3,11 +3,9 @@
 #include <cstddef>
 #include <memory_resource>
 
-#include "plugin/Processor.h"
 #include "plugin/RequestReader.h"
 #include "plugin/ResponseWriter.h"
 #include "rules/EngineError.h"
-#include "trace/Trace.h"
 #include "trace/TraceRecorder.h"
 
 namespace marrowby {
@@ -104,17 +102,6 @@ std::size_t serveRequest(const ModeTable& modes, const char* request, char* buff
 std::size_t serveTracedRequest(const ModeTable& modes, const char* request, char* buffer,
                                std::size_t capacity, TraceRecorder& trace) noexcept {
   return respond(modes, request, buffer, capacity, &trace);
-}
-
-size_t Processor::Process(void*, const char* request, char* buffer, size_t capacity) {
-  return serveRequest(modeTable_, request, buffer, capacity);
-}
-
-size_t Processor::Explain(const char* request, char* buffer, size_t capacity) {
-  if (!buffer || capacity < kMinimumResponseCapacity) return 0;
-  TraceRecorder trace(referenceData_);
-  const trace::ActiveRecorder active(&trace);
-  return serveTracedRequest(modeTable_, request, buffer, capacity, trace);
 }
 
 }  // namespace marrowby

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "plugin/IModeProcessor.h"
+#include "modes/IModeProcessor.h"
 
 namespace marrowby {
 

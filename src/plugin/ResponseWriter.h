@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "model/Record.h"
-#include "plugin/IModeProcessor.h"
+#include "modes/IModeProcessor.h"
 #include "plugin/JsonWriter.h"
 #include "plugin/RequestReader.h"
 

@@ -6,7 +6,6 @@
 #include "model/FieldDefinitions.h"
 #include "model/ItemNames.h"
 #include "plugin/JsonWriter.h"
-#include "plugin/Processor.h"
 
 namespace marrowby {
 namespace {
@@ -103,14 +102,6 @@ std::size_t writeSchema(const ModeTable& modes, char* buffer, std::size_t capaci
   writer.endObject();
   writer.endObject();
   return out.length();
-}
-
-size_t Processor::GetSchema(char* buffer, size_t capacity) {
-  try {
-    return writeSchema(modeTable_, buffer, capacity);
-  } catch (...) {
-    return 0;
-  }
 }
 
 }  // namespace marrowby

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "plugin/IModeProcessor.h"
+#include "modes/IModeProcessor.h"
 
 namespace marrowby {
 

@@ -19,7 +19,7 @@ bool ProcedureCombinationStep::prepare(const ReferenceData& data, const RuleEngi
 bool ProcedureCombinationStep::run(Record& record) const {
   if (!ready_) return false;
   const trace::StepScope traced(record, "procedure combination");
-  TextList& procedures = record.array(item::Procedure);
+  TextList& procedures = record.ensureArray(item::Procedure);
   record.setValue(item::GateTriggerField, item::Procedure);
   PositionMarks marks;
   // Later positions see the array as earlier combinations left it.

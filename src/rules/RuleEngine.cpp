@@ -5,10 +5,10 @@
 #include <functional>
 #include <string_view>
 
+#include "containers/SmallSet.h"
 #include "model/DataItemRegistry.h"
 #include "model/ItemNames.h"
 #include "rules/EngineError.h"
-#include "rules/SmallSet.h"
 #include "trace/Trace.h"
 #include "trace/TraceRecorder.h"
 
@@ -75,7 +75,7 @@ bool dgvpWindowTest(const RuleCondition& condition, const TextList& array, const
 bool arrayTest(Record& record, const RuleCondition& condition, const TextList& array,
                bool excludeDGVP) {
   if (excludeDGVP && startsWithProcedure(condition.dataItem)) {
-    return dgvpWindowTest(condition, array, record.value(item::DGVP));
+    return dgvpWindowTest(condition, array, record.ensureValue(item::DGVP));
   }
   return windowTest(condition, array);
 }
@@ -144,8 +144,8 @@ bool distinctSumTest(const Record& record, const RuleCondition& condition) {
 // The 0-based gate position, or false when the record's gate does not concern this condition's
 // array. Reading a gate value creates it empty when absent.
 bool gatePosition(Record& record, const RuleCondition& condition, int64_t& position) {
-  if (record.value(item::GateTriggerField) != condition.dataItem) return false;
-  const std::string& text = record.value(item::GateTriggerPos);
+  if (record.ensureValue(item::GateTriggerField) != condition.dataItem) return false;
+  const std::string& text = record.ensureValue(item::GateTriggerPos);
   // Steps that found no trigger code write the field without a position; that is no gate.
   if (text.empty()) return false;
   std::size_t i = 0;
@@ -273,7 +273,7 @@ bool RuleEngine::nestedRunTest(Record& record, const RuleCondition& condition,
                                bool excludeDGVP) const {
   const TextList* array = record.findArray(condition.dataItem);
   if (!array) return false;
-  const std::string* dgvp = excludeDGVP ? &record.value(item::DGVP) : nullptr;
+  const std::string* dgvp = excludeDGVP ? &record.ensureValue(item::DGVP) : nullptr;
   bool dgvpSetAside = false;
   const int64_t threshold = condition.threshold;
   SmallSet<int32_t, 24> collected;

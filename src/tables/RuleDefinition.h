@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "containers/InternedText.h"
 #include "model/DataItemRegistry.h"
 #include "tables/CodeList.h"
-#include "tables/InternedText.h"
 
 namespace marrowby {
 

@@ -13,10 +13,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "containers/InternedText.h"
+#include "containers/SingleInlineVector.h"
+#include "containers/TextHash.h"
 #include "tables/CodeList.h"
-#include "tables/InternedText.h"
 #include "tables/RuleDefinition.h"
-#include "tables/TextHash.h"
 #include "trace/Trace.h"
 
 namespace marrowby {
@@ -29,88 +30,7 @@ struct TriggerEntry {
 
 // The entries of one trigger, in file order. Nearly every trigger has a single entry, which is
 // kept in place; only a second one moves the entries to the heap.
-class TriggerEntries {
- public:
-  TriggerEntries() {}
-  TriggerEntries(std::initializer_list<TriggerEntry> entries) {
-    reserve(entries.size());
-    for (const TriggerEntry& entry : entries) push_back(entry);
-  }
-  TriggerEntries(const TriggerEntries& other) {
-    reserve(other.size_);
-    for (const TriggerEntry& entry : other) push_back(entry);
-  }
-  TriggerEntries(TriggerEntries&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
-    if (other.onHeap()) {
-      storage_.heap = other.storage_.heap;
-      other.capacity_ = 1;
-    } else {
-      storage_.inPlace = other.storage_.inPlace;
-    }
-    other.size_ = 0;
-  }
-  TriggerEntries& operator=(TriggerEntries other) noexcept {
-    swap(other);
-    return *this;
-  }
-  ~TriggerEntries() {
-    if (onHeap()) delete[] storage_.heap;
-  }
-
-  void push_back(const TriggerEntry& entry) {
-    if (size_ == capacity_) reserve(std::size_t{capacity_} * 2);
-    data()[size_++] = entry;
-  }
-  // Room for n entries without another allocation.
-  void reserve(std::size_t n) {
-    if (n <= capacity_) return;
-    if (n > UINT32_MAX) throw std::length_error("too many trigger entries");
-    TriggerEntry* grown = new TriggerEntry[n];
-    std::copy(begin(), end(), grown);
-    if (onHeap()) delete[] storage_.heap;
-    storage_.heap = grown;
-    capacity_ = static_cast<uint32_t>(n);
-  }
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const TriggerEntry* begin() const { return data(); }
-  const TriggerEntry* end() const { return data() + size_; }
-  TriggerEntry* begin() { return data(); }
-  TriggerEntry* end() { return data() + size_; }
-  // REQUIRES: i < size().
-  const TriggerEntry& operator[](std::size_t i) const { return data()[i]; }
-  TriggerEntry& operator[](std::size_t i) { return data()[i]; }
-  const TriggerEntry& at(std::size_t i) const {
-    if (i >= size_) throw std::out_of_range("trigger entry index");
-    return data()[i];
-  }
-  // REQUIRES: !empty().
-  const TriggerEntry& back() const { return data()[size_ - 1]; }
-  TriggerEntry& back() { return data()[size_ - 1]; }
-
- private:
-  bool onHeap() const { return capacity_ > 1; }
-  const TriggerEntry* data() const { return onHeap() ? storage_.heap : &storage_.inPlace; }
-  TriggerEntry* data() { return onHeap() ? storage_.heap : &storage_.inPlace; }
-  void swap(TriggerEntries& other) noexcept {
-    std::swap(storage_, other.storage_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
-
-  union Storage {
-    Storage() : inPlace() {}
-    TriggerEntry inPlace;
-    TriggerEntry* heap;
-  };
-  static_assert(std::is_trivially_copyable_v<TriggerEntry> &&
-                    std::is_trivially_destructible_v<TriggerEntry>,
-                "entries are copied as plain bytes");
-  Storage storage_;
-  uint32_t size_ = 0;
-  uint32_t capacity_ = 1;
-};
+using TriggerEntries = SingleInlineVector<TriggerEntry>;
 
 struct Trigger {
   const RuleDefinition* gateRule = nullptr;

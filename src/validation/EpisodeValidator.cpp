@@ -86,7 +86,7 @@ bool EpisodeValidator::validateScalar(Record& record, const FieldCheck& check) c
   }
   if (check.allowBlank) return true;
   // A missing item is created empty, not with the replacement value.
-  if (!value) record.value(check.dataItem);
+  if (!value) record.ensureValue(check.dataItem);
   record.addError(GroupingError(field, kEmpty, ErrorMessage::IsBlank, section()));
   return false;
 }
@@ -95,7 +95,7 @@ bool EpisodeValidator::validateArray(Record& record, const FieldCheck& check) co
   TextList* array = record.findArray(check.dataItem);
   if (!array) {
     if (check.allowBlank) return true;
-    record.array(check.dataItem);
+    record.ensureArray(check.dataItem);
     record.addError(GroupingError(check.dataItem, kEmpty, 0, ErrorMessage::IsBlank, section()));
     return false;
   }

@@ -21,8 +21,8 @@ TEST(RecordTest, FindNeverCreatesGetOrCreateDoes) {
   EXPECT_EQ(episode.findValue("HRG"), nullptr);
   EXPECT_EQ(episode.findArray("Diagnosis"), nullptr);
   EXPECT_TRUE(episode.values.empty());
-  EXPECT_EQ(episode.value("HRG"), "");
-  EXPECT_TRUE(episode.array("Diagnosis").empty());
+  EXPECT_EQ(episode.ensureValue("HRG"), "");
+  EXPECT_TRUE(episode.ensureArray("Diagnosis").empty());
   ASSERT_NE(episode.findValue("HRG"), nullptr);
   ASSERT_NE(episode.findArray("Diagnosis"), nullptr);
   EXPECT_EQ(episode.valueOr("Age", "none"), "none");

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "plugin/IModeProcessor.h"
+#include "modes/IModeProcessor.h"
 
 namespace marrowby::testing {
 

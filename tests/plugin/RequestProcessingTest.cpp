@@ -150,9 +150,9 @@ TEST(RequestProcessingTest, OutputFieldsFollowTheKindOfTheirItem) {
     spell.success = true;
     Episode& first = spell.episodes.front();
     first.success = true;
-    first.value(item::HRG);  // get-or-create: present and empty
+    first.ensureValue(item::HRG);  // get-or-create: present and empty
     first.setValue(item::UnbundledHRG, "stored under the wrong kind");
-    first.array(item::Diagnosis);
+    first.ensureArray(item::Diagnosis);
     first.setValue("PINV", "kept by the mode");
     spell.spellOutputRecord = &first;
     return true;

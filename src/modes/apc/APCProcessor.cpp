@@ -79,16 +79,16 @@ void markUngrouped(Record& record) {
   record.setValue(item::GroupingMethodFlag, kUngroupedFlag);
 }
 
-bool grouped(Record& record) { return record.value(item::HRG) != kUngroupedHrg; }
+bool grouped(Record& record) { return record.ensureValue(item::HRG) != kUngroupedHrg; }
 
 // to.item := copy of from.item, the source created empty when absent.
 void copyArray(Record& record, std::string_view to, std::string_view from) {
-  TextList copy = record.array(from);
+  TextList copy = record.ensureArray(from);
   record.setArray(to, std::move(copy));
 }
 
 void copyValue(Record& record, std::string_view to, std::string_view from) {
-  const std::string copy = record.value(from);
+  const std::string copy = record.ensureValue(from);
   record.setValue(to, copy);
 }
 
@@ -174,8 +174,8 @@ void APCProcessor::groupOneEpisodeSpell(Spell& spell) const {
 
   episode.setValue(item::SpellReportFlag, "1");
   episode.insertValue(item::EpiCount, "1");
-  if (std::string& days = episode.value(item::CRITICALCAREDAYS); days.empty()) days = "0";
-  const TextList& diagnoses = episode.array(item::Diagnosis);
+  if (std::string& days = episode.ensureValue(item::CRITICALCAREDAYS); days.empty()) days = "0";
+  const TextList& diagnoses = episode.ensureArray(item::Diagnosis);
   if (!diagnoses.empty()) episode.insertValue(item::PDiag, diagnoses[0]);
   if (diagnoses.size() >= 2) episode.insertValue(item::SDiag, diagnoses[1]);
   if (grouped(episode)) {
@@ -226,10 +226,10 @@ void APCProcessor::groupLongerSpell(Spell& spell) const {
 }
 
 void APCProcessor::runBpOnOriginalProcedures(Record& record) const {
-  TextList kept = std::move(record.array(item::Procedure));
-  record.array(item::Procedure) = record.array(item::ProcedureOld);
+  TextList kept = std::move(record.ensureArray(item::Procedure));
+  record.ensureArray(item::Procedure) = record.ensureArray(item::ProcedureOld);
   bp_.run(record);
-  record.array(item::Procedure) = std::move(kept);
+  record.ensureArray(item::Procedure) = std::move(kept);
 }
 
 }  // namespace marrowby

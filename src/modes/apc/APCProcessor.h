@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "modes/IModeProcessor.h"
 #include "modes/apc/BpStep.h"
 #include "modes/apc/BurnStep.h"
 #include "modes/apc/DiagnosisCcStep.h"
@@ -17,13 +18,12 @@
 #include "modes/apc/HrgAssemblyStep.h"
 #include "modes/apc/PatientClassificationStep.h"
 #include "modes/apc/PbcStep.h"
-#include "modes/apc/ProcedureHrgStep.h"
 #include "modes/apc/SpcStep.h"
 #include "modes/apc/SpellProcedureStep.h"
 #include "modes/apc/SpellSummaryStep.h"
 #include "modes/apc/TraumaStep.h"
 #include "modes/apc/UnbundlingStep.h"
-#include "plugin/IModeProcessor.h"
+#include "modes/common/ProcedureHrgStep.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/ProcedureCombinationStep.h"
 #include "rules/RuleEngine.h"

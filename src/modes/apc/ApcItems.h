@@ -1,9 +1,11 @@
 #pragma once
 // Unregistered working items of admitted patient care: the candidate HRGs of the grouping steps and
-// the values they leave for later steps. Never written to the response; the outpatient mode reads
-// "ProcHRG" and "HRG_ERROR" too.
+// the values they leave for later steps. Never written to the response. "ProcHRG" and "HRG_ERROR",
+// which other modes share, live in StepItems.h.
 
 #include <string_view>
+
+#include "modes/common/StepItems.h"
 
 namespace marrowby::item {
 
@@ -11,12 +13,9 @@ namespace marrowby::item {
 // diagnosis.
 inline constexpr std::string_view TraumaHRG{"TraumaHRG"};
 inline constexpr std::string_view BurnHRG{"BurnHRG"};
-inline constexpr std::string_view ProcHRG{"ProcHRG"};
 inline constexpr std::string_view ExceptHRG{"ExceptHRG"};
 inline constexpr std::string_view DiagHRG{"DiagHRG"};
 
-// The error code of a diagnosis entry whose HRG begins with "U".
-inline constexpr std::string_view HRG_ERROR{"HRG_ERROR"};
 // The highest-ranked "MTPH" procedure of a record with a trauma diagnosis.
 inline constexpr std::string_view DomTraumaProcedure{"DomTraumaProcedure"};
 

@@ -21,7 +21,7 @@ bool BpStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 bool BpStep::run(Record& record) const {
   const trace::StepScope traced(record, "BP");
   if (!bound()) return false;
-  const std::string hrg = record.value(item::HRG);
+  const std::string hrg = record.ensureValue(item::HRG);
   if (hrg.empty()) return true;
   writeGate(record, kTriggerType, 0);
   TriggerMatch match;

@@ -4,7 +4,7 @@
 
 #include "model/ItemNames.h"
 #include "modes/apc/ApcItems.h"
-#include "modes/apc/TextPrefix.h"
+#include "modes/common/TextPrefix.h"
 #include "trace/Trace.h"
 
 namespace marrowby {

@@ -24,13 +24,16 @@ bool restatesPrimary(std::string_view code, std::string_view primary) {
 
 bool DiagnosisCcStep::run(Record& record) const {
   const trace::StepScope traced(record, "diagnosis CC");
+  // The list exists after this step, empty when there are no diagnoses: rules and the answer
+  // then see "DiagnosisCC" as [] rather than missing.
+  TextList& kept = record.ensureArray(item::DiagnosisCC);
   const TextList* diagnoses = record.findArray(item::Diagnosis);
-  if (diagnoses == nullptr || diagnoses->empty()) return true;
-  // Map entries never move, so appending the new list leaves this reference valid.
+  if (diagnoses == nullptr) return true;
+  // Map entries never move, so creating the new list left this reference valid.
   const TextList& codes = *diagnoses;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (i > 0 && restatesPrimary(codes[i], codes[0])) continue;
-    record.appendToArray(item::DiagnosisCC, codes[i]);
+    kept.push_back(codes[i]);
   }
   return true;
 }

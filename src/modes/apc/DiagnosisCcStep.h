@@ -9,8 +9,8 @@ namespace marrowby {
 
 class DiagnosisCcStep {
  public:
-  // Always true. Appends to "DiagnosisCC" (created only when something is appended); never creates
-  // "Diagnosis".
+  // Always true. Appends to "DiagnosisCC", which it creates empty when absent, also when there are
+  // no diagnoses; never creates "Diagnosis".
   bool run(Record& record) const;
 };
 

@@ -4,7 +4,7 @@
 
 #include "model/ItemNames.h"
 #include "modes/apc/ApcItems.h"
-#include "modes/apc/TextPrefix.h"
+#include "modes/common/TextPrefix.h"
 #include "rules/Gate.h"
 #include "trace/Trace.h"
 
@@ -33,7 +33,7 @@ bool DiagnosisHrgStep::prepare(const RuleEngine& engine, const ReferenceData& da
 bool DiagnosisHrgStep::run(Record& record) const {
   const trace::StepScope traced(record, "diagnosis HRG");
   if (!bound()) return false;
-  const TextList& diagnoses = record.array(item::Diagnosis);
+  const TextList& diagnoses = record.ensureArray(item::Diagnosis);
   if (diagnoses.empty()) return false;
   const std::string primary = diagnoses.front();
 

@@ -11,12 +11,12 @@ namespace marrowby {
 
 bool DurationStep::run(Record& episode) const {
   const trace::StepScope traced(episode, "duration");
-  const std::string stated = episode.value(item::EpiDur);
+  const std::string stated = episode.ensureValue(item::EpiDur);
   episode.setValue(item::EpiDurValue, stated);
 
-  const std::string criticalCare = episode.value(item::CRITICALCAREDAYS);
-  const std::string rehabilitation = episode.value(item::REHABILITATIONDAYS);
-  const std::string palliative = episode.value(item::SPCDAYS);
+  const std::string criticalCare = episode.ensureValue(item::CRITICALCAREDAYS);
+  const std::string rehabilitation = episode.ensureValue(item::REHABILITATIONDAYS);
+  const std::string palliative = episode.ensureValue(item::SPCDAYS);
   // Wide enough that no combination of day counts can overflow.
   int64_t net = int64_t{atoiText(stated)} - atoiText(criticalCare) - atoiText(rehabilitation) -
                 atoiText(palliative);
@@ -24,7 +24,7 @@ bool DurationStep::run(Record& episode) const {
   const std::string netText = decimalText(net);
   episode.setValue(item::EpiDur, netText);
 
-  TextList& days = episode.array(item::EpiDurArray);
+  TextList& days = episode.ensureArray(item::EpiDurArray);
   days.push_back(netText);
   days.push_back(criticalCare);
   days.push_back(rehabilitation);

@@ -16,7 +16,7 @@ bool EpisodeCheckStep::run(Record& episode) const {
     ok = false;
   }
 
-  TextList& diagnoses = episode.array(item::Diagnosis);
+  TextList& diagnoses = episode.ensureArray(item::Diagnosis);
   if (diagnoses.empty() || diagnoses.front().empty()) {
     episode.addError(
         GroupingError(item::Diagnosis, "", 0, ErrorMessage::IsBlank, ErrorSection::Episode));
@@ -25,7 +25,7 @@ bool EpisodeCheckStep::run(Record& episode) const {
     upperCaseInPlace(diagnoses);
   }
 
-  upperCaseInPlace(episode.array(item::Procedure));
+  upperCaseInPlace(episode.ensureArray(item::Procedure));
 
   const bool valid = validator_->validate(episode);
   return valid && ok;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "modes/apc/ApcItems.h"
-#include "modes/apc/TextPrefix.h"
+#include "modes/common/TextPrefix.h"
 #include "trace/Trace.h"
 
 namespace marrowby {

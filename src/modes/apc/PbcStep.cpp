@@ -25,7 +25,7 @@ bool PbcStep::run(Record& record) const {
   // it stands (the episode check has reported an empty one already).
   std::optional<std::string> code;
   if (source_ == Source::PDiag) {
-    const std::string& pdiag = record.value(item::PDiag);
+    const std::string& pdiag = record.ensureValue(item::PDiag);
     if (!pdiag.empty()) code = pdiag;
   } else if (const TextList* diagnoses = record.findArray(item::Diagnosis);
              diagnoses != nullptr && !diagnoses->empty()) {

@@ -32,7 +32,7 @@ bool SpcStep::prepare(const CodeDeleteLogic& deletion, const RuleEngine& engine,
 bool SpcStep::run(Record& record) const {
   const trace::StepScope traced(record, "SPC");
   if (!bound_) return false;
-  const std::string treatment = record.value(item::TRETSPEF);
+  const std::string treatment = record.ensureValue(item::TRETSPEF);
   TriggerMatch match;
   // A treatment specialty of its own decides, even when its HRG is "none": the fallback is only
   // for specialties that "USPC1" does not list.

@@ -11,8 +11,8 @@ const std::string kEpisodeSeparator{"|"};
 bool SpellProcedureStep::run(Spell& spell) const {
   const trace::StepScope traced(spell, "spell procedure");
   // Built afresh: an element sent in the request would name no episode in procedureEpisodes.
-  TextList& procedures = spell.array(item::Procedure);
-  TextList& old = spell.array(item::ProcedureOld);
+  TextList& procedures = spell.ensureArray(item::Procedure);
+  TextList& old = spell.ensureArray(item::ProcedureOld);
   procedures.clear();
   old.clear();
   spell.procedureEpisodes.clear();

@@ -27,7 +27,7 @@ constexpr std::size_t kDiagnosisRoom = 30;
 
 // S.item := E.item, the episode's item created empty when missing.
 void copyItem(Record& to, std::string_view toItem, Record& from, std::string_view fromItem) {
-  const std::string text = from.value(fromItem);
+  const std::string text = from.ensureValue(fromItem);
   to.setValue(toItem, text);
 }
 
@@ -85,7 +85,7 @@ bool SpellSummaryStep::run(Spell& spell) const {
   }
   const bool fixed = rank == kFixedRank;
 
-  TextList& diagnoses = spell.array(item::Diagnosis);
+  TextList& diagnoses = spell.ensureArray(item::Diagnosis);
   diagnoses.reserve(std::max(diagnoses.size(), kDiagnosisRoom));
   bool clearPnco = false;
   int64_t netDuration = 0;
@@ -98,7 +98,7 @@ bool SpellSummaryStep::run(Spell& spell) const {
       for (const std::string& hrg : *unbundled) spell.appendToArray(item::UnbundledHRG, hrg);
     }
 
-    const TextList& own = episode.array(item::Diagnosis);
+    const TextList& own = episode.ensureArray(item::Diagnosis);
     if (own.empty()) {
       if (diagnoses.empty()) diagnoses.emplace_back();
     } else {
@@ -121,9 +121,9 @@ bool SpellSummaryStep::run(Spell& spell) const {
       clearPnco = true;
     }
 
-    netDuration += atoiText(episode.value(item::EpiDur));
-    duration += atoiText(episode.value(item::EpiDurValue));
-    criticalCareDays += atoiText(episode.value(item::CRITICALCAREDAYS));
+    netDuration += atoiText(episode.ensureValue(item::EpiDur));
+    duration += atoiText(episode.ensureValue(item::EpiDurValue));
+    criticalCareDays += atoiText(episode.ensureValue(item::CRITICALCAREDAYS));
   }
 
   Episode& chosen = episodes[dominant.value_or(0)];
@@ -132,7 +132,7 @@ bool SpellSummaryStep::run(Spell& spell) const {
                                 item::TRETSPEF, item::NEOCARE}) {
     copyItem(spell, name, chosen, name);
   }
-  const TextList& chosenDiagnoses = chosen.array(item::Diagnosis);
+  const TextList& chosenDiagnoses = chosen.ensureArray(item::Diagnosis);
   if (!chosenDiagnoses.empty()) spell.insertValue(item::PDiag, chosenDiagnoses[0]);
   if (chosenDiagnoses.size() >= 2) spell.insertValue(item::SDiag, chosenDiagnoses[1]);
   Episode& last = episodes.back();

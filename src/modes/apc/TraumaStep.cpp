@@ -28,7 +28,7 @@ bool TraumaStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 bool TraumaStep::run(Record& record) const {
   const trace::StepScope traced(record, "trauma");
   if (!bound_) return false;
-  const TextList& diagnoses = record.array(item::Diagnosis);
+  const TextList& diagnoses = record.ensureArray(item::Diagnosis);
   if (diagnoses.empty()) return false;
 
   const TriggerList* diagnosisList = core4Icd_->findCode(diagnoses.front());
@@ -40,7 +40,7 @@ bool TraumaStep::run(Record& record) const {
   }
   record.setValue(item::TraumaHRG, match.entry->hrg);
 
-  const TextList& procedures = record.array(item::Procedure);
+  const TextList& procedures = record.ensureArray(item::Procedure);
   const RankedCode best = highestRanked(procedures, *mtph_);
   if (!best.found()) return true;
   const std::string dominant = procedures[static_cast<std::size_t>(best.position)];

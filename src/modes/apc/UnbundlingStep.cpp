@@ -82,7 +82,7 @@ bool UnbundlingStep::unbundleProcedure(Record& record, TextList& procedures, std
 }
 
 bool UnbundlingStep::checkTreatmentSpecialty(Record& record) const {
-  const std::string treatment = record.value(item::TRETSPEF);
+  const std::string treatment = record.ensureValue(item::TRETSPEF);
   if (unpcc_ == nullptr) return true;
   TriggerMatch match;
   if (!engine_->findTrigger(record, unpcc_->findCode(treatment), match, /*excludeDGVP=*/false)) {
@@ -96,7 +96,7 @@ bool UnbundlingStep::run(Record& record) const {
   const trace::StepScope traced(record, "unbundling");
   if (!bound_) return false;
   bool answer = true;
-  TextList& procedures = record.array(item::Procedure);
+  TextList& procedures = record.ensureArray(item::Procedure);
   bool treatmentPending = true;
   record.setValue(item::GateTriggerField, item::Procedure);
 

@@ -13,7 +13,7 @@ constexpr std::string_view kDayCounts[] = {
 }  // namespace
 
 void appendAccDays(Record& record) {
-  TextList& days = record.array(item::ACCDays);
+  TextList& days = record.ensureArray(item::ACCDays);
   days.reserve(days.size() + std::size(kDayCounts));
   for (std::string_view name : kDayCounts) days.emplace_back(record.valueOr(name));
 }

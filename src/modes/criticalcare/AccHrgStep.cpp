@@ -22,7 +22,7 @@ bool AccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
 bool AccHrgStep::run(Record& record) const {
   const trace::StepScope traced(record, "ACC HRG");
   if (!bound()) return false;
-  const std::string& unitFunction = record.value(item::ACC_CCUF);
+  const std::string& unitFunction = record.ensureValue(item::ACC_CCUF);
   const TriggerEntry* entry = selectEntry(*engine_, record, *codeMap_, unitFunction);
   if (entry == nullptr) return false;
   record.setValue(item::HRG, entry->hrg);

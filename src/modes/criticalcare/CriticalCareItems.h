@@ -4,11 +4,11 @@
 
 #include <string_view>
 
+#include "modes/common/StepItems.h"
+
 namespace marrowby::item {
 
 // The dominant activity code of a neonatal or paediatric day.
 inline constexpr std::string_view DomCC{"DomCC"};
-// An error code of the trigger table that raised no grouping error.
-inline constexpr std::string_view HRG_ERROR{"HRG_ERROR"};
 
 }  // namespace marrowby::item

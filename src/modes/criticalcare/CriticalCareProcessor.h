@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "model/ItemNames.h"
+#include "modes/IModeProcessor.h"
 #include "modes/criticalcare/FieldCheckTable.h"
-#include "plugin/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 #include "validation/EpisodeValidator.h"
 

@@ -8,7 +8,7 @@ namespace marrowby {
 
 DominantActivity dominantActivity(Record& record, const CodeList& hierarchy, int32_t startBest) {
   DominantActivity dominant;
-  const TextList& codes = record.array(item::CCAC);
+  const TextList& codes = record.ensureArray(item::CCAC);
   const RankedCode ranked = highestRanked(codes, hierarchy, startBest);
   if (!ranked.found()) return dominant;
   dominant.position = ranked.position;

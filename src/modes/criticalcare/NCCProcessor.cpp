@@ -42,7 +42,7 @@ bool NCCProcessor::checkDay(Episode& episode) const {
 bool NCCProcessor::Process(Spell& spell) const {
   for (Episode& episode : spell.episodes) {
     assignWeightBand(episode);
-    episode.array(item::CCAC);
+    episode.ensureArray(item::CCAC);
     if (checkDay(episode)) {
       appendDerivedCodes(episode);
       hrgStep_.run(episode);

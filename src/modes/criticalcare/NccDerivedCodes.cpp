@@ -19,21 +19,21 @@ constexpr std::string_view kDied{"4"};
 }  // namespace
 
 void appendDerivedCodes(Record& record) {
-  const bool specialCareUnit = record.value(item::NCC_CCUF) == kSpecialCareUnit;
-  const int ageDays = atoiText(record.value(item::Age_days));
-  const int gestation = atoiText(record.value(item::GestLen));
-  TextList& codes = record.array(item::CCAC);
+  const bool specialCareUnit = record.ensureValue(item::NCC_CCUF) == kSpecialCareUnit;
+  const int ageDays = atoiText(record.ensureValue(item::Age_days));
+  const int gestation = atoiText(record.ensureValue(item::GestLen));
+  TextList& codes = record.ensureArray(item::CCAC);
 
   if (codes.empty()) codes.emplace_back(kNoActivity);
 
-  const bool lowWeight = record.value(item::PerWtBand) == kLowWeightBand;
+  const bool lowWeight = record.ensureValue(item::PerWtBand) == kLowWeightBand;
   if (gestation < 34 || (gestation == 34 && ageDays < 8) || (gestation == 35 && ageDays < 3) ||
       (ageDays < 3 && lowWeight)) {
     codes.emplace_back(kPreterm);
   }
 
   const bool diedOnTheDay =
-      record.value(item::DISDATE) == record.value(item::CCDate) && record.value(item::DISMETH) == kDied;
+      record.ensureValue(item::DISDATE) == record.ensureValue(item::CCDate) && record.ensureValue(item::DISMETH) == kDied;
   if (diedOnTheDay ||
       (specialCareUnit && std::find(codes.begin(), codes.end(), kSpecialCareCode) != codes.end())) {
     codes.emplace_back(kDeathOrSpecialCare);

@@ -34,8 +34,8 @@ bool PCCProcessor::checkDay(Episode& episode) const {
   if (!validator_) return false;
   // Every check runs and reports, also after an earlier one failed.
   const bool dates = checkCareDates(episode);
-  upperCaseInPlace(episode.array(item::Diagnosis));
-  upperCaseInPlace(episode.array(item::Procedure));
+  upperCaseInPlace(episode.ensureArray(item::Diagnosis));
+  upperCaseInPlace(episode.ensureArray(item::Procedure));
   const bool fields = validator_->validate(episode);
   return dates && fields;
 }

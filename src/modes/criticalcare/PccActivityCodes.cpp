@@ -13,7 +13,7 @@ constexpr std::string_view kNoActivity{"99"};
 }  // namespace
 
 void limitActivityCodes(Record& record, PccCounters& counters) {
-  TextList& codes = record.array(item::CCAC);
+  TextList& codes = record.ensureArray(item::CCAC);
   const bool mayRetain = counters.daysWith13 < kMaxDaysWith13;
   bool retained = false;
   for (std::string& code : codes) {

@@ -11,10 +11,12 @@ constexpr std::string_view kNotDischargedThatDay{"9"};
 }  // namespace
 
 void recodeDischargeMethod(Record& record) {
-  std::string& method = record.value(item::DISMETH);
-  if (method == kDied && record.value(item::DISDATE) != record.value(item::CCDate)) {
-    method = kNotDischargedThatDay;
-  }
+  // All three are get-or-create reads, made on every day whatever the method: afterwards each day
+  // carries the three items, "" where the request had none.
+  std::string& method = record.ensureValue(item::DISMETH);
+  const std::string& dischargeDate = record.ensureValue(item::DISDATE);
+  const std::string& careDate = record.ensureValue(item::CCDate);
+  if (method == kDied && dischargeDate != careDate) method = kNotDischargedThatDay;
 }
 
 }  // namespace marrowby

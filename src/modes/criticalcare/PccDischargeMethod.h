@@ -5,8 +5,8 @@
 
 namespace marrowby {
 
-// Writes "9" to "DISMETH" when it is "4" and "DISDATE" differs from "CCDate". Reads the three
-// items with get-or-create (the dates only when the method is "4").
+// Writes "9" to "DISMETH" when it is "4" and "DISDATE" differs from "CCDate". Reads all three
+// items with get-or-create, so each exists afterwards.
 void recodeDischargeMethod(Record& record);
 
 }  // namespace marrowby

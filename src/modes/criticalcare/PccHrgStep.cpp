@@ -40,7 +40,7 @@ bool PccHrgStep::run(Record& record) const {
   // The gate names "Procedure" while the position is that of the code in "CCAC": relative and
   // next-code conditions of these sections thus read "Procedure" from the dominant position.
   writeGate(record, item::Procedure, dominant.position);
-  std::string& hrg = record.value(item::HRG);
+  std::string& hrg = record.ensureValue(item::HRG);
 
   const TriggerEntry* activity = selectEntry(*engine_, record, *activityMap_, dominantCode);
   if (activity == nullptr) return true;

@@ -21,7 +21,7 @@ void followStreak(Record& record, int& streak, const std::string* hrg, const std
     return;
   }
   if (++streak <= kLongStayDays) return;
-  TextList& codes = record.array(item::CCAC);
+  TextList& codes = record.ensureArray(item::CCAC);
   std::replace(codes.begin(), codes.end(), std::string(code), std::string(longStayCode));
   hrgStep.run(record);
 }

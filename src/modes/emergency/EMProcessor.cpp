@@ -41,7 +41,7 @@ bool EMProcessor::Process(Spell& spell) const {
       combination_.run(episode);
       patientGroup_.run(episode);
     }
-    std::string& hrg = episode.value(item::HRG);
+    std::string& hrg = episode.ensureValue(item::HRG);
     if (hrg.empty() || !episode.errors.empty()) {
       hrg = "UZ01Z";
       spellResult = false;
@@ -54,8 +54,8 @@ bool EMProcessor::Process(Spell& spell) const {
 }
 
 bool EMProcessor::checkEpisode(Episode& episode) const {
-  TextList& investigations = episode.array(item::Invest);
-  TextList& treatments = episode.array(item::Treat);
+  TextList& investigations = episode.ensureArray(item::Invest);
+  TextList& treatments = episode.ensureArray(item::Treat);
   if (investigations.empty() && treatments.empty()) {
     for (std::string_view list : {item::Invest, item::Treat}) {
       episode.addError(GroupingError(list, "", 0, ErrorMessage::IsBlank, ErrorSection::Episode));

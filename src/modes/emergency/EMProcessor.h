@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "modes/IModeProcessor.h"
 #include "modes/emergency/EmCombinationHrgStep.h"
 #include "modes/emergency/EmPatientGroupStep.h"
-#include "plugin/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 #include "validation/EpisodeValidator.h"
 

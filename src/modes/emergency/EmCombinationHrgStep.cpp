@@ -15,9 +15,9 @@ void EmCombinationHrgStep::run(Record& record) const {
   const trace::StepScope traced(record, "EM combination HRG");
   // Rule evaluation may add gate values to the record but never touches its lists, and map nodes
   // do not move, so these references stay valid through the lookups.
-  const TextList& investigations = record.array(item::Invest);
-  const TextList& treatments = record.array(item::Treat);
-  std::string& best = record.value(item::HRG);
+  const TextList& investigations = record.ensureArray(item::Invest);
+  const TextList& treatments = record.ensureArray(item::Treat);
+  std::string& best = record.ensureValue(item::HRG);
   std::string code;
   TriggerMatch match;
   for (const std::string& investigation : investigations) {

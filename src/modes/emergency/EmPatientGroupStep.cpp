@@ -16,7 +16,7 @@ void EmPatientGroupStep::run(Record& record) const {
   if (!bound() || !record.errors.empty()) return;
   const std::string* hrg = record.findValue(item::HRG);
   if (!hrg || hrg->empty()) return;
-  const std::string& group = record.value(item::AEPatGroup);
+  const std::string& group = record.ensureValue(item::AEPatGroup);
   TriggerMatch match;
   if (!engine_->findTrigger(record, patientGroups_->findCode(group), match, false)) return;
   if (match.entry->hrg != "UZ01Z") record.setValue(item::HRG, match.entry->hrg);

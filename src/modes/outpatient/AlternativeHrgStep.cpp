@@ -15,9 +15,9 @@ void AlternativeHrgStep::run(Record& record) const {
   const trace::StepScope traced(record, "alternative HRG");
   if (!bound()) return;
   // Codes blanked by code deletion come back, and combined codes kept while unbundling stay.
-  record.array(item::Procedure) = record.array(item::ProcedureOld);
+  record.ensureArray(item::Procedure) = record.ensureArray(item::ProcedureOld);
   if (record.errors.empty()) {
-    const std::string& specialty = record.value(item::MAINSPEF);
+    const std::string& specialty = record.ensureValue(item::MAINSPEF);
     TriggerMatch match;
     if (engine_->findTrigger(record, codeMap_->findCode(specialty), match, false) &&
         match.entry->hrg != "UZ01Z") {

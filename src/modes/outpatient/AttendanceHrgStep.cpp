@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/ItemNames.h"
-#include "modes/apc/ApcItems.h"
-#include "modes/apc/TextPrefix.h"
 #include "modes/common/HighestRanked.h"
+#include "modes/common/StepItems.h"
+#include "modes/common/TextPrefix.h"
 #include "trace/Trace.h"
 
 namespace marrowby {
@@ -41,22 +41,22 @@ void AttendanceHrgStep::run(Record& record) const {
     setHrg(record, "UZ01Z", "U");
     return;
   }
-  const std::string& procedureHrg = record.value(item::ProcHRG);
+  const std::string& procedureHrg = record.ensureValue(item::ProcHRG);
   if (!procedureHrg.empty()) {
     setHrg(record, procedureHrg, "P");
     return;
   }
   if (x62Hrg(record) || defaultHrg(record)) return;
 
-  const TextList& procedures = record.array(item::Procedure);
+  const TextList& procedures = record.ensureArray(item::Procedure);
   const bool withX622OrX623 =
       std::any_of(procedures.begin(), procedures.end(),
                   [](const std::string& code) { return code == "X622" || code == "X623"; });
-  setHrg(record, attendanceHrg(record.value(item::FIRSTATT), withX622OrX623), "O");
+  setHrg(record, attendanceHrg(record.ensureValue(item::FIRSTATT), withX622OrX623), "O");
 }
 
 bool AttendanceHrgStep::x62Hrg(Record& record) const {
-  const TextList& procedures = record.array(item::Procedure);
+  const TextList& procedures = record.ensureArray(item::Procedure);
   const RankedCode best = highestRanked(procedures, *procHier_, -1, [](const std::string& code) {
     return beginsWith(code, "X62");
   });

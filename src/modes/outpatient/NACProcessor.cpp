@@ -56,7 +56,7 @@ bool NACProcessor::Process(Spell& spell) const {
   for (Episode& episode : spell.episodes) {
     episode.success = false;
     // The list is a map entry: it stays in place while the steps add other items.
-    TextList& procedures = episode.array(item::Procedure);
+    TextList& procedures = episode.ensureArray(item::Procedure);
     const bool valid = validate(episode, procedures);
     const bool unbundled = groupEpisode(episode, procedures);
     if (!(valid && unbundled)) {
@@ -64,7 +64,7 @@ bool NACProcessor::Process(Spell& spell) const {
       episode.setValue(item::GroupingMethodFlag, "U");
       spellResult = false;
     }
-    if (episode.value(item::HRG) == "UZ01Z") episode.setValue(item::ALT_HRG, "");
+    if (episode.ensureValue(item::HRG) == "UZ01Z") episode.setValue(item::ALT_HRG, "");
     if (episode.errors.empty()) {
       episode.success = true;
     } else {
@@ -76,14 +76,14 @@ bool NACProcessor::Process(Spell& spell) const {
 }
 
 bool NACProcessor::validate(Episode& episode, TextList& procedures) const {
-  episode.array(item::Diagnosis);
-  episode.array(item::DiagnosisCC);
+  episode.ensureArray(item::Diagnosis);
+  episode.ensureArray(item::DiagnosisCC);
   upperCaseInPlace(procedures);
   return validator_->validate(episode);
 }
 
 bool NACProcessor::groupEpisode(Episode& episode, const TextList& procedures) const {
-  episode.array(item::ProcedureOld) = procedures;
+  episode.ensureArray(item::ProcedureOld) = procedures;
   episode.setValue(item::EpiDur, "0");
   combination_.run(episode);
   const bool unbundled = unbundling_.run(episode);

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "modes/apc/ProcedureHrgStep.h"
+#include "modes/IModeProcessor.h"
+#include "modes/common/ProcedureHrgStep.h"
 #include "modes/outpatient/AlternativeHrgStep.h"
 #include "modes/outpatient/AttendanceHrgStep.h"
 #include "modes/outpatient/OutpatientSpcStep.h"
 #include "modes/outpatient/OutpatientUnbundlingStep.h"
-#include "plugin/IModeProcessor.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/ProcedureCombinationStep.h"
 #include "rules/RuleEngine.h"

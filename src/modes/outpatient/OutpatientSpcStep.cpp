@@ -16,7 +16,7 @@ bool OutpatientSpcStep::prepare(const RuleEngine& engine, const ReferenceData& d
 void OutpatientSpcStep::run(Record& record) const {
   const trace::StepScope traced(record, "outpatient SPC");
   if (!bound()) return;
-  const std::string& specialty = record.value(item::TRETSPEF);
+  const std::string& specialty = record.ensureValue(item::TRETSPEF);
   TriggerMatch match;
   if (!engine_->findTrigger(record, codeMap_->findCode(specialty), match, false)) return;
   if (match.entry->hrg == "UZ99") return;

@@ -33,7 +33,7 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
   const trace::StepScope traced(record, "outpatient unbundling");
   if (!bound()) return false;
   bool result = true;
-  TextList& procedures = record.array(item::Procedure);
+  TextList& procedures = record.ensureArray(item::Procedure);
   record.setValue(item::GateTriggerField, item::Procedure);
   TriggerMatch match;
   // Created at the first match, as an attendance without one answers without the list.
@@ -45,7 +45,7 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
   for (std::size_t p = 0; p < procedures.size(); ++p) {
     if (procedures[p].empty()) continue;
     const std::string code = procedures[p];
-    if (gatePosition == nullptr) gatePosition = &record.value(item::GateTriggerPos);
+    if (gatePosition == nullptr) gatePosition = &record.ensureValue(item::GateTriggerPos);
     *gatePosition = decimalText(static_cast<int64_t>(p));
 
     std::size_t section = 0;
@@ -55,7 +55,7 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
     if (section == kSections.size()) continue;
 
     const TriggerEntry& entry = *match.entry;
-    if (unbundled == nullptr) unbundled = &record.array(item::UnbundledHRG);
+    if (unbundled == nullptr) unbundled = &record.ensureArray(item::UnbundledHRG);
     if (entry.hrg == "UZ01Z") {
       result = false;
       if (entry.errorCode == "UZ05") {

@@ -49,7 +49,7 @@ bool RenalProcessor::Process(Spell& spell) const {
   bool spellResult = true;
   for (Episode& episode : spell.episodes) {
     episode.success = checkEpisode(episode);
-    TextList& markers = episode.array(item::RenalBBV);
+    TextList& markers = episode.ensureArray(item::RenalBBV);
     for (std::string_view marker : {item::HCV, item::HBV, item::HIV}) {
       markers.emplace_back(episode.valueOr(marker));
     }
@@ -66,16 +66,16 @@ bool RenalProcessor::Process(Spell& spell) const {
 bool RenalProcessor::checkEpisode(Episode& episode) const {
   if (!validator_) return false;
   // Absent items are created empty, so the rules and the response see them as "".
-  episode.value(item::RenalAccess);
+  episode.ensureValue(item::RenalAccess);
   for (std::string_view marker : {item::HBV, item::HCV, item::HIV}) {
-    upperCaseInPlace(episode.value(marker));
+    upperCaseInPlace(episode.ensureValue(marker));
   }
   return validator_->validate(episode);
 }
 
 void RenalProcessor::groupEpisode(Episode& episode) const {
   const trace::StepScope traced(episode, "renal HRG");
-  const std::string& modality = episode.value(item::RenalMod);
+  const std::string& modality = episode.ensureValue(item::RenalMod);
   TriggerMatch match;
   if (!engine_.findTrigger(episode, renalMod_->findCode(modality), match, false)) return;
   const TriggerEntry& entry = *match.entry;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "plugin/IModeProcessor.h"
+#include "modes/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 #include "tables/ReferenceData.h"
 #include "validation/EpisodeValidator.h"

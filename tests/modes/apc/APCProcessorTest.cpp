@@ -203,6 +203,51 @@ TEST(APCProcessor, EpisodeKeepsItsOriginalProceduresAndComplicationDiagnoses) {
   EXPECT_EQ(r.episode(0, "DGVP"), R"("P5")");
 }
 
+// "DiagnosisCC" exists on every episode and on the record of a longer spell, as [] when there is
+// nothing to keep; building it never creates "Diagnosis" on the spell record.
+TEST(APCProcessor, ComplicationDiagnosesExistAlsoWithoutDiagnoses) {
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* spellDiagnosisCc;
+    const char* spellDiagnosis;
+    const char* episodeDiagnosisCc;  // of the first episode
+  };
+  const std::string extras =
+      R"("ExtraSpellItems":["DiagnosisCC","Diagnosis"],"ExtraEpisodeItems":["DiagnosisCC"])";
+  const Case cases[] = {
+      // "Diagnosis" here comes from the diagnosis HRG step, which creates it.
+      {"NoEpisodes", R"({"Group":"APC",)" + extras + R"(,"Spell":{"Id":"S1","Episodes":[]}})",
+       "[]", "[]", "(no episode)"},
+      // A one-episode spell answers from its episode, which the episode check gave a "Diagnosis".
+      {"EmptyDiagnosis", apcRequest({episode("1", {})}, extras), "[]", "[]", "[]"},
+      {"AbsentDiagnosis",
+       apcRequest({R"({"Id":"1","Age":"40","SEX":"1","EpiDur":"1"})"}, extras), "[]", "[]",
+       "[]"},
+      {"LongerSpellWithoutDiagnoses", apcRequest({episode("1", {}), episode("2", {})}, extras),
+       R"([""])", R"([""])", "[]"},
+      {"LongerSpellWithDiagnoses",
+       apcRequest({episode("1", {"D01"}), episode("2", {"B01", "B019", "D01"})}, extras),
+       R"(["B01","D01","D01"])", R"(["B01","B019","D01","D01"])", R"(["D01"])"},
+  };
+  for (const Case& c : cases) {
+    const Response r = group(c.request);
+    EXPECT_EQ(r.spell("DiagnosisCC"), c.spellDiagnosisCc) << c.name;
+    EXPECT_EQ(r.spell("Diagnosis"), c.spellDiagnosis) << c.name;
+    EXPECT_EQ(r.episode(0, "DiagnosisCC"), c.episodeDiagnosisCc) << c.name;
+  }
+  // The same for a spell record whose summary did not run (an unprepared mode): an empty list,
+  // and no "Diagnosis".
+  APCProcessor mode;
+  Spell spell;
+  spell.episodes.resize(2);
+  EXPECT_TRUE(mode.Process(spell));
+  ASSERT_TRUE(spell.hasArray("DiagnosisCC"));
+  EXPECT_TRUE(spell.findArray("DiagnosisCC")->empty());
+  EXPECT_FALSE(spell.hasArray("Diagnosis"));
+  EXPECT_TRUE(spell.episodes[1].hasArray("DiagnosisCC"));
+}
+
 TEST(APCProcessor, UnbundledHrgsFollowTheProcedureWalk) {
   // U1: group A; then the "TRETSPEF" HRG; R1: group B, counted by rehabilitation days; U2: the
   // first group-A section that holds it; then the palliative care HRG counted by its days.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StepTables.h"
+#include "support/StepTables.h"
 
 namespace marrowby {
 namespace {
@@ -20,7 +20,7 @@ TEST(BpStep, AppendsTheCodeListedForTheHrg) {
   episode.setValue("HRG", "AB12C");
   episode.setArray("BP", {"BP00"});
   EXPECT_TRUE(step.run(episode));
-  EXPECT_EQ(episode.array("BP"), (TextList{"BP00", "BP01"}));
+  EXPECT_EQ(episode.ensureArray("BP"), (TextList{"BP00", "BP01"}));
   EXPECT_EQ(episode.valueOr("GateTriggerField"), "HRG7");
   EXPECT_EQ(episode.valueOr("GateTriggerPos"), "0");
 

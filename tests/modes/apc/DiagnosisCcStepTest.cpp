@@ -27,16 +27,23 @@ TEST(DiagnosisCcStep, LeavesOutRestatementsOfThePrimaryDiagnosis) {
     DiagnosisCcStep().run(episode);
     TextList expected = c.expected;
     expected.insert(expected.begin(), "KEPT");  // appended to what was there
-    EXPECT_EQ(episode.array("DiagnosisCC"), expected) << c.diagnoses.front();
+    EXPECT_EQ(episode.ensureArray("DiagnosisCC"), expected) << c.diagnoses.front();
   }
 }
 
-TEST(DiagnosisCcStep, NoDiagnosesCreateNothing) {
-  Episode episode;
-  DiagnosisCcStep().run(episode);
-  episode.setArray("Diagnosis", {});
-  DiagnosisCcStep().run(episode);
-  EXPECT_FALSE(episode.hasArray("DiagnosisCC"));
+TEST(DiagnosisCcStep, NoDiagnosesLeaveAnEmptyListAndCreateNoDiagnosis) {
+  Episode absent;
+  DiagnosisCcStep().run(absent);
+  EXPECT_EQ(absent.arrays.size(), 1u);
+  ASSERT_TRUE(absent.hasArray("DiagnosisCC"));
+  EXPECT_TRUE(absent.findArray("DiagnosisCC")->empty());
+  EXPECT_FALSE(absent.hasArray("Diagnosis"));
+
+  Episode empty;
+  empty.setArray("Diagnosis", {});
+  DiagnosisCcStep().run(empty);
+  ASSERT_TRUE(empty.hasArray("DiagnosisCC"));
+  EXPECT_TRUE(empty.findArray("DiagnosisCC")->empty());
 }
 
 }  // namespace

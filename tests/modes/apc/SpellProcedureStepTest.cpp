@@ -19,8 +19,8 @@ TEST(SpellProcedureStep, KeepsGapsAndSeparatorsWithTheirEpisodes) {
   spell.procedureEpisodes = {&spell.episodes[3]};
 
   SpellProcedureStep().run(spell);
-  EXPECT_EQ(spell.array("Procedure"), (TextList{"A01", "", "B02", "|", "|", "", "C03", "|"}));
-  EXPECT_EQ(spell.array("ProcedureOld"), (TextList{"A01", "X", "B02", "C03"}));
+  EXPECT_EQ(spell.ensureArray("Procedure"), (TextList{"A01", "", "B02", "|", "|", "", "C03", "|"}));
+  EXPECT_EQ(spell.ensureArray("ProcedureOld"), (TextList{"A01", "X", "B02", "C03"}));
   const Episode* e = spell.episodes.data();
   EXPECT_EQ(spell.procedureEpisodes,
             (std::vector<const Episode*>{e, e, e, e, e + 1, e + 2, e + 2, e + 2}));
@@ -31,9 +31,9 @@ TEST(SpellProcedureStep, SingleEpisodeHasNoSeparator) {
   spell.episodes.resize(1);
   spell.episodes[0].setArray("Procedure", {"A01"});
   SpellProcedureStep().run(spell);
-  EXPECT_EQ(spell.array("Procedure"), TextList{"A01"});
+  EXPECT_EQ(spell.ensureArray("Procedure"), TextList{"A01"});
   EXPECT_EQ(spell.procedureEpisodes.size(), 1u);
-  EXPECT_TRUE(spell.array("ProcedureOld").empty());
+  EXPECT_TRUE(spell.ensureArray("ProcedureOld").empty());
 }
 
 }  // namespace

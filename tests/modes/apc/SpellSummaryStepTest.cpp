@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StepTables.h"
+#include "support/StepTables.h"
 
 namespace marrowby {
 namespace {
@@ -52,7 +52,7 @@ TEST_F(SpellSummaryStepTest, SumsDurationsAndTakesItemsFromFirstDominantAndLast)
   EXPECT_EQ(spell.valueOr("DISDEST"), "39");
   EXPECT_EQ(spell.valueOr("PDiag"), "A01");
   EXPECT_EQ(spell.valueOr("SDiag"), "B01");
-  EXPECT_EQ(spell.array("Diagnosis"), (TextList{"A01", "B01", "D01", "C01"}));
+  EXPECT_EQ(spell.ensureArray("Diagnosis"), (TextList{"A01", "B01", "D01", "C01"}));
   EXPECT_EQ(spell.episodes[1].valueOr("SpellReportFlag"), "1");
   EXPECT_FALSE(spell.episodes[0].hasValue("SpellReportFlag"));
   EXPECT_FALSE(spell.hasArray("UnbundledHRG"));
@@ -70,8 +70,8 @@ TEST_F(SpellSummaryStepTest, MissingEpisodeItemsReadAsEmptyAndAreCreated) {
   EXPECT_EQ(spell.valueOr("NEOCARE", "(absent)"), "");
   EXPECT_EQ(spell.valueOr("EpiDur"), "0");
   EXPECT_EQ(spell.valueOr("SpellReportingEpiDur"), "0");  // CLASSPAT is empty, not 1
-  EXPECT_EQ(spell.array("Diagnosis"), TextList{""});
-  EXPECT_EQ(spell.array("UnbundledHRG"), TextList{"UA01A"});
+  EXPECT_EQ(spell.ensureArray("Diagnosis"), TextList{""});
+  EXPECT_EQ(spell.ensureArray("UnbundledHRG"), TextList{"UA01A"});
   EXPECT_FALSE(spell.hasValue("PDiag"));
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StepTables.h"
+#include "support/StepTables.h"
 
 namespace marrowby {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "StepTables.h"
+#include "support/StepTables.h"
 
 namespace marrowby {
 namespace {
@@ -42,7 +42,7 @@ class UnbundlingStepTest : public ::testing::Test {
     deletion.prepare(tables.data);
     return step.prepare(deletion, engine, tables.data);
   }
-  const TextList& unbundled() { return episode.array("UnbundledHRG"); }
+  const TextList& unbundled() { return episode.ensureArray("UnbundledHRG"); }
 
   StepTables tables;
   CodeDeleteLogic deletion;
@@ -70,7 +70,7 @@ TEST_F(UnbundlingStepTest, TreatmentHrgFollowsGroupAOfTheFirstProcedureAndPreced
     e.setValue("TRETSPEF", "199");
     e.setArray("Procedure", c.procedures);
     EXPECT_TRUE(step.run(e));
-    EXPECT_EQ(e.array("UnbundledHRG"), c.expected) << c.procedures.size();
+    EXPECT_EQ(e.ensureArray("UnbundledHRG"), c.expected) << c.procedures.size();
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(UnbundlingStepTest, RehabilitationHrgCountsTheDays) {
     if (days) e.setValue("REHABILITATIONDAYS", days);
     e.setArray("Procedure", {"R1"});
     EXPECT_TRUE(step.run(e));
-    EXPECT_EQ(e.array("UnbundledHRG"), TextList{expected}) << (days ? days : "absent");
+    EXPECT_EQ(e.ensureArray("UnbundledHRG"), TextList{expected}) << (days ? days : "absent");
   }
 }
 
@@ -102,9 +102,9 @@ TEST_F(UnbundlingStepTest, MatchConsumesTheProcedureAndItsApproachCodes) {
   episode.setArray("Procedure", {"RD", "Y1", "", "Y1", "P9", "Y1"});
   episode.setArray("ProcedureOld", {"old"});
   EXPECT_TRUE(step.run(episode));
-  EXPECT_EQ(episode.array("Procedure"), (TextList{"", "", "", "", "P9", "Y1"}));
+  EXPECT_EQ(episode.ensureArray("Procedure"), (TextList{"", "", "", "", "P9", "Y1"}));
   EXPECT_EQ(unbundled(), TextList{"UR02A"});
-  EXPECT_EQ(episode.array("ProcedureOld"), TextList{"old"});
+  EXPECT_EQ(episode.ensureArray("ProcedureOld"), TextList{"old"});
 }
 
 TEST_F(UnbundlingStepTest, MatchedCodeWithAPlusIsKeptInTheOriginalProcedures) {
@@ -112,7 +112,7 @@ TEST_F(UnbundlingStepTest, MatchedCodeWithAPlusIsKeptInTheOriginalProcedures) {
   episode.setArray("Procedure", {"A1+Y", "Q1+"});
   EXPECT_TRUE(step.run(episode));
   EXPECT_EQ(unbundled(), TextList{"UA02A"});
-  EXPECT_EQ(episode.array("ProcedureOld"), TextList{"A1+Y"});
+  EXPECT_EQ(episode.ensureArray("ProcedureOld"), TextList{"A1+Y"});
 }
 
 TEST_F(UnbundlingStepTest, ErrorHrgsFailTheEpisodeAndOnlyGroupAReportsThem) {

@@ -125,6 +125,43 @@ const PccCase kPccCases[] = {
 INSTANTIATE_TEST_SUITE_P(PccProcessor, PccGrouping, ::testing::ValuesIn(kPccCases),
                          testing::CaseName());
 
+// "DISMETH", "DISDATE" and "CCDate" are read with get-or-create on every day: afterwards each exists,
+// "" where the request had none, also on a day whose date check failed.
+TEST(PccProcessor, DischargeItemsExistAfterGrouping) {
+  const std::string items = R"(["CCDate","DISDATE","DISMETH"])";
+  const PccCase cases[] = {
+      {"EmptyDay", "{}",
+       R"({"Success":false,"Episodes":[{"Success":false,"Errors":[)"
+       R"({"Field":"CCDate","Message":"is blank","Value":"","Index":""},)"
+       R"({"Field":"DISDATE","Message":"is blank","Value":"","Index":""},)"
+       R"({"Field":"PCC_CCUF","Message":"is blank","Value":"","Index":""},)"
+       R"({"Field":"DISMETH","Message":"is blank","Value":"","Index":""}],)"
+       R"("HRG":"UZ01Z","CCDate":"","DISDATE":"","DISMETH":""}]})"},
+      {"MethodOtherThanDeath",
+       R"({"Id":"A","CCDate":"20200401","PCC_CCUF":"01","DISMETH":"1"})",
+       R"({"Success":false,"Episodes":[{"Id":"A","Success":false,"Errors":[)"
+       R"({"Field":"DISDATE","Message":"is blank","Value":"","Index":""}],)"
+       R"("HRG":"UZ01Z","CCDate":"20200401","DISDATE":"","DISMETH":"1"}]})"},
+      {"DeathWithoutDates", R"({"Id":"A","PCC_CCUF":"01","DISMETH":"4"})",
+       R"({"Success":false,"Episodes":[{"Id":"A","Success":false,"Errors":[)"
+       R"({"Field":"CCDate","Message":"is blank","Value":"","Index":""},)"
+       R"({"Field":"DISDATE","Message":"is blank","Value":"","Index":""}],)"
+       R"("HRG":"UZ01Z","CCDate":"","DISDATE":"","DISMETH":"4"}]})"},
+  };
+  for (const PccCase& c : cases) {
+    EXPECT_EQ(pccProcessor().process(testing::spellRequest("PCC", c.episodes, items)), c.response)
+        << c.name;
+  }
+  // The example of a single empty day asking for "CCDate" only.
+  EXPECT_EQ(pccProcessor().process(testing::spellRequest("PCC", "{}", R"(["CCDate"])")),
+            R"({"Success":false,"Episodes":[{"Success":false,"Errors":[)"
+            R"({"Field":"CCDate","Message":"is blank","Value":"","Index":""},)"
+            R"({"Field":"DISDATE","Message":"is blank","Value":"","Index":""},)"
+            R"({"Field":"PCC_CCUF","Message":"is blank","Value":"","Index":""},)"
+            R"({"Field":"DISMETH","Message":"is blank","Value":"","Index":""}],)"
+            R"("HRG":"UZ01Z","CCDate":""}]})");
+}
+
 // Requests of many days, grouped on the mode and read back from the records.
 class PccSequence : public ::testing::Test {
  protected:

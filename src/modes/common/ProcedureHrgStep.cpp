@@ -1,11 +1,11 @@
-#include "modes/apc/ProcedureHrgStep.h"
+#include "modes/common/ProcedureHrgStep.h"
 
 #include <string>
 
 #include "model/ItemNames.h"
-#include "modes/apc/ApcItems.h"
-#include "modes/apc/TextPrefix.h"
 #include "modes/common/HighestRanked.h"
+#include "modes/common/StepItems.h"
+#include "modes/common/TextPrefix.h"
 #include "rules/Gate.h"
 #include "trace/Trace.h"
 
@@ -27,7 +27,7 @@ bool ProcedureHrgStep::prepare(const RuleEngine& engine, const ReferenceData& da
 bool ProcedureHrgStep::run(Record& record) const {
   const trace::StepScope traced(record, "procedure HRG");
   if (!bound_) return false;
-  const TextList& procedures = record.array(item::Procedure);
+  const TextList& procedures = record.ensureArray(item::Procedure);
   const RankedCode best = highestRanked(procedures, *procHier_);
   if (!best.found()) return false;
   // Copied: the gate writes below must not depend on the array staying put.

@@ -1,4 +1,4 @@
-#include "tables/InternedText.h"
+#include "containers/InternedText.h"
 
 #include <cstdint>
 #include <deque>

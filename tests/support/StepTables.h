@@ -1,5 +1,5 @@
 #pragma once
-// Reference data built by hand for the unit tests of the admitted-care steps: a few lists, rules and
+// Reference data built by hand for the unit tests of grouping steps: a few lists, rules and
 // trigger rows next to the record that a test runs a step on.
 
 #include <initializer_list>

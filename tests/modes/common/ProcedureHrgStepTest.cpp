@@ -1,9 +1,9 @@
-#include "modes/apc/ProcedureHrgStep.h"
+#include "modes/common/ProcedureHrgStep.h"
 
 #include <gtest/gtest.h>
 
-#include "modes/apc/ApcItems.h"
-#include "StepTables.h"
+#include "modes/common/StepItems.h"
+#include "support/StepTables.h"
 
 namespace marrowby {
 namespace {
