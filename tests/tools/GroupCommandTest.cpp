@@ -4,47 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "GroupToolSupport.h"
 #include "support/TableFixture.h"
-#include "support/ToolRunner.h"
 
 namespace marrowby {
 namespace {
 
+using testing::group;
+using testing::kDemoData;
+using testing::kRequests;
+using testing::kTool;
+using testing::lines;
+using testing::readFile;
 using testing::runTool;
 using testing::TempFolder;
 using testing::ToolResult;
-
-const std::string kTool = MARROWBY_TOOL_PATH;
-const std::string kDemoData = std::string(MARROWBY_BINARY_DIR) + "/data/demo/";
-const std::string kRequests = std::string(MARROWBY_SOURCE_DIR) + "/data/demo/requests/";
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-ToolResult group(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {"group", "--data", kDemoData};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  return runTool(kTool, all);
-}
+using testing::writeFile;
 
 struct Case {
   std::string request;
@@ -258,7 +236,7 @@ TEST(GroupCommand, MalformedCsvRowsAreNamedAndTheOtherSpellsGrouped) {
             "E3,1,true,VE13Z,,\n");
   EXPECT_NE(result.err.find("line 3: the row has 5 fields, the header 7"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("line 5: the row has an empty SpellId"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("line 6: a quoted field is never closed"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("line 6: a quoted field opened on line 6 is never closed; the record (line 6 at the end of the input, 1 line) is not sent"), std::string::npos) << result.err;
 }
 
 // Quoted cells keep their commas and doubled quotes, CRLF line ends are accepted, and output
@@ -362,7 +340,7 @@ TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
       {{"group", "--data", folder.path() + "nowhere", input}, 1, "nowhere/ does not exist"},
       {{"group", "--data", folder.path(), input}, 1, "lacks ValidationLists.csv.enc"},
       {{"group", "--data", kDemoData, folder.path() + "missing.jsonl"}, 1,
-       "the input file " + folder.path() + "missing.jsonl does not exist"},
+       "cannot read the input file " + folder.path() + "missing.jsonl: no such file or folder"},
       {{"group", "--data", kDemoData, "--mode", "RENAL", input}, 2, "unknown mode 'RENAL'"},
       {{"group", "--data", kDemoData, folder.path() + "in.txt"}, 2, "use --format csv|jsonl"},
       {{"group", "--data", kDemoData, "--jobs", "0", input}, 2, "--jobs needs a number"},

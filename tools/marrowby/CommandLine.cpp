@@ -1,13 +1,40 @@
 #include "CommandLine.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cctype>
 #include <iterator>
 
 #include "tables/TableKey.h"
 
 namespace marrowby::cli {
+
+std::string reasonOf(int error) {
+  switch (error) {
+    case ENOENT: return "no such file or folder";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EISDIR: return "it is a folder";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case ENOSPC: return "no space left on the device";
+    case EDQUOT: return "the disk quota is used up";
+    case EROFS: return "the file system is read-only";
+    case EPIPE: return "the reading end of the pipe was closed";
+    case EFBIG: return "the file is too large";
+    case ENAMETOOLONG: return "the name is too long";
+    case ELOOP: return "too many symbolic links";
+    default: break;
+  }
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
 
 void printError(const std::string& message) { std::cerr << "marrowby: " << message << '\n'; }
 
@@ -70,19 +97,24 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
   std::string key;
   std::string source;
   if (keyFile) {
-    std::error_code fsError;
-    if (std::filesystem::is_directory(*keyFile, fsError)) {
-      printError("the key file " + *keyFile + " is a folder, not a file");
+    struct stat info {};
+    if (stat(keyFile->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      printError("cannot read the key file " + *keyFile + ": it is a folder, not a file");
       return std::nullopt;
     }
-    std::ifstream in(*keyFile, std::ios::binary);
-    if (!in) {
-      printError("cannot read the key file " + *keyFile);
+    std::FILE* in = std::fopen(keyFile->c_str(), "rb");
+    if (in == nullptr) {
+      printError("cannot read the key file " + *keyFile + ": " + reasonOf(errno));
       return std::nullopt;
     }
-    key.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      printError("cannot read the key file " + *keyFile);
+    char chunk[256];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) key.append(chunk, got);
+    const bool bad = std::ferror(in) != 0;
+    const int why = errno;
+    std::fclose(in);
+    if (bad) {
+      printError("cannot read the key file " + *keyFile + ": " + reasonOf(why));
       return std::nullopt;
     }
     // Editors end the file with a line end; it is not part of the key.

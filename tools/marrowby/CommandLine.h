@@ -14,6 +14,10 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the work could not be done (a file, a key, a table)
 constexpr int kExitUsage = 2;   // the command line is wrong
 
+// The system's reason for an error number, in the words of this tool's messages ("no such file or
+// folder", "permission denied").
+std::string reasonOf(int error);
+
 // Writes "marrowby: <message>" and a line feed to standard error.
 void printError(const std::string& message);
 // Writes the error, then "Try 'marrowby <command> --help'." Returns kExitUsage.

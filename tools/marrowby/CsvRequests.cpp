@@ -30,6 +30,21 @@ bool splitNumbered(const std::string& name, std::string& base, std::size_t& inde
   return true;
 }
 
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  const std::string left = trimmed(a);
+  if (left.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
 void upper(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
@@ -158,8 +173,9 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
   group_ = -1;
   std::set<std::string> seen;
   for (std::size_t i = 0; i < header.size(); ++i) {
-    const std::string& name = header[i];
+    const std::string name = trimmed(header[i]);
     CsvColumn column;
+    column.name = name;
     if (name.empty()) {
       column.kind = CsvColumn::Kind::Ignored;
       columns_.push_back(std::move(column));
@@ -182,7 +198,7 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
     } else if (schema.isArrayField(name)) {
       column.kind = CsvColumn::Kind::ArrayJoined;
       column.item = name;
-    } else if (splitNumbered(name, base, index)) {
+    } else if (splitNumbered(name, base, index) && schema.isArrayField(base)) {
       column.kind = CsvColumn::Kind::ArrayElement;
       column.item = base;
       column.index = index;
@@ -193,9 +209,109 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
   }
   if (spellId_ < 0) {
     error = "has no \"SpellId\" column in its header";
+    for (const CsvColumn& column : columns_) {
+      if (sameIgnoringCase(column.name, "SpellId")) error += " (did you mean SpellId for " + column.name + "?)";
+    }
     return false;
   }
   return true;
+}
+
+namespace {
+
+bool isInput(const SchemaMode& mode, const std::string& item, bool array) {
+  for (const SchemaField& field : mode.inputEpisode) {
+    if (field.name == item && field.isArray() == array) return true;
+  }
+  return false;
+}
+
+// The field a misspelt column name means: equal but for case and surrounding spaces.
+std::string fieldMeant(const std::string& name, const std::vector<const SchemaMode*>& modes) {
+  std::string base;
+  std::size_t index = 0;
+  const bool numbered = splitNumbered(name, base, index);
+  for (const char* fixed : {"SpellId", "Id", "Group"}) {
+    if (sameIgnoringCase(name, fixed)) return fixed;
+  }
+  for (const SchemaMode* mode : modes) {
+    for (const SchemaField& field : mode->inputEpisode) {
+      if (sameIgnoringCase(name, field.name)) return field.name;
+      if (numbered && field.isArray() && sameIgnoringCase(base, field.name)) {
+        return field.name + name.substr(name.rfind('_'));
+      }
+    }
+  }
+  return std::string();
+}
+
+// The warning about the required fields of mode that no column feeds, or "".
+std::string missingRequired(const CsvLayout& layout, const SchemaMode& mode, bool applySchema) {
+  std::vector<const SchemaField*> missing;
+  for (const SchemaField& field : mode.inputEpisode) {
+    const std::string* required = field.attribute("required");
+    if (required == nullptr || *required != "true") continue;
+    bool fed = false;
+    for (const CsvColumn& column : layout.columns()) {
+      const bool feedsItem = column.kind == CsvColumn::Kind::Scalar ||
+                             column.kind == CsvColumn::Kind::ArrayElement ||
+                             column.kind == CsvColumn::Kind::ArrayJoined;
+      fed = fed || (field.name == "Id" ? column.kind == CsvColumn::Kind::EpisodeId
+                                       : feedsItem && column.item == field.name);
+    }
+    if (!fed) missing.push_back(&field);
+  }
+  if (missing.empty()) return std::string();
+  std::string names;
+  std::string defaults;
+  std::string withoutDefault;
+  for (const SchemaField* field : missing) {
+    names += (names.empty() ? "" : ", ") + field->name;
+    const std::string* value = field->isArray() ? nullptr : field->attribute("default");
+    if (value != nullptr) {
+      defaults += (defaults.empty() ? "" : ", ") + field->name + " " + *value;
+    } else {
+      withoutDefault += (withoutDefault.empty() ? "" : ", ") + field->name;
+    }
+  }
+  std::string warning = "the header has no column for the required " +
+                        std::string(missing.size() == 1 ? "field " : "fields ") + names + " of " + mode.name;
+  if (applySchema) {
+    if (!defaults.empty()) warning += "; the default is used for every row (" + defaults + ")";
+    if (!withoutDefault.empty()) warning += "; " + withoutDefault + " has no default and is missing in every row";
+  } else {
+    warning += missing.size() == 1 ? "; it is missing in every row" : "; they are missing in every row";
+    if (!defaults.empty()) warning += " (--apply-schema uses the defaults: " + defaults + ")";
+  }
+  return warning;
+}
+
+}  // namespace
+
+std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
+                                     bool applySchema) {
+  std::vector<std::string> warnings;
+  std::string modeNames;
+  for (const SchemaMode* mode : modes) modeNames += (modeNames.empty() ? "" : " or ") + mode->name;
+  for (const CsvColumn& column : layout.columns()) {
+    const bool feedsItem = column.kind == CsvColumn::Kind::Scalar ||
+                           column.kind == CsvColumn::Kind::ArrayElement ||
+                           column.kind == CsvColumn::Kind::ArrayJoined;
+    if (!feedsItem) continue;
+    const bool array = column.kind != CsvColumn::Kind::Scalar;
+    bool known = false;
+    for (const SchemaMode* mode : modes) known = known || isInput(*mode, column.item, array);
+    if (known) continue;
+    std::string warning = "column " + column.name + " is not an input field of " + modeNames;
+    const std::string field = fieldMeant(column.name, modes);
+    if (!field.empty()) warning += "; did you mean " + field + "?";
+    warnings.push_back(std::move(warning));
+  }
+  for (const SchemaMode* mode : modes) {
+    std::string warning = missingRequired(layout, *mode, applySchema);
+    if (!warning.empty()) warnings.push_back(std::move(warning));
+  }
+  return warnings;
 }
 
 const std::string& CsvLayout::spellId(const std::vector<std::string>& row) const {

@@ -18,6 +18,7 @@ namespace marrowby::cli {
 struct CsvColumn {
   enum class Kind { SpellId, EpisodeId, Group, Scalar, ArrayElement, ArrayJoined, Ignored };
   Kind kind = Kind::Scalar;
+  std::string name;      // the header's name, trimmed of surrounding spaces
   std::string item;      // the data item (without "_N" for a numbered column)
   std::size_t index = 0; // 0-based position of a numbered column
 };
@@ -25,8 +26,9 @@ struct CsvColumn {
 // The columns of a header, read once and shared by all workers.
 class CsvLayout {
  public:
-  // False with a reason when the header lacks "SpellId" or names a column twice. A column with
-  // an empty name is ignored.
+  // False with a reason when the header lacks "SpellId" or names a column twice. Names are
+  // trimmed of surrounding spaces; a column with an empty name is ignored. "Name_N" is the Nth
+  // element of a list field, "Name" of a list field a cell of codes joined by ';'.
   bool read(const std::vector<std::string>& header, const PluginSchema& schema, std::string& error);
   const std::vector<CsvColumn>& columns() const { return columns_; }
   bool hasGroup() const { return group_ >= 0; }
@@ -39,6 +41,15 @@ class CsvLayout {
   int spellId_ = -1;
   int group_ = -1;
 };
+
+// The problems of a header that do not stop the run, one text each: columns that are no input
+// field of the modes (with the field meant, when one matches but for case and spaces), and, per
+// mode, the required fields that have no column. modes are those of the rows (a Group column may
+// mix them); a column counts when it is an input field of any of them. applySchema tells whether
+// the defaults of the missing fields are used.
+// REQUIRES: modes is not empty and holds no null.
+std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
+                                     bool applySchema);
 
 // One spell read from consecutive rows.
 struct CsvSpell {

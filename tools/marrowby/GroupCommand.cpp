@@ -1,8 +1,12 @@
 // "marrowby group": groups a file of activity (JSON lines or CSV) with the plug-in, streaming, on
 // all cores, and reports what it did.
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -19,9 +23,12 @@
 #include "GroupPipeline.h"
 #include "GroupSummary.h"
 #include "LineReader.h"
+#include "OutputFile.h"
 #include "PluginLibrary.h"
 #include "PluginSchema.h"
 #include "ResponseOutput.h"
+#include "SpellIdIndex.h"
+#include "StopSignals.h"
 
 namespace marrowby::cli {
 
@@ -29,6 +36,8 @@ namespace {
 
 // Some records could not be sent (malformed lines or rows); the others were grouped.
 constexpr int kExitMalformedInput = 3;
+// Requests read before the CSV columns of the output are chosen.
+constexpr std::size_t kFirstRequests = 1024;
 
 const char* const kGroupHelp =
     "Usage: marrowby group [OPTIONS] INPUT [-o OUTPUT]\n"
@@ -45,22 +54,29 @@ const char* const kGroupHelp =
     "  --output-format csv|jsonl\n"
     "                       the output format (default: from the output file name,\n"
     "                       else the input format)\n"
+    "  --delimiter ,|;|tab  the delimiter of CSV input and output (default ',')\n"
     "  --spells FILE        also write one CSV row per spell with the spell fields\n"
     "  --summary FILE       also write the summary as JSON to FILE\n"
     "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
-    "  --jobs N             grouping threads (default: all cores)\n"
+    "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
+    "                       SpellId comes back after another spell (exit 3)\n"
+    "  --jobs N             grouping threads (default: the CPUs this process may use)\n"
     "  --plugin PATH        the plug-in to load (default: next to this program)\n"
     "  --key-file FILE      read the table key from FILE (else MARROWBY_TABLE_KEY)\n"
     "\n"
+    "One of -o, --spells and --summary may be '-' (standard output); the files are\n"
+    "written beside their targets and replace them only when the run ends well.\n"
+    "\n"
     "JSON lines: one request per line, sent exactly as read; blank lines are skipped.\n"
-    "CSV: a header, then one row per episode; the rows of one SpellId form a spell.\n"
-    "Columns: SpellId, Id, Group (or --mode) and the mode's input fields; a list\n"
-    "as Diagnosis_1, Diagnosis_2, ... or one Diagnosis cell of codes split by ';'.\n"
-    "An empty cell is an absent field.\n"
+    "CSV: a header, then one row per episode; the consecutive rows of one SpellId form\n"
+    "a spell. Columns: SpellId, Id, Group (or --mode) and the mode's input fields; a\n"
+    "list as Diagnosis_1, Diagnosis_2, ... or one Diagnosis cell of codes split by ';'.\n"
+    "An empty cell is an absent field. A field that starts with '\"' is quoted.\n"
     "\n"
     "Exit codes: 0 grouped; 3 grouped, but some records were malformed and not sent\n"
     "(each is named with its line number); 1 could not group (plug-in, data folder,\n"
-    "tables, input or output); 2 wrong command line.\n";
+    "tables, input or output); 2 wrong command line (or a header warning with\n"
+    "--strict); 130 and 143 stopped by SIGINT and SIGTERM.\n";
 
 struct GroupOptions {
   std::string data;
@@ -73,12 +89,15 @@ struct GroupOptions {
   std::string summary;
   std::string plugin;
   std::optional<std::string> keyFile;
+  char delimiter = ',';
   bool applySchema = false;
+  bool strict = false;
   unsigned jobs = 0;
 };
 
 // "csv", "jsonl" or "" from a file name.
-std::string formatOfName(const std::string& name) {
+std::string formatOfName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto endsWith = [&name](const char* suffix) {
     const std::string s = suffix;
     return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
@@ -86,6 +105,17 @@ std::string formatOfName(const std::string& name) {
   if (endsWith(".csv")) return "csv";
   if (endsWith(".jsonl") || endsWith(".ndjson") || endsWith(".json")) return "jsonl";
   return "";
+}
+
+// The CPUs this process may run on (its affinity), which may be fewer than the machine has.
+unsigned availableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
@@ -144,8 +174,23 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         return false;
       }
       options.jobs = static_cast<unsigned>(n);
+    } else if (argument == "--delimiter" || argument == "-d") {
+      std::string delimiter;
+      if (!take(delimiter)) return false;
+      if (delimiter == "," || delimiter == "comma") {
+        options.delimiter = ',';
+      } else if (delimiter == ";" || delimiter == "semicolon") {
+        options.delimiter = ';';
+      } else if (delimiter == "\t" || delimiter == "\\t" || delimiter == "tab") {
+        options.delimiter = '\t';
+      } else {
+        usageError(command, "--delimiter takes ',', ';' or tab, not '" + delimiter + "'");
+        return false;
+      }
     } else if (argument == "--apply-schema" && !hasValue) {
       options.applySchema = true;
+    } else if (argument == "--strict" && !hasValue) {
+      options.strict = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       usageError(command, "unknown option " + argument);
       return false;
@@ -159,8 +204,22 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     return false;
   }
   options.input = positional[0];
-  // As for the input, '-' is the standard stream.
+  for (char& c : options.mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // As for the input, '-' is the standard stream; the answers go there unless -o names a file.
   if (options.output == "-") options.output.clear();
+  if (options.spells == "-" && options.summary == "-") {
+    usageError(command, "--spells and --summary cannot both be '-' (standard output)");
+    return false;
+  }
+  for (const auto& [option, value] : {std::pair<const char*, const std::string*>{"--spells", &options.spells},
+                                      {"--summary", &options.summary}}) {
+    if (*value == "-" && options.output.empty()) {
+      usageError(command, std::string(option) +
+                              " - writes to standard output, where the answers go: name their "
+                              "file with -o FILE");
+      return false;
+    }
+  }
   for (const std::string* format : {&options.format, &options.outputFormat}) {
     if (!format->empty() && *format != "csv" && *format != "jsonl") {
       usageError(command, "unknown format '" + *format + "': use csv or jsonl");
@@ -183,58 +242,37 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
                  "exactly as read\n";
   }
-  if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (options.jobs == 0) options.jobs = availableCpus();
   exitCode = kExitOk;
   return true;
 }
-
-// The mode written in the "Group" member of a JSON request, or "".
-std::string groupOfJson(const std::string& line) {
-  rapidjson::Document document;
-  document.Parse(line.c_str(), line.size());
-  if (document.HasParseError() || !document.IsObject()) return std::string();
-  auto group = document.FindMember("Group");
-  if (group == document.MemberEnd() || !group->value.IsString()) return std::string();
-  return group->value.GetString();
-}
-
-struct OutputFile {
-  std::FILE* file = nullptr;
-  std::string name;
-  bool owned = false;
-  ~OutputFile() {
-    if (owned && file != nullptr) std::fclose(file);
-  }
-  bool open(const std::string& path) {
-    name = path;
-    file = std::fopen(path.c_str(), "wb");
-    owned = file != nullptr;
-    if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, 1u << 20);
-    return file != nullptr;
-  }
-  bool close() {
-    if (file == nullptr) return true;
-    bool good = std::fflush(file) == 0 && !std::ferror(file);
-    if (owned) good = std::fclose(file) == 0 && good;
-    file = nullptr;
-    return good;
-  }
-};
 
 bool isTerminal(std::FILE* file) { return isatty(fileno(file)) == 1; }
 
 // The records of the input, handed to the pipeline one request at a time.
 class InputFeeder {
  public:
-  InputFeeder(std::FILE* file, bool csv, const std::string& defaultMode)
-      : lines_(file), csv_(lines_), csvInput_(csv), defaultMode_(defaultMode) {}
+  InputFeeder(std::FILE* file, bool csv, const std::string& defaultMode, char delimiter, bool strict)
+      : lines_(file), csv_(lines_, delimiter), csvInput_(csv), defaultMode_(defaultMode), strict_(strict) {}
 
   // Reads the CSV header; false with a reason when there is none or it is unusable.
   bool readHeader(const PluginSchema& schema, std::string& error) {
     std::vector<std::string> header;
     if (!csv_.next(header) || csv_.malformed()) {
-      error = "has no CSV header line";
+      error = csv_.malformed() ? "has no readable CSV header line: " + csv_.problem()
+                               : "has no CSV header line";
       return false;
+    }
+    if (header.size() == 1) {
+      // One column only: the file may use another delimiter than the one expected.
+      for (const char other : {',', ';', '\t'}) {
+        if (other != csv_.delimiter() && header[0].find(other) != std::string::npos) {
+          error = "looks " + delimiterName(other) + "-separated (its header holds no " +
+                  delimiterName(csv_.delimiter()) + "): name the delimiter with --delimiter " +
+                  delimiterOption(other);
+          return false;
+        }
+      }
     }
     if (!layout_.read(header, schema, error)) return false;
     headerSize_ = header.size();
@@ -250,8 +288,16 @@ class InputFeeder {
   bool next(GroupRequest& request) { return csvInput_ ? nextCsv(request) : nextJson(request); }
   std::uint64_t bytesRead() const { return lines_.bytesRead(); }
   bool failed() const { return lines_.failed(); }
+  int error() const { return lines_.error(); }
 
  private:
+  static std::string delimiterName(char delimiter) {
+    return delimiter == ',' ? "comma" : delimiter == ';' ? "semicolon" : "tab";
+  }
+  static std::string delimiterOption(char delimiter) {
+    return delimiter == ',' ? "','" : delimiter == ';' ? "';'" : "tab";
+  }
+
   bool nextJson(GroupRequest& request) {
     std::string line;
     while (lines_.next(line)) {
@@ -295,6 +341,8 @@ class InputFeeder {
         spell_.spellId = spellId;
         spell_.mode = mode;
         spell_.firstLine = pendingLine_;
+        // Rows of one spell are consecutive: a SpellId met before is not merged into that spell.
+        firstSeen_ = seen_.firstLineOrAdd(spellId, pendingLine_);
       }
       spell_.rows.push_back(std::move(pending_));
       pending_.clear();
@@ -309,7 +357,7 @@ class InputFeeder {
       pendingLine_ = csv_.lineNumber();
       pendingValid_ = true;
       if (csv_.malformed()) {
-        pendingProblem_ = "a quoted field is never closed";
+        pendingProblem_ = csv_.problem();
         return true;
       }
       if (pending_.size() == 1 && pending_[0].empty()) continue;
@@ -334,8 +382,21 @@ class InputFeeder {
   bool emitSpell(GroupRequest& request) {
     request = GroupRequest();
     request.line = spell_.firstLine;
+    request.mode = spell_.mode;
+    if (firstSeen_ != 0) {
+      const std::string what = "SpellId " + spell_.spellId +
+                               " comes back after another spell had started (first seen on line " +
+                               std::to_string(firstSeen_) + ")";
+      if (strict_) {
+        request.problem = what + "; its rows are not sent (--strict)";
+      } else {
+        request.warning = "warning: " + what + "; its rows from here are grouped as a spell of their own";
+        request.splitSpell = true;
+      }
+    }
     request.spell = std::move(spell_);
     spell_ = CsvSpell();
+    firstSeen_ = 0;
     return true;
   }
 
@@ -343,14 +404,24 @@ class InputFeeder {
   CsvReader csv_;
   bool csvInput_;
   std::string defaultMode_;
+  bool strict_;
   CsvLayout layout_;
   std::size_t headerSize_ = 0;
   CsvSpell spell_;
+  std::uint64_t firstSeen_ = 0;  // of the spell in progress, when its SpellId came back
+  SpellIdIndex seen_;
   std::vector<std::string> pending_;
   bool pendingValid_ = false;
   std::uint64_t pendingLine_ = 0;
   std::string pendingProblem_;
 };
+
+// Reports why the run stops, removes what it wrote and gives the exit code.
+int abandon(std::vector<OutputFile*> outputs, const std::string& problem, int exitCode) {
+  if (!problem.empty()) printError(problem);
+  for (OutputFile* output : outputs) output->discard();
+  return exitCode;
+}
 
 }  // namespace
 
@@ -363,41 +434,40 @@ int runGroup(const Arguments& arguments) {
   int exitCode = kExitOk;
   if (!parseOptions(arguments, options, exitCode)) return exitCode;
   for (const std::string* other : {&options.output, &options.spells, &options.summary}) {
-    if (!other->empty() && options.input != "-" && isSameFile(options.input, *other)) {
+    if (!other->empty() && *other != "-" && options.input != "-" && isSameFile(options.input, *other)) {
       printError(*other + " is the input file itself; choose another output");
       return kExitFailed;
     }
   }
   // Two outputs on one file would overwrite each other.
-  const std::pair<const char*, const std::string*> outputs[] = {
+  const std::pair<const char*, const std::string*> outputNames[] = {
       {"-o", &options.output}, {"--spells", &options.spells}, {"--summary", &options.summary}};
-  for (std::size_t a = 0; a < std::size(outputs); ++a) {
-    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
-      const std::string& first = *outputs[a].second;
-      const std::string& second = *outputs[b].second;
-      if (!first.empty() && !second.empty() && namesSameFile(first, second)) {
-        return usageError("group", std::string(outputs[a].first) + " and " + outputs[b].first +
+  for (std::size_t a = 0; a < std::size(outputNames); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputNames); ++b) {
+      const std::string& first = *outputNames[a].second;
+      const std::string& second = *outputNames[b].second;
+      if (!first.empty() && !second.empty() && first != "-" && second != "-" &&
+          namesSameFile(first, second)) {
+        return usageError("group", std::string(outputNames[a].first) + " and " + outputNames[b].first +
                                        " name the same file " + second + "; give each its own");
       }
     }
   }
+  installStopSignals();
 
   // The input first: a missing file is the most common mistake and needs no plug-in to report.
+  const std::string inputName = options.input == "-" ? "standard input" : options.input;
   std::FILE* inputFile = stdin;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> ownedInput(nullptr, &std::fclose);
   if (options.input != "-") {
     struct stat info {};
-    if (stat(options.input.c_str(), &info) != 0) {
-      printError("the input file " + options.input + " does not exist");
-      return kExitFailed;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      printError("the input " + options.input + " is a folder, not a file");
+    if (stat(options.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      printError("cannot read the input file " + options.input + ": it is a folder, not a file");
       return kExitFailed;
     }
     ownedInput.reset(std::fopen(options.input.c_str(), "rb"));
     if (!ownedInput) {
-      printError("cannot read the input file " + options.input);
+      printError("cannot read the input file " + options.input + ": " + reasonOf(errno));
       return kExitFailed;
     }
     inputFile = ownedInput.get();
@@ -425,51 +495,89 @@ int runGroup(const Arguments& arguments) {
                                    schema.modeList());
   }
 
+  // Every output is created before anything is read or replaced: one that cannot be written
+  // stops the run while the earlier files of all of them are intact.
+  OutputFile output;
+  OutputFile spells;
+  OutputFile summaryFile;
+  std::vector<OutputFile*> outputs = {&output};
+  if (!output.open(options.output, "the output file")) return abandon(outputs, output.problem(), kExitFailed);
+  if (!options.spells.empty()) {
+    outputs.push_back(&spells);
+    if (!spells.open(options.spells, "the spells file")) return abandon(outputs, spells.problem(), kExitFailed);
+  }
+  if (!options.summary.empty()) {
+    outputs.push_back(&summaryFile);
+    if (!summaryFile.open(options.summary, "the summary file")) {
+      return abandon(outputs, summaryFile.problem(), kExitFailed);
+    }
+  }
+  const auto stopped = [&](std::uint64_t grouped) {
+    const int signal = stopSignal();
+    std::string message = "stopped by " + std::string(signalName(signal)) + ": " +
+                          std::to_string(grouped) + " records were grouped before the stop";
+    message += output.isStandardOutput() ? "; standard output holds what was written of them"
+                                         : "; no output file was written";
+    return abandon(outputs, message, 128 + signal);
+  };
+
   const bool csvInput = options.format == "csv";
   const bool csvOutput = options.outputFormat == "csv";
-  InputFeeder feeder(inputFile, csvInput, options.mode);
+  InputFeeder feeder(inputFile, csvInput, options.mode, options.delimiter, options.strict);
   if (csvInput && !feeder.readHeader(schema, error)) {
-    printError("the input " + (options.input == "-" ? std::string("on standard input") : options.input) +
-               " " + error);
-    return kExitFailed;
+    return abandon(outputs, "the input " + inputName + " " + error, kExitFailed);
   }
   const std::map<std::string, ModeInputRules> rules = inputRulesOf(schema);
 
-  OutputFile output;
-  output.name = "standard output";
-  output.file = stdout;
-  if (!options.output.empty() && !output.open(options.output)) {
-    printError("cannot write the output file " + options.output);
-    return kExitFailed;
+  // The first batch decides the CSV columns when --mode does not: the output fields of every
+  // mode met in it.
+  std::vector<GroupRequest> first;
+  {
+    GroupRequest request;
+    while (first.size() < kFirstRequests && stopSignal() == 0 && feeder.next(request)) {
+      if (!csvInput) request.mode = requestGroup(request.json);
+      first.push_back(std::move(request));
+    }
   }
-  OutputFile spells;
-  if (!options.spells.empty() && !spells.open(options.spells)) {
-    printError("cannot write the spells file " + options.spells);
-    return kExitFailed;
+  if (stopSignal() != 0) return stopped(0);
+  // The modes of the records read so far, in the order met (--mode first when given).
+  std::vector<const SchemaMode*> modesMet;
+  if (!options.mode.empty()) modesMet.push_back(schema.findMode(options.mode));
+  std::vector<const SchemaMode*> rowModes;
+  for (const GroupRequest& request : first) {
+    const SchemaMode* mode = request.problem.empty() ? schema.findMode(request.mode) : nullptr;
+    for (auto* modes : {&modesMet, &rowModes}) {
+      if (mode != nullptr && std::find(modes->begin(), modes->end(), mode) == modes->end()) {
+        modes->push_back(mode);
+      }
+    }
   }
-  // Opened now, so that a summary that cannot be written stops the run before it groups anything.
-  OutputFile summaryFile;
-  if (!options.summary.empty() && !summaryFile.open(options.summary)) {
-    printError("cannot write the summary file " + options.summary);
-    return kExitFailed;
+  if (rowModes.empty() && !options.mode.empty()) rowModes = modesMet;
+
+  if (csvInput && !rowModes.empty()) {
+    const std::vector<std::string> warnings = checkHeader(feeder.layout(), rowModes, options.applySchema);
+    for (const std::string& warning : warnings) {
+      printError((options.strict ? "the input " : "warning: the input ") + inputName + ": " + warning);
+    }
+    if (options.strict && !warnings.empty()) {
+      return abandon(outputs, "nothing was grouped (--strict)", kExitUsage);
+    }
   }
 
-  // The first request decides the CSV columns when --mode does not.
-  GroupRequest first;
-  const bool any = feeder.next(first);
-  std::string outputMode = options.mode;
-  if (outputMode.empty() && any) outputMode = csvInput ? first.spell.mode : groupOfJson(first.json);
   std::unique_ptr<CsvOutputShape> shape;
-  if (csvOutput || spells.file != nullptr) {
-    const SchemaMode* mode = schema.findMode(outputMode);
-    shape = std::make_unique<CsvOutputShape>(mode);
-    if (csvOutput) std::fputs(shape->episodeHeader().c_str(), output.file);
-    if (spells.file != nullptr) std::fputs(shape->spellHeader().c_str(), spells.file);
+  std::map<std::string, std::string> missingColumns;
+  if (csvOutput || spells.isOpen()) {
+    // With --mode the columns are that mode's.
+    shape = options.mode.empty() ? std::make_unique<CsvOutputShape>(modesMet, options.delimiter)
+                                 : std::make_unique<CsvOutputShape>(modesMet.front(), options.delimiter);
+    for (const SchemaMode& mode : schema.modes) missingColumns[mode.name] = shape->missingFields(mode);
+    if (csvOutput) output.write(shape->episodeHeader());
+    if (spells.isOpen()) spells.write(shape->spellHeader());
   }
 
   GroupSettings settings;
   settings.plugin = &plugin;
-  settings.inputName = options.input == "-" ? "standard input" : options.input;
+  settings.inputName = inputName;
   settings.jobs = options.jobs;
   settings.csvInput = csvInput;
   settings.applySchema = options.applySchema;
@@ -477,8 +585,9 @@ int runGroup(const Arguments& arguments) {
   settings.rules = &rules;
   settings.csvOutput = csvOutput;
   settings.shape = shape.get();
-  settings.output = output.file;
-  settings.spellsOutput = spells.file;
+  settings.missingColumns = shape ? &missingColumns : nullptr;
+  settings.output = &output;
+  settings.spellsOutput = spells.isOpen() ? &spells : nullptr;
   settings.progress = isTerminal(stderr);
   settings.inputSize = inputSize;
 
@@ -487,55 +596,45 @@ int runGroup(const Arguments& arguments) {
   bool written = true;
   {
     GroupPipeline pipeline(settings);
-    bool warnedMixed = false;
-    if (any) {
-      GroupRequest request = std::move(first);
-      do {
-        if (csvOutput && csvInput && !warnedMixed && request.problem.empty() &&
-            request.spell.mode != outputMode) {
-          warnedMixed = true;
-          std::cerr << "marrowby: warning: " << settings.inputName << ", line " << request.line << ": " << request.spell.mode
-                    << " records are written with the CSV columns of " << outputMode
-                    << "; group each mode on its own or write JSON lines\n";
-        }
-        pipeline.add(std::move(request), feeder.bytesRead());
-        request = GroupRequest();
-      } while (feeder.next(request));
+    for (GroupRequest& request : first) pipeline.add(std::move(request), feeder.bytesRead());
+    first.clear();
+    // The feeder gives each request whole, so the one moved away needs no reset.
+    GroupRequest request;
+    while (stopSignal() == 0 && !pipeline.failed() && feeder.next(request)) {
+      pipeline.add(std::move(request), feeder.bytesRead());
     }
     written = pipeline.finish(summary);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+  if (stopSignal() != 0) return stopped(summary.spellsRead);
+  if (!written || output.failed() || spells.failed()) {
+    return abandon(outputs, output.failed() ? output.problem() : spells.problem(), kExitFailed);
+  }
   if (feeder.failed()) {
-    printError("reading " + options.input + " failed part way; the records before it were grouped");
-    exitCode = kExitFailed;
-  }
-  if (!written || !output.close()) {
-    printError("cannot write " + output.name + " (disk full?)");
-    exitCode = kExitFailed;
-  }
-  if (!spells.close()) {
-    printError("cannot write the spells file " + options.spells);
-    exitCode = kExitFailed;
+    return abandon(outputs,
+                   "cannot read the input " + inputName + " part way: " + reasonOf(feeder.error()) +
+                       "; no output file was written",
+                   kExitFailed);
   }
 
   RunFacts facts;
-  facts.input = options.input == "-" ? "standard input" : options.input;
+  facts.input = inputName;
   facts.dataFolder = prepared->folder;
   facts.threads = options.jobs;
   facts.seconds = seconds;
-  std::cerr << summaryText(summary, facts);
-  if (summaryFile.file != nullptr) {
-    const std::string json = summaryJson(summary, facts);
-    if (std::fwrite(json.data(), 1, json.size(), summaryFile.file) != json.size() ||
-        !summaryFile.close()) {
-      printError("cannot write the summary file " + options.summary);
-      exitCode = kExitFailed;
-    }
+  if (summaryFile.isOpen()) summaryFile.write(summaryJson(summary, facts));
+  // Everything is stored before anything is replaced.
+  for (OutputFile* file : outputs) {
+    if (!file->finish()) return abandon(outputs, file->problem(), kExitFailed);
   }
-  if (exitCode == kExitOk && summary.malformedRecords > 0) exitCode = kExitMalformedInput;
-  return exitCode;
+  for (OutputFile* file : outputs) {
+    if (!file->commit()) return abandon(outputs, file->problem(), kExitFailed);
+  }
+  std::cerr << summaryText(summary, facts);
+  if (summary.malformedRecords > 0) return kExitMalformedInput;
+  return kExitOk;
 }
 
 }  // namespace marrowby::cli

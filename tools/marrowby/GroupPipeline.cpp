@@ -1,11 +1,18 @@
 #include "GroupPipeline.h"
 
+#include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
+
+#include <rapidjson/reader.h>
+
+#include "StopSignals.h"
 
 namespace marrowby::cli {
 
@@ -23,7 +30,64 @@ std::string lineMessage(const std::string& input, std::uint64_t line, const std:
   return "marrowby: " + input + ", line " + std::to_string(line) + ": " + what + "\n";
 }
 
+// Reads a request only up to its top-level "Group" text.
+struct GroupFinder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, GroupFinder> {
+  int depth = 0;
+  bool atGroupKey = false;
+  bool found = false;
+  std::string group;
+  bool Default() {
+    atGroupKey = false;
+    return true;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    if (atGroupKey) {
+      group.assign(text, length);
+      found = true;
+      return false;  // stops the reader: nothing more is needed
+    }
+    return true;
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    atGroupKey = depth == 1 && length == 5 && std::memcmp(text, "Group", 5) == 0;
+    return true;
+  }
+  bool StartObject() {
+    atGroupKey = false;
+    ++depth;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth;
+    return true;
+  }
+  bool StartArray() {
+    atGroupKey = false;
+    ++depth;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --depth;
+    return true;
+  }
+};
+
 }  // namespace
+
+std::string requestGroup(const std::string& json) {
+  // Requests as hosts write them start with their "Group": read it without a parser.
+  static constexpr char kLead[] = "{\"Group\":\"";
+  constexpr std::size_t kLeadLength = sizeof kLead - 1;
+  if (json.compare(0, kLeadLength, kLead) == 0) {
+    const std::size_t end = json.find_first_of("\"\\", kLeadLength);
+    if (end != std::string::npos && json[end] == '"') return json.substr(kLeadLength, end - kLeadLength);
+  }
+  GroupFinder finder;
+  rapidjson::Reader reader;
+  rapidjson::StringStream stream(json.c_str());
+  reader.Parse(stream, finder);
+  return finder.found ? finder.group : std::string();
+}
 
 struct GroupPipeline::Batch {
   std::uint64_t sequence = 0;
@@ -33,6 +97,8 @@ struct GroupPipeline::Batch {
   std::string spellsOutput;
   GroupSummary summary;
   std::vector<std::string> problems;
+  // Modes met whose output fields the CSV columns lack, with the line of their first record.
+  std::vector<std::pair<std::string, std::uint64_t>> uncoveredModes;
 
   // Empties the batch for reuse, keeping the capacity of its texts and lists.
   void reset() {
@@ -41,6 +107,7 @@ struct GroupPipeline::Batch {
     spellsOutput.clear();
     summary = GroupSummary();
     problems.clear();
+    uncoveredModes.clear();
   }
 };
 
@@ -61,12 +128,14 @@ struct GroupPipeline::Shared {
   std::thread writer;
   // Owned by the writer thread until it has been joined.
   GroupSummary summary;
-  bool writeFailed = false;
+  std::atomic<bool> writeFailed{false};
 };
 
 GroupPipeline::GroupPipeline(const GroupSettings& settings)
     : settings_(settings), shared_(std::make_unique<Shared>()), current_(std::make_unique<Batch>()) {
   if (settings_.jobs == 0) settings_.jobs = 1;
+  // The stop signals go to the reading thread, whose blocking read they interrupt.
+  SignalsBlocked blocked;
   for (unsigned i = 0; i < settings_.jobs; ++i) shared_->workers.emplace_back([this] { work(); });
   shared_->writer = std::thread([this] { write(); });
 }
@@ -76,7 +145,7 @@ GroupPipeline::~GroupPipeline() {
   if (shared_->writer.joinable()) finish(ignored);
 }
 
-void GroupPipeline::add(GroupRequest request, std::uint64_t bytesRead) {
+void GroupPipeline::add(GroupRequest&& request, std::uint64_t bytesRead) {
   currentBytes_ += request.json.size() + 64;
   for (const auto& row : request.spell.rows) {
     for (const std::string& cell : row) currentBytes_ += cell.size() + 8;
@@ -134,13 +203,29 @@ void GroupPipeline::work() {
       sinks.jsonLines = &batch->output;
     }
     if (settings_.spellsOutput != nullptr) sinks.spellRows = &batch->spellsOutput;
+    // The requests of a batch are mostly of one mode: its counts are looked up once per change.
+    const std::string* lastMode = nullptr;
+    ModeCounts* modeCounts = nullptr;
     for (GroupRequest& item : batch->requests) {
+      if (!item.warning.empty()) {
+        batch->problems.push_back(lineMessage(settings_.inputName, item.line, item.warning));
+      }
+      if (item.splitSpell) ++batch->summary.spellsSplit;
       if (!item.problem.empty()) {
         ++batch->summary.malformedRecords;
         batch->problems.push_back(lineMessage(settings_.inputName, item.line, item.problem));
         // One output line per input line, also for a line that could not be sent.
         if (sinks.jsonLines != nullptr && !settings_.csvInput) *sinks.jsonLines += "{}\n";
         continue;
+      }
+      if (!settings_.csvInput && item.mode.empty()) item.mode = requestGroup(item.json);
+      if (settings_.missingColumns != nullptr) {
+        auto missing = settings_.missingColumns->find(item.mode);
+        if (missing != settings_.missingColumns->end() && !missing->second.empty() &&
+            std::none_of(batch->uncoveredModes.begin(), batch->uncoveredModes.end(),
+                         [&item](const auto& met) { return met.first == item.mode; })) {
+          batch->uncoveredModes.emplace_back(item.mode, item.line);
+        }
       }
       const std::string* text = &item.json;
       if (settings_.csvInput) {
@@ -157,7 +242,11 @@ void GroupPipeline::work() {
           "{\"Success\":false,\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method";
       const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
                                std::memcmp(buffer.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
-      if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool)) {
+      if (lastMode == nullptr || *lastMode != item.mode) {
+        lastMode = &item.mode;
+        modeCounts = &batch->summary.modes[item.mode];
+      }
+      if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool, modeCounts)) {
         ++batch->summary.malformedRecords;
         batch->problems.push_back(lineMessage(
             settings_.inputName, item.line,
@@ -184,6 +273,7 @@ void GroupPipeline::write() {
   std::uint64_t nextToWrite = 0;
   std::uint64_t problems = 0;
   bool progressShown = false;
+  std::set<std::string> namedModes;
   for (;;) {
     std::unique_ptr<Batch> batch;
     {
@@ -198,20 +288,30 @@ void GroupPipeline::write() {
       shared_->done.erase(found);
     }
     ++nextToWrite;
-    auto put = [this](std::FILE* file, const std::string& text) {
-      if (file != nullptr && !text.empty() &&
-          std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        shared_->writeFailed = true;
-      }
+    // After a failed write nothing more is written; the batches still in flight are only
+    // drained, so that the reader is never left waiting.
+    auto put = [this](OutputFile* file, const std::string& text) {
+      if (file != nullptr && !shared_->writeFailed && !file->write(text)) shared_->writeFailed = true;
     };
     put(settings_.output, batch->output);
     put(settings_.spellsOutput, batch->spellsOutput);
-    if (!batch->problems.empty() && progressShown) {
+    if ((!batch->problems.empty() || !batch->uncoveredModes.empty()) && progressShown) {
       std::fputs("\r\033[K", stderr);
       progressShown = false;
     }
     for (const std::string& problem : batch->problems) {
       if (problems++ < kListedProblems) std::fputs(problem.c_str(), stderr);
+    }
+    for (const auto& [mode, line] : batch->uncoveredModes) {
+      if (!namedModes.insert(mode).second) continue;
+      const auto missing = settings_.missingColumns->find(mode);
+      std::fputs(lineMessage(settings_.inputName, line,
+                             mode + " records have output fields that the CSV columns lack (" +
+                                 missing->second +
+                                 "); they are not written: name the mode with --mode, group each "
+                                 "mode on its own, or write JSON lines")
+                     .c_str(),
+                 stderr);
     }
     shared_->summary.merge(batch->summary);
     const std::uint64_t bytesRead = batch->bytesRead;
@@ -261,5 +361,7 @@ bool GroupPipeline::finish(GroupSummary& summary) {
   summary = shared_->summary;
   return !shared_->writeFailed;
 }
+
+bool GroupPipeline::failed() const { return shared_->writeFailed; }
 
 }  // namespace marrowby::cli

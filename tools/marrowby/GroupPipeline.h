@@ -14,6 +14,7 @@
 
 #include "CsvRequests.h"
 #include "GroupSummary.h"
+#include "OutputFile.h"
 #include "PluginLibrary.h"
 #include "ResponseOutput.h"
 
@@ -24,8 +25,14 @@ struct GroupRequest {
   std::uint64_t line = 0;  // 1-based line on which it starts
   std::string json;        // the request of a JSON line
   CsvSpell spell;          // the rows of a CSV spell (when the input is CSV)
+  std::string mode;        // its "Group"; found by the worker when empty
   std::string problem;     // when not empty, the record is malformed: reported, not sent
+  std::string warning;     // when not empty, reported, and the record is still sent
+  bool splitSpell = false; // a CSV spell whose SpellId came back after another spell
 };
+
+// The "Group" text of a JSON request, or "" when it has none (read only as far as needed).
+std::string requestGroup(const std::string& json);
 
 struct GroupSettings {
   const PluginLibrary* plugin = nullptr;
@@ -37,8 +44,11 @@ struct GroupSettings {
   const std::map<std::string, ModeInputRules>* rules = nullptr;  // CSV input only
   bool csvOutput = false;
   const CsvOutputShape* shape = nullptr;  // for CSV output and the spells file
-  std::FILE* output = nullptr;
-  std::FILE* spellsOutput = nullptr;  // may be null
+  // Per mode, the output fields that the CSV columns lack (see CsvOutputShape::missingFields);
+  // a mode met here is named once. May be null.
+  const std::map<std::string, std::string>* missingColumns = nullptr;
+  OutputFile* output = nullptr;
+  OutputFile* spellsOutput = nullptr;  // may be null
   bool progress = false;              // a progress line on standard error
   std::uint64_t inputSize = 0;        // bytes, 0 when unknown
 };
@@ -52,10 +62,12 @@ class GroupPipeline {
 
   // Queues one request; blocks while too many batches are in flight. bytesRead is the input
   // position after it, for the progress line.
-  void add(GroupRequest request, std::uint64_t bytesRead);
+  void add(GroupRequest&& request, std::uint64_t bytesRead);
   // Groups what is queued, waits for every batch to be written and returns the totals.
-  // False when writing an output failed.
+  // False when writing an output failed (the output's problem() says why).
   bool finish(GroupSummary& summary);
+  // True once writing an output has failed: nothing more is written, and the reader should stop.
+  bool failed() const;
 
  private:
   struct Batch;

@@ -13,13 +13,20 @@ namespace {
 
 constexpr std::size_t kTopHrgs = 10;
 
-using Counted = std::vector<std::pair<std::string, std::uint64_t>>;
+template <typename Key>
+using Counted = std::vector<std::pair<Key, std::uint64_t>>;
+
+bool before(const std::string& a, const std::string& b) { return a < b; }
+bool before(const ErrorKey& a, const ErrorKey& b) {
+  return a.field != b.field ? a.field < b.field : a.message < b.message;
+}
 
 // Most frequent first; equal counts in text order, so that the report is stable.
-Counted byFrequency(const std::unordered_map<std::string, std::uint64_t>& counts) {
-  Counted sorted(counts.begin(), counts.end());
+template <typename Map>
+Counted<typename Map::key_type> byFrequency(const Map& counts) {
+  Counted<typename Map::key_type> sorted(counts.begin(), counts.end());
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    return a.second != b.second ? a.second > b.second : a.first < b.first;
+    return a.second != b.second ? a.second > b.second : before(a.first, b.first);
   });
   return sorted;
 }
@@ -36,6 +43,21 @@ std::string format(const char* pattern, double value) {
 
 }  // namespace
 
+std::size_t ErrorKeyHash::operator()(const ErrorKey& key) const {
+  return std::hash<std::string>()(key.field) * 31 + std::hash<std::string>()(key.message);
+}
+
+void ModeCounts::merge(const ModeCounts& other) {
+  spellsRead += other.spellsRead;
+  spellsGrouped += other.spellsGrouped;
+  spellsFailed += other.spellsFailed;
+  episodesRead += other.episodesRead;
+  episodesGrouped += other.episodesGrouped;
+  episodesFailed += other.episodesFailed;
+  groupedWithoutHrg += other.groupedWithoutHrg;
+  failedWithoutError += other.failedWithoutError;
+}
+
 void GroupSummary::merge(const GroupSummary& other) {
   spellsRead += other.spellsRead;
   spellsGrouped += other.spellsGrouped;
@@ -45,8 +67,10 @@ void GroupSummary::merge(const GroupSummary& other) {
   episodesFailed += other.episodesFailed;
   malformedRecords += other.malformedRecords;
   rowsMissingRequired += other.rowsMissingRequired;
+  spellsSplit += other.spellsSplit;
+  for (const auto& [mode, counts] : other.modes) modes[mode].merge(counts);
   for (const auto& [hrg, count] : other.hrgs) hrgs[hrg] += count;
-  for (const auto& [message, count] : other.errors) errors[message] += count;
+  for (const auto& [key, count] : other.errors) errors[key] += count;
 }
 
 std::string summaryText(const GroupSummary& s, const RunFacts& facts) {
@@ -63,7 +87,26 @@ std::string summaryText(const GroupSummary& s, const RunFacts& facts) {
   if (s.rowsMissingRequired > 0) {
     text += "  rows missing a required field: " + std::to_string(s.rowsMissingRequired) + "\n";
   }
-  const Counted hrgs = byFrequency(s.hrgs);
+  if (s.spellsSplit > 0) {
+    text += "  spells split: " + std::to_string(s.spellsSplit) +
+            " came back after another spell had started and were grouped on their own (see above)\n";
+  }
+  if (!s.modes.empty()) {
+    text += "  by mode:  episodes   grouped    failed   grouped without HRG   failed without error\n";
+    for (const auto& [mode, counts] : s.modes) {
+      if (counts.spellsRead == 0) continue;  // only requests that got no grouping answer
+      char line[160];
+      std::snprintf(line, sizeof line, "    %-5s %9llu %9llu %9llu %21llu %22llu\n",
+                    mode.empty() ? "?" : mode.c_str(),
+                    static_cast<unsigned long long>(counts.episodesRead),
+                    static_cast<unsigned long long>(counts.episodesGrouped),
+                    static_cast<unsigned long long>(counts.episodesFailed),
+                    static_cast<unsigned long long>(counts.groupedWithoutHrg),
+                    static_cast<unsigned long long>(counts.failedWithoutError));
+      text += line;
+    }
+  }
+  const auto hrgs = byFrequency(s.hrgs);
   if (!hrgs.empty()) {
     text += "  most frequent HRGs:\n";
     for (std::size_t i = 0; i < hrgs.size() && i < kTopHrgs; ++i) {
@@ -76,13 +119,13 @@ std::string summaryText(const GroupSummary& s, const RunFacts& facts) {
       text += "    (" + std::to_string(hrgs.size() - kTopHrgs) + " more HRGs)\n";
     }
   }
-  const Counted errors = byFrequency(s.errors);
+  const auto errors = byFrequency(s.errors);
   if (!errors.empty()) {
-    text += "  errors by message:\n";
-    for (const auto& [message, count] : errors) {
+    text += "  errors by field and message:\n";
+    for (const auto& [key, count] : errors) {
       char line[64];
       std::snprintf(line, sizeof line, "    %8llu  ", static_cast<unsigned long long>(count));
-      text += line + message + "\n";
+      text += line + key.field + ": " + key.message + "\n";
     }
   }
   text += "  throughput: " + std::to_string(s.episodesRead) + " episodes in " +
@@ -108,18 +151,8 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
     writer.Uint64(failed);
     writer.EndObject();
   };
-  auto ranked = [&writer](const char* key, const char* name, const Counted& entries) {
-    writer.Key(key);
-    writer.StartArray();
-    for (const auto& [text, count] : entries) {
-      writer.StartObject();
-      writer.Key(name);
-      writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
-      writer.Key("count");
-      writer.Uint64(count);
-      writer.EndObject();
-    }
-    writer.EndArray();
+  auto string = [&writer](const std::string& text) {
+    writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
   };
   writer.StartObject();
   writer.Key("input");
@@ -128,12 +161,51 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.String(facts.dataFolder.c_str(), static_cast<rapidjson::SizeType>(facts.dataFolder.size()));
   counts("spells", s.spellsRead, s.spellsGrouped, s.spellsFailed);
   counts("episodes", s.episodesRead, s.episodesGrouped, s.episodesFailed);
+  writer.Key("modes");
+  writer.StartObject();
+  for (const auto& [mode, m] : s.modes) {
+    if (m.spellsRead == 0) continue;
+    string(mode);
+    writer.StartObject();
+    counts("spells", m.spellsRead, m.spellsGrouped, m.spellsFailed);
+    counts("episodes", m.episodesRead, m.episodesGrouped, m.episodesFailed);
+    writer.Key("groupedWithoutHrg");
+    writer.Uint64(m.groupedWithoutHrg);
+    writer.Key("failedWithoutError");
+    writer.Uint64(m.failedWithoutError);
+    writer.EndObject();
+  }
+  writer.EndObject();
   writer.Key("malformedRecords");
   writer.Uint64(s.malformedRecords);
   writer.Key("rowsMissingRequired");
   writer.Uint64(s.rowsMissingRequired);
-  ranked("hrgs", "hrg", byFrequency(s.hrgs));
-  ranked("errors", "message", byFrequency(s.errors));
+  writer.Key("spellsSplit");
+  writer.Uint64(s.spellsSplit);
+  writer.Key("hrgs");
+  writer.StartArray();
+  for (const auto& [hrg, count] : byFrequency(s.hrgs)) {
+    writer.StartObject();
+    writer.Key("hrg");
+    string(hrg);
+    writer.Key("count");
+    writer.Uint64(count);
+    writer.EndObject();
+  }
+  writer.EndArray();
+  writer.Key("errors");
+  writer.StartArray();
+  for (const auto& [key, count] : byFrequency(s.errors)) {
+    writer.StartObject();
+    writer.Key("field");
+    string(key.field);
+    writer.Key("message");
+    string(key.message);
+    writer.Key("count");
+    writer.Uint64(count);
+    writer.EndObject();
+  }
+  writer.EndArray();
   writer.Key("seconds");
   writer.Double(facts.seconds);
   writer.Key("episodesPerSecond");

@@ -1,6 +1,9 @@
 #include "LineReader.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace marrowby::cli {
 
@@ -9,11 +12,29 @@ LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
 
 bool LineReader::fill() {
   if (atEnd_) return false;
-  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   position_ = 0;
+  const int descriptor = fileno(file_);
+  if (descriptor < 0) {
+    // A stream without a descriptor (a memory stream).
+    errno = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (end_ == 0 && std::ferror(file_)) {
+      failed_ = true;
+      error_ = errno;
+    }
+  } else {
+    // read() hands over what a pipe holds now, where fread() would wait for a whole buffer: the
+    // lines of a slow writer are grouped as they come. A signal that interrupts the wait ends the
+    // input as failed (EINTR), so that a stop request is never stuck in a read.
+    const ssize_t got = ::read(descriptor, buffer_.data(), buffer_.size());
+    if (got < 0) {
+      failed_ = true;
+      error_ = errno;
+    }
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
   if (end_ == 0) {
     atEnd_ = true;
-    if (std::ferror(file_)) failed_ = true;
     return false;
   }
   return true;
@@ -54,8 +75,9 @@ bool LineReader::next(std::string& line) {
   return true;
 }
 
-void LineReader::trim(std::string& line) const {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+void LineReader::trim(std::string& line) {
+  carriageReturn_ = !line.empty() && line.back() == '\r';
+  if (carriageReturn_) line.pop_back();
   // Spreadsheet programs start a UTF-8 file with a byte order mark; it is not part of the text.
   static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
   if (lineNumber_ == 1 && line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);

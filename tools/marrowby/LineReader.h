@@ -14,7 +14,8 @@ class LineReader {
   // Lines longer than this are skipped whole and reported as too long.
   static constexpr std::size_t kMaxLineLength = 64u << 20;
 
-  // REQUIRES: file stays open while the reader is used; the reader does not close it.
+  // REQUIRES: file stays open while the reader is used, and nothing else reads it (the reader
+  // reads its descriptor directly when it has one); the reader does not close it.
   explicit LineReader(std::FILE* file, std::size_t bufferSize = 1u << 20);
 
   // The next line without its line feed (and without a carriage return before it; the first one
@@ -25,14 +26,18 @@ class LineReader {
   std::uint64_t lineNumber() const { return lineNumber_; }
   // True when the line last returned was cut because it exceeded kMaxLineLength.
   bool tooLong() const { return tooLong_; }
+  // True when the line last returned ended in a carriage return and a line feed.
+  bool endedWithCarriageReturn() const { return carriageReturn_; }
   // Bytes consumed so far, for progress.
   std::uint64_t bytesRead() const { return bytesRead_; }
   bool failed() const { return failed_; }
+  // The system's error number of the failed read (0 when none).
+  int error() const { return error_; }
 
  private:
   bool fill();
   // Drops the carriage return before the line feed, and a byte order mark starting the input.
-  void trim(std::string& line) const;
+  void trim(std::string& line);
   std::FILE* file_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
@@ -40,8 +45,10 @@ class LineReader {
   std::uint64_t lineNumber_ = 0;
   std::uint64_t bytesRead_ = 0;
   bool tooLong_ = false;
+  bool carriageReturn_ = false;
   bool atEnd_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace marrowby::cli

@@ -1,8 +1,11 @@
 #include "PluginLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -135,11 +138,10 @@ std::optional<std::string> findPlugin(const std::string& given, std::string& tri
 }
 
 std::optional<std::string> demoDataFolder() {
+  // Only places relative to the program: a copied or installed program never reaches back into
+  // the build tree it was built in.
   const std::string self = executableFolder();
-  std::vector<std::string> candidates = {self + "../../data/demo/", self + "../share/marrowby/demo/"};
-#ifdef MARROWBY_DEMO_DATA_DIR
-  candidates.emplace_back(MARROWBY_DEMO_DATA_DIR);
-#endif
+  const std::string candidates[] = {self + "../../data/demo/", self + "../share/marrowby/demo/"};
   for (const std::string& candidate : candidates) {
     if (isFile(candidate + kTableFiles[0])) {
       std::error_code error;
@@ -184,16 +186,36 @@ std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, 
     std::cerr << "marrowby: using the demo reference data in " << folder
               << " (synthetic; name your own tables with --data FOLDER)\n";
   }
+  {
+    struct stat info {};
+    std::string bare = folder;
+    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+    if (stat(bare.c_str(), &info) != 0) {
+      printError(errno == ENOENT ? "the data folder " + bare + "/ does not exist"
+                                 : "cannot read the data folder " + bare + ": " + reasonOf(errno));
+      return std::nullopt;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      printError("the data folder " + bare + " is a file, not a folder: name the folder that holds the six "
+                 "table files");
+      return std::nullopt;
+    }
+  }
   // The plug-in takes the folder as a plain prefix of the file names.
   if (folder.back() != '/') folder += '/';
-  std::error_code fsError;
-  if (!std::filesystem::is_directory(folder, fsError)) {
-    printError("the data folder " + folder + " does not exist");
-    return std::nullopt;
-  }
   std::string missing;
   for (const char* file : kTableFiles) {
-    if (!isFile(folder + file)) missing += (missing.empty() ? "" : ", ") + std::string(file);
+    const std::string path = folder + file;
+    if (!isFile(path)) {
+      missing += (missing.empty() ? "" : ", ") + std::string(file);
+      continue;
+    }
+    std::FILE* table = std::fopen(path.c_str(), "rb");
+    if (table == nullptr) {
+      printError("cannot read " + path + ": " + reasonOf(errno));
+      return std::nullopt;
+    }
+    std::fclose(table);
   }
   if (!missing.empty()) {
     printError("the data folder " + folder + " lacks " + missing);

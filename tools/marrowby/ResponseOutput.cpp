@@ -1,5 +1,7 @@
 #include "ResponseOutput.h"
 
+#include <algorithm>
+
 #include "CsvReader.h"
 
 namespace marrowby::cli {
@@ -36,51 +38,74 @@ std::string cell(const rapidjson::Value& object, const std::string& name) {
   return joined;
 }
 
-// Counts the messages of an "Errors" member and joins them into one cell.
+// Counts the errors of an "Errors" member by field and message and joins them into one cell.
 std::string errors(const rapidjson::Value& object, GroupSummary& summary) {
   std::string joined;
   auto member = object.FindMember("Errors");
   if (member == object.MemberEnd() || !member->value.IsArray()) return joined;
   for (const rapidjson::Value& error : member->value.GetArray()) {
-    ++summary.errors[text(error, "Message")];
+    ++summary.errors[ErrorKey{text(error, "Field"), text(error, "Message")}];
     if (!joined.empty()) joined += "; ";
     joined += errorText(error);
   }
   return joined;
 }
 
-std::vector<std::string> fieldsWithoutIdAndErrors(const std::vector<SchemaField>& fields) {
-  std::vector<std::string> names;
+// Adds the fields other than "Id" and "Errors" that names lacks, in order.
+void addFields(const std::vector<SchemaField>& fields, std::vector<std::string>& names) {
   for (const SchemaField& field : fields) {
-    if (field.name != "Id" && field.name != "Errors") names.push_back(field.name);
+    if (field.name == "Id" || field.name == "Errors") continue;
+    if (std::find(names.begin(), names.end(), field.name) == names.end()) names.push_back(field.name);
   }
-  return names;
 }
 
 }  // namespace
 
-CsvOutputShape::CsvOutputShape(const SchemaMode* mode) {
-  if (mode == nullptr) return;
-  episodeFields_ = fieldsWithoutIdAndErrors(mode->outputEpisode);
-  spellFields_ = fieldsWithoutIdAndErrors(mode->outputSpell);
+CsvOutputShape::CsvOutputShape(const SchemaMode* mode, char delimiter)
+    : CsvOutputShape(std::vector<const SchemaMode*>{mode}, delimiter) {}
+
+CsvOutputShape::CsvOutputShape(const std::vector<const SchemaMode*>& modes, char delimiter)
+    : delimiter_(delimiter) {
+  for (const SchemaMode* mode : modes) {
+    if (mode == nullptr) continue;
+    addFields(mode->outputEpisode, episodeFields_);
+    addFields(mode->outputSpell, spellFields_);
+  }
+}
+
+std::string CsvOutputShape::missingFields(const SchemaMode& mode) const {
+  std::vector<std::string> episode = episodeFields_;
+  std::vector<std::string> spell = spellFields_;
+  addFields(mode.outputEpisode, episode);
+  addFields(mode.outputSpell, spell);
+  std::string missing;
+  for (std::size_t i = episodeFields_.size(); i < episode.size(); ++i) {
+    missing += (missing.empty() ? "" : ", ") + episode[i];
+  }
+  for (std::size_t i = spellFields_.size(); i < spell.size(); ++i) {
+    missing += (missing.empty() ? "spell " : ", spell ") + spell[i];
+  }
+  return missing;
 }
 
 std::string CsvOutputShape::episodeHeader() const {
-  std::string line = "SpellId,Id,Success";
+  const char d = delimiter_;
+  std::string line = std::string("SpellId") + d + "Id" + d + "Success";
   for (const std::string& field : episodeFields_) {
-    line += ',';
-    appendCsvField(line, field);
+    line += d;
+    appendCsvField(line, field, d);
   }
-  return line + ",Errors,SpellErrors\n";
+  return line + d + "Errors" + d + "SpellErrors\n";
 }
 
 std::string CsvOutputShape::spellHeader() const {
-  std::string line = "SpellId,Success";
+  const char d = delimiter_;
+  std::string line = std::string("SpellId") + d + "Success";
   for (const std::string& field : spellFields_) {
-    line += ',';
-    appendCsvField(line, field);
+    line += d;
+    appendCsvField(line, field, d);
   }
-  return line + ",Errors\n";
+  return line + d + "Errors\n";
 }
 
 std::string errorText(const rapidjson::Value& error) {
@@ -94,7 +119,8 @@ std::string errorText(const rapidjson::Value& error) {
 }
 
 bool digestResponse(char* responseText, std::size_t length, const ResponseSinks& sinks,
-                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool) {
+                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool,
+                    ModeCounts* modeCounts) {
   if (sinks.jsonLines != nullptr) {
     sinks.jsonLines->append(responseText, length);
     *sinks.jsonLines += '\n';
@@ -107,47 +133,73 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   auto episodes = scratch.FindMember("Episodes");
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
 
+  ModeCounts ignored;
+  ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;
   const bool spellSuccess = flag(scratch);
   ++summary.spellsRead;
+  ++byMode.spellsRead;
   ++(spellSuccess ? summary.spellsGrouped : summary.spellsFailed);
+  ++(spellSuccess ? byMode.spellsGrouped : byMode.spellsFailed);
   const std::string spellId = text(scratch, "Id");
   const std::string spellErrors = errors(scratch, summary);
+  const char d = sinks.shape != nullptr ? sinks.shape->delimiter() : ',';
+  // The episodes that failed, by Id (or position), for a spell that failed only through them.
+  std::string failedEpisodes;
 
+  std::size_t position = 0;
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
+    ++position;
     if (!episode.IsObject()) continue;
     const bool success = flag(episode);
     ++summary.episodesRead;
+    ++byMode.episodesRead;
     ++(success ? summary.episodesGrouped : summary.episodesFailed);
+    ++(success ? byMode.episodesGrouped : byMode.episodesFailed);
     const std::string hrg = text(episode, "HRG");
-    if (!hrg.empty()) ++summary.hrgs[hrg];
+    if (!hrg.empty()) {
+      ++summary.hrgs[hrg];
+    } else if (success) {
+      ++byMode.groupedWithoutHrg;
+    }
     const std::string episodeErrors = errors(episode, summary);
+    if (!success && episodeErrors.empty() && spellErrors.empty()) ++byMode.failedWithoutError;
+    if (!success && sinks.spellRows != nullptr) {
+      const std::string id = text(episode, "Id");
+      failedEpisodes += (failedEpisodes.empty() ? "" : ", ") + (id.empty() ? "#" + std::to_string(position) : id);
+    }
     if (sinks.episodeRows != nullptr && sinks.shape != nullptr) {
       std::string& row = *sinks.episodeRows;
-      appendCsvField(row, spellId);
-      row += ',';
-      appendCsvField(row, text(episode, "Id"));
-      row += success ? ",true" : ",false";
+      appendCsvField(row, spellId, d);
+      row += d;
+      appendCsvField(row, text(episode, "Id"), d);
+      row += d;
+      row += success ? "true" : "false";
       for (const std::string& field : sinks.shape->episodeFields()) {
-        row += ',';
-        appendCsvField(row, cell(episode, field));
+        row += d;
+        appendCsvField(row, cell(episode, field), d);
       }
-      row += ',';
-      appendCsvField(row, episodeErrors);
-      row += ',';
-      appendCsvField(row, spellErrors);
+      row += d;
+      appendCsvField(row, episodeErrors, d);
+      row += d;
+      appendCsvField(row, spellErrors, d);
       row += '\n';
     }
   }
   if (sinks.spellRows != nullptr && sinks.shape != nullptr) {
     std::string& row = *sinks.spellRows;
-    appendCsvField(row, spellId);
-    row += spellSuccess ? ",true" : ",false";
+    appendCsvField(row, spellId, d);
+    row += d;
+    row += spellSuccess ? "true" : "false";
     for (const std::string& field : sinks.shape->spellFields()) {
-      row += ',';
-      appendCsvField(row, cell(scratch, field));
+      row += d;
+      appendCsvField(row, cell(scratch, field), d);
     }
-    row += ',';
-    appendCsvField(row, spellErrors);
+    row += d;
+    if (!spellSuccess && spellErrors.empty() && !failedEpisodes.empty()) {
+      appendCsvField(row, "episodes failed: " + failedEpisodes, d);
+    } else {
+      appendCsvField(row, spellErrors, d);
+    }
     row += '\n';
   }
   return true;

@@ -3,6 +3,7 @@
 // line itself or as CSV rows (one per episode, and one per spell for --spells).
 
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -11,10 +12,16 @@
 
 namespace marrowby::cli {
 
-// The CSV columns of the output, from the output fields of one mode.
+// The CSV columns of the output: the output fields of the modes it is made for, in the order
+// met, each field once. delimiter separates the cells.
 class CsvOutputShape {
  public:
-  explicit CsvOutputShape(const SchemaMode* mode);
+  explicit CsvOutputShape(const SchemaMode* mode, char delimiter = ',');
+  explicit CsvOutputShape(const std::vector<const SchemaMode*>& modes, char delimiter = ',');
+  // The output fields of mode (episode and spell) that have no column, joined with ", ";
+  // empty when every one has.
+  std::string missingFields(const SchemaMode& mode) const;
+  char delimiter() const { return delimiter_; }
   // "SpellId,Id,Success,<episode fields>,Errors,SpellErrors" and "SpellId,Success,<spell
   // fields>,Errors", each with a line feed.
   std::string episodeHeader() const;
@@ -25,6 +32,7 @@ class CsvOutputShape {
  private:
   std::vector<std::string> episodeFields_;
   std::vector<std::string> spellFields_;
+  char delimiter_ = ',';
 };
 
 struct ResponseSinks {
@@ -34,7 +42,8 @@ struct ResponseSinks {
   const CsvOutputShape* shape = nullptr;
 };
 
-// Counts and writes one response. False when the response is not a grouping answer (the plug-in
+// Counts and writes one response; byMode, when given, receives the counts of the answer's mode
+// too (an entry of summary.modes, or any other). False when the response is not a grouping answer (the plug-in
 // answers "{}" to a request it cannot read); nothing is counted or written as CSV then, and the
 // JSON line still is, so that output lines stay aligned with input lines.
 // pool is the calling thread's allocator, emptied and reused for every response (a document's
@@ -42,7 +51,8 @@ struct ResponseSinks {
 // REQUIRES: text is NUL-terminated at length and may be overwritten (it is parsed in place,
 // after the JSON line was copied out).
 bool digestResponse(char* text, std::size_t length, const ResponseSinks& sinks,
-                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool);
+                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool,
+                    ModeCounts* byMode = nullptr);
 
 // An error object as one readable text: "Diagnosis[1]: is invalid (Q999)".
 std::string errorText(const rapidjson::Value& error);

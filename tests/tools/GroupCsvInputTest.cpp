@@ -1,0 +1,214 @@
+// CSV input of "marrowby group", run as the built program on the demo tables: every row is either
+// grouped as meant or named on standard error. Quotes as spreadsheet programs write them, a quote
+// left open, the header checked against the mode, SpellIds that come back, other delimiters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GroupToolSupport.h"
+#include "support/TableFixture.h"
+
+namespace marrowby {
+namespace {
+
+using testing::group;
+using testing::kRequests;
+using testing::readFile;
+using testing::TempFolder;
+using testing::ToolResult;
+using testing::writeFile;
+
+const std::string kEmHeader = "SpellId,Id,Group,Age,AEPatGroup,Invest,Treat\n";
+const std::string kOutHeader = "SpellId,Id,Success,HRG,Errors,SpellErrors\n";
+
+struct CsvCase {
+  std::string name;
+  std::vector<std::string> options;  // before the input file
+  std::string input;
+  int exitCode;
+  std::string output;                // the whole standard output
+  std::vector<std::string> messages;  // each must appear on standard error
+  std::string fileName = "in.csv";
+};
+
+const std::vector<CsvCase> kCsvCases = {
+    {"a quote inside an unquoted field is an ordinary character",
+     {},
+     kEmHeader + "E1,1,EM,34,10,01,cut 2\" long\nE2,1,EM,34,10,05,05\n",
+     0,
+     kOutHeader + "E1,1,false,UZ01Z,\"Treat[0]: is invalid (cut 2\"\" long)\",\nE2,1,true,VE04A,,\n",
+     {}},
+    {"a quoted field runs over lines, keeps its line ends and ends the record",
+     {},
+     kEmHeader + "E1,1,EM,34,10,\"0\r\n1\",01\nE2,1,EM,34,10,05,05\n",
+     0,
+     kOutHeader + "E1,1,false,UZ01Z,\"Invest[0]: is invalid (0\r\n1)\",\nE2,1,true,VE04A,,\n",
+     {}},
+    {"a quote opened and never closed takes the rest of the input, and says so",
+     {},
+     kEmHeader + "E1,1,EM,34,10,05,05\nE2,1,EM,34,10,\"05,05\nE3,1,EM,34,10,05,05\n",
+     3,
+     kOutHeader + "E1,1,true,VE04A,,\n",
+     {"in.csv, line 3: a quoted field opened on line 3 is never closed; the record (lines 3 to 4 at "
+      "the end of the input, 2 lines) is not sent",
+      "malformed: 1 records not sent"}},
+    {"header names are trimmed of surrounding spaces",
+     {},
+     "SpellId, Id , Group,Age,  AEPatGroup,Invest,Treat\nE1,1,EM,34,10,05,05\n",
+     0,
+     kOutHeader + "E1,1,true,VE04A,,\n",
+     {}},
+    {"a misspelt column is named with the field meant, and the required field it misses",
+     {},
+     "SpellId,Id,Group,AGE,AEPatGroup,Invest,Treat,Note\nE1,1,EM,34,10,05,05,x\n",
+     0,
+     kOutHeader + "E1,1,false,UZ01Z,Age: is blank,\n",
+     {"in.csv: column AGE is not an input field of EM; did you mean Age?\n",
+      "in.csv: column Note is not an input field of EM\n",
+      "in.csv: the header has no column for the required field Age of EM; it is "
+      "missing in every row\n"}},
+    {"--strict stops at a header warning before anything is grouped",
+     {"--strict"},
+     "SpellId,Id,Group,AGE,AEPatGroup,Invest,Treat\nE1,1,EM,34,10,05,05\n",
+     2,
+     "",
+     {"in.csv: column AGE is not an input field of EM; did you mean Age?",
+      "nothing was grouped (--strict)"}},
+    {"with --apply-schema a missing required column is filled by its default",
+     {"--mode", "NAC", "--apply-schema"},
+     "SpellId,Id,Age,SEX,MAINSPEF,TRETSPEF,Procedure\nO1,1,45,2,100,100,s062\n",
+     0,
+     "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
+     "O1,1,true,JC43C,P,S062,WA10Z,,,\n",
+     {"the header has no column for the required field FIRSTATT of NAC; the default is used for "
+      "every row (FIRSTATT 1)"}},
+    {"a SpellId that comes back is grouped as a spell of its own and counted",
+     {},
+     kEmHeader + "E1,1,EM,34,10,05,05\nE2,1,EM,34,10,05,05\nE1,2,EM,34,80,01,\n",
+     0,
+     kOutHeader + "E1,1,true,VE04A,,\nE2,1,true,VE04A,,\nE1,2,true,VE13Z,,\n",
+     {"in.csv, line 4: warning: SpellId E1 comes back after another spell had started (first seen "
+      "on line 2); its rows from here are grouped as a spell of their own",
+      "spells split: 1 came back"}},
+    {"with --strict a SpellId that comes back is not sent",
+     {"--strict"},
+     kEmHeader + "E1,1,EM,34,10,05,05\nE2,1,EM,34,10,05,05\nE1,2,EM,34,80,01,\nE1,3,EM,34,80,01,\n",
+     3,
+     kOutHeader + "E1,1,true,VE04A,,\nE2,1,true,VE04A,,\n",
+     {"in.csv, line 4: SpellId E1 comes back after another spell had started (first seen on line "
+      "2); its rows are not sent (--strict)",
+      "malformed: 1 records not sent"}},
+    {"a semicolon-separated file is recognised and the option named",
+     {},
+     "SpellId;Id;Group;Age;AEPatGroup;Invest;Treat\nE1;1;EM;34;10;05;05\n",
+     1,
+     "",
+     {"in.csv looks semicolon-separated (its header holds no comma): name the delimiter "
+      "with --delimiter ';'"}},
+    {"--delimiter ';' reads and writes semicolons; a ';' list cell is quoted",
+     {"--delimiter", ";"},
+     "SpellId;Id;Group;Age;AEPatGroup;Invest;Treat\nE1;1;EM;34;10;\"05;12\";05\nE2;1;EM;34;10;0,5;05\n",
+     0,
+     "SpellId;Id;Success;HRG;Errors;SpellErrors\nE1;1;true;VE03Z;;\n"
+     "E2;1;false;UZ01Z;Invest[0]: is invalid (0,5);\n",
+     {}},
+    {"--delimiter tab",
+     {"--delimiter", "tab"},
+     "SpellId\tId\tGroup\tAge\tAEPatGroup\tInvest\tTreat\nE1\t1\tEM\t34\t10\t05\t05\n",
+     0,
+     "SpellId\tId\tSuccess\tHRG\tErrors\tSpellErrors\nE1\t1\ttrue\tVE04A\t\t\n",
+     {}},
+    {"file names in capitals and a mode in small letters",
+     {"--mode", "em"},
+     "SpellId,Id,Age,AEPatGroup,Invest,Treat\nE1,1,34,10,05,05\n",
+     0,
+     kOutHeader + "E1,1,true,VE04A,,\n",
+     {},
+     "IN.CSV"},
+};
+
+TEST(GroupCsvInput, EveryRowIsGroupedAsMeantOrNamed) {
+  for (const CsvCase& c : kCsvCases) {
+    TempFolder folder;
+    writeFile(folder.path() + c.fileName, c.input);
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(folder.path() + c.fileName);
+    const ToolResult result = group(arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
+    EXPECT_EQ(result.out, c.output) << c.name << "\n" << result.err;
+    for (const std::string& message : c.messages) {
+      EXPECT_NE(result.err.find(message), std::string::npos) << c.name << ": " << message << "\n" << result.err;
+    }
+  }
+}
+
+// A large file, where time and lost rows would show: a stray quote in an unquoted field early on
+// and an opening quote that is never closed further down. Reading stays linear (a reader that
+// re-split the growing record after each line would take minutes), the open quote takes at most
+// its limit of lines, and every other row is grouped.
+TEST(GroupCsvInput, QuotesInALargeFileCostNoRowsButTheNamedOnes) {
+  TempFolder folder;
+  constexpr int kRows = 200000;
+  constexpr int kOpenQuoteRow = 50000;
+  std::string input = kEmHeader;
+  input.reserve(static_cast<std::size_t>(kRows) * 40);
+  for (int row = 1; row <= kRows; ++row) {
+    const std::string id = "E" + std::to_string(row);
+    if (row == 2) {
+      input += id + ",1,EM,34,10,05,5\" long\n";
+    } else if (row == kOpenQuoteRow) {
+      input += id + ",1,EM,34,10,\"05,05\n";
+    } else {
+      input += id + ",1,EM,34,10,05,05\n";
+    }
+  }
+  writeFile(folder.path() + "big.csv", input);
+  const ToolResult result = group({"--jobs", "4", folder.path() + "big.csv", "-o", "/dev/null",
+                                   "--summary", folder.path() + "summary.json"});
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  // The header is line 1, so row N is on line N + 1.
+  EXPECT_NE(result.err.find("big.csv, line 50001: a quoted field opened on line 50001 is not closed "
+                            "within 10000 lines; the record (lines 50001 to 60000, 10000 lines) is "
+                            "not sent, and reading goes on after it"),
+            std::string::npos)
+      << result.err;
+  const std::string summary = readFile(folder.path() + "summary.json");
+  EXPECT_NE(summary.find(R"("episodes": {
+        "read": 190000,
+        "grouped": 189999,
+        "failed": 1)"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find(R"("malformedRecords": 1,)"), std::string::npos) << summary;
+}
+
+// JSON lines of several modes written as CSV: the columns are the output fields of the modes of
+// the first batch, and a later mode whose fields have no column is named.
+TEST(GroupCsvInput, MixedModesWrittenAsCsvKeepEveryField) {
+  TempFolder folder;
+  const std::string em = testing::lines(readFile(kRequests + "em.jsonl"))[0];
+  const std::string nac = testing::lines(readFile(kRequests + "nac.jsonl"))[1];
+  const std::string acc = testing::lines(readFile(kRequests + "acc.jsonl"))[0];
+  writeFile(folder.path() + "mixed.jsonl", em + "\n" + nac + "\n");
+  const ToolResult mixed = group({folder.path() + "mixed.jsonl", "--output-format", "csv"});
+  ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+  EXPECT_EQ(mixed.out,
+            "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
+            "E3001,1,true,VE11Z,,,,,,\n"
+            "N2002,1,true,WF02B,O,X622,WA30Z,,,\n");
+
+  std::string late;
+  for (int i = 0; i < 1100; ++i) late += em + "\n";
+  late += acc + "\n";
+  writeFile(folder.path() + "late.jsonl", late);
+  const ToolResult named = group({folder.path() + "late.jsonl", "--output-format", "csv"});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_NE(named.err.find("late.jsonl, line 1101: ACC records have output fields that the CSV "
+                           "columns lack (Calc_CC_Days, Flag); they are not written"),
+            std::string::npos)
+      << named.err;
+}
+
+}  // namespace
+}  // namespace marrowby

@@ -1,0 +1,316 @@
+// The outputs of "marrowby group", run as the built program: never half-written (an earlier file
+// survives a failed or stopped run), write errors and stop signals reported once with the right
+// exit code, standard output for any one output, and messages and summaries that say why.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GroupToolSupport.h"
+#include "support/TableFixture.h"
+
+namespace marrowby {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::folderNames;
+using testing::group;
+using testing::kDemoData;
+using testing::kRequests;
+using testing::kTool;
+using testing::occurrences;
+using testing::readFile;
+using testing::runTool;
+using testing::TempFolder;
+using testing::ToolResult;
+using testing::writeFile;
+
+const std::string kEmRequest =
+    R"({"Group":"EM","Spell":{"Id":"E1","Episodes":[{"Id":"1","Age":"34","AEPatGroup":"10","Invest":["05"],"Treat":["05"]}]}})";
+const std::string kEmAnswer = R"({"Success":true,"Id":"E1","Episodes":[{"Id":"1","Success":true,"HRG":"VE04A"}]})";
+
+// Every way a run can fail after its outputs were named leaves the earlier files as they were,
+// says why once, prints no closing summary, and leaves no temporary file behind.
+TEST(GroupOutput, AFailedRunLeavesTheEarlierFilesIntact) {
+  struct Failure {
+    std::string name;
+    std::vector<std::string> outputs;  // after the input
+    std::string message;
+  };
+  const std::vector<Failure> failures = {
+      {"a summary into a missing folder", {"--summary", "nodir/s.json"},
+       "cannot write the summary file FOLDER/nodir/s.json: no such file or folder"},
+      {"a spells file on a full disk", {"--spells", "/dev/full"},
+       "cannot write the spells file /dev/full: no space left on the device"},
+      {"a summary that is a folder", {"--summary", "FOLDER"},
+       "cannot write the summary file FOLDER: it is a folder"},
+  };
+  for (const Failure& f : failures) {
+    TempFolder folder;
+    const std::string dir = folder.path().substr(0, folder.path().size() - 1);
+    writeFile(folder.path() + "in.jsonl", kEmRequest + "\n");
+    writeFile(folder.path() + "out.jsonl", "earlier\n");
+    std::vector<std::string> arguments = {folder.path() + "in.jsonl", "-o", folder.path() + "out.jsonl"};
+    for (std::string output : f.outputs) {
+      if (output == "FOLDER") output = dir;
+      if (output.rfind("nodir", 0) == 0) output = folder.path() + output;
+      arguments.push_back(output);
+    }
+    const ToolResult result = group(arguments);
+    std::string message = f.message;
+    if (message.find("FOLDER") != std::string::npos) message.replace(message.find("FOLDER"), 6, dir);
+    EXPECT_EQ(result.exitCode, 1) << f.name << "\n" << result.err;
+    EXPECT_EQ(occurrences(result.err, message), 1u) << f.name << "\n" << result.err;
+    EXPECT_EQ(result.err.find("Grouped"), std::string::npos) << f.name << "\n" << result.err;
+    EXPECT_EQ(readFile(folder.path() + "out.jsonl"), "earlier\n") << f.name;
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"in.jsonl", "out.jsonl"})) << f.name;
+  }
+}
+
+TEST(GroupOutput, AWriteErrorIsReportedOnceWithItsReason) {
+  TempFolder folder;
+  std::string input;
+  for (int i = 0; i < 20000; ++i) input += kEmRequest + "\n";
+  writeFile(folder.path() + "in.jsonl", input);
+  const ToolResult full = group({folder.path() + "in.jsonl", "-o", "/dev/full"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "marrowby: cannot write the output file /dev/full: no space left on the device\n");
+  // A reader that goes away: the rest of the answers cannot be written.
+  const ToolResult pipe = runTool(
+      "/bin/bash", {"-c", "\"$0\" group --data \"$1\" \"$2\" | head -c 10 >/dev/null; exit \"${PIPESTATUS[0]}\"",
+                    kTool, kDemoData, folder.path() + "in.jsonl"});
+  EXPECT_EQ(pipe.exitCode, 1);
+  EXPECT_EQ(pipe.err, "marrowby: cannot write to standard output: the reading end of the pipe was closed\n");
+}
+
+// The answers replace an earlier file only when the run ends well, with the mode an ordinary new
+// file would have.
+TEST(GroupOutput, ASuccessfulRunReplacesTheEarlierFile) {
+  TempFolder folder;
+  writeFile(folder.path() + "in.jsonl", kEmRequest + "\n");
+  writeFile(folder.path() + "out.jsonl", "earlier\n");
+  const ToolResult result = group({folder.path() + "in.jsonl", "-o", folder.path() + "out.jsonl",
+                                   "--summary", folder.path() + "s.json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(readFile(folder.path() + "out.jsonl"), kEmAnswer + "\n");
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat info {};
+  ASSERT_EQ(stat((folder.path() + "s.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"in.jsonl", "out.jsonl", "s.json"}));
+}
+
+// "-" is standard output for any one of the outputs, while the others go to files.
+TEST(GroupOutput, StandardOutputForAnyOneOutput) {
+  TempFolder folder;
+  const std::string input = kRequests + "apc.jsonl";
+  const ToolResult spells = group({input, "-o", folder.path() + "out.jsonl", "--spells", "-"});
+  ASSERT_EQ(spells.exitCode, 0) << spells.err;
+  EXPECT_EQ(spells.out.rfind("SpellId,Success,HRG,", 0), 0u) << spells.out;
+  EXPECT_EQ(testing::lines(spells.out).size(), testing::lines(readFile(input)).size() + 1);
+  const ToolResult summary = group({input, "-o", folder.path() + "out.jsonl", "--summary", "-"});
+  ASSERT_EQ(summary.exitCode, 0) << summary.err;
+  EXPECT_EQ(summary.out.rfind("{\n    \"input\": ", 0), 0u) << summary.out;
+  struct Refusal {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals = {
+      {{input, "--spells", "-"}, "--spells - writes to standard output, where the answers go: name their file with -o FILE"},
+      {{input, "-o", folder.path() + "o.jsonl", "--spells", "-", "--summary", "-"},
+       "--spells and --summary cannot both be '-'"},
+  };
+  for (const Refusal& r : refusals) {
+    const ToolResult result = group(r.arguments);
+    EXPECT_EQ(result.exitCode, 2) << r.message;
+    EXPECT_NE(result.err.find(r.message), std::string::npos) << result.err;
+  }
+}
+
+// The tool started with its standard input on a pipe that the test writes, so that it is still
+// reading when a signal comes.
+struct RunningTool {
+  pid_t pid = -1;
+  int input = -1;
+  std::string errPath;
+
+  RunningTool(const std::vector<std::string>& arguments, const std::string& folder) {
+    errPath = folder + "stderr";
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    std::vector<std::string> argv = {kTool};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    pid = fork();
+    if (pid == 0) {
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int out = open("/dev/null", O_WRONLY);
+      dup2(pipeEnds[0], 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      close(pipeEnds[1]);
+      unsetenv("MARROWBY_TABLE_KEY");
+      std::vector<char*> pointers;
+      for (std::string& argument : argv) pointers.push_back(argument.data());
+      pointers.push_back(nullptr);
+      execv(kTool.c_str(), pointers.data());
+      _exit(127);
+    }
+    close(pipeEnds[0]);
+    input = pipeEnds[1];
+  }
+  void write(const std::string& text) const {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(input, text.data() + done, text.size() - done);
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  // Sends the signal and returns the exit code (-1 when it did not exit normally).
+  int stop(int signal) {
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(input);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+// SIGINT and SIGTERM while the input is still coming: the batches read are finished, the
+// temporary files removed, the earlier file kept, the count said, and 130 or 143 returned.
+TEST(GroupOutput, AStopSignalLeavesNothingPartial) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    TempFolder folder;
+    writeFile(folder.path() + "out.jsonl", "earlier\n");
+    RunningTool tool({"group", "--data", kDemoData, "--format", "jsonl", "-", "-o",
+                      folder.path() + "out.jsonl", "--summary", folder.path() + "s.json"},
+                     folder.path());
+    ASSERT_GT(tool.pid, 0);
+    std::string requests;
+    for (int i = 0; i < 3000; ++i) requests += kEmRequest + "\n";
+    // Blank lines (skipped) after the requests fill the pipe: once they are written, the tool has
+    // read every request, and it is waiting for more input when the signal comes.
+    requests += std::string(256 * 1024, '\n');
+    tool.write(requests);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int exitCode = tool.stop(signal);
+    const std::string err = readFile(tool.errPath);
+    EXPECT_EQ(exitCode, 128 + signal) << err;
+    const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(err.find("marrowby: stopped by " + name + ": 3000 records were grouped before the stop; "
+                       "no output file was written\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(readFile(folder.path() + "out.jsonl"), "earlier\n");
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"out.jsonl", "stderr"}));
+  }
+}
+
+// Messages that name the file and the system's reason.
+TEST(GroupOutput, MessagesSayWhy) {
+  TempFolder folder;
+  writeFile(folder.path() + "in.jsonl", kEmRequest + "\n");
+  writeFile(folder.path() + "file", "x");
+  fs::create_directory(folder.path() + "folder.jsonl");
+  const std::string input = folder.path() + "in.jsonl";
+  struct Expectation {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Expectation> expectations = {
+      {{"group", "--data", folder.path() + "file", input},
+       "the data folder " + folder.path() + "file is a file, not a folder"},
+      {{"group", "--data", kDemoData, "--key-file", folder.path() + "none.key", input},
+       "cannot read the key file " + folder.path() + "none.key: no such file or folder"},
+      {{"group", "--data", kDemoData, folder.path() + "folder.jsonl"},
+       "cannot read the input file " + folder.path() + "folder.jsonl: it is a folder, not a file"},
+      {{"group", "--data", kDemoData, folder.path() + "file/in.jsonl"},
+       "cannot read the input file " + folder.path() + "file/in.jsonl: a part of the path is not a folder"},
+      {{"group", "--data", kDemoData, input, "-o", folder.path() + "nodir/out.jsonl"},
+       "cannot write the output file " + folder.path() + "nodir/out.jsonl: no such file or folder"},
+  };
+  for (const Expectation& e : expectations) {
+    const ToolResult result = runTool(kTool, e.arguments);
+    EXPECT_EQ(result.exitCode, 1) << e.message;
+    EXPECT_NE(result.err.find(e.message), std::string::npos) << result.err;
+  }
+}
+
+// The summary names the field of each error, and counts per mode the episodes that grouped
+// without an HRG and those that failed without any error; the spells file says which episodes
+// made a spell fail.
+TEST(GroupOutput, SummariesAndSpellsSayWhatHappened) {
+  TempFolder folder;
+  writeFile(folder.path() + "in.jsonl",
+            // EM: no Age (an error on its field); I 02 + T 03 pair to nothing (fails without error).
+            R"({"Group":"EM","Spell":{"Id":"E1","Episodes":[{"Id":"1","AEPatGroup":"10","Invest":["05"],"Treat":["05"]}]}})" "\n"
+            R"({"Group":"EM","Spell":{"Id":"E2","Episodes":[{"Id":"1","Age":"34","AEPatGroup":"10","Invest":["02"],"Treat":["03"]}]}})" "\n"
+            // PCC: "60" ranks 0 in PCCHier, so no HRG and no error.
+            R"({"Group":"PCC","Spell":{"Id":"P2","Episodes":[{"Id":"1","CCDate":"20200401","DISDATE":"20200420","DISMETH":"1","PCC_CCUF":"04","CCAC":["60"]}]}})" "\n");
+  const ToolResult result = group({folder.path() + "in.jsonl", "-o", "/dev/null", "--summary",
+                                   folder.path() + "s.json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("  by mode:  episodes   grouped    failed   grouped without HRG   failed without error\n"
+                            "    EM            2         0         2                     0                      1\n"
+                            "    PCC           1         1         0                     1                      0\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("  errors by field and message:\n           1  Age: is blank\n"), std::string::npos)
+      << result.err;
+  const std::string summary = readFile(folder.path() + "s.json");
+  EXPECT_NE(summary.find(R"("field": "Age",
+            "message": "is blank",
+            "count": 1)"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find(R"("groupedWithoutHrg": 1,)"), std::string::npos) << summary;
+
+  // APC: the first episode has an exception to chapter U; the spell, led by the second, fails
+  // through the first alone.
+  const std::string episode =
+      R"("PROCODET":"RX1","Age":"54","SEX":"1","CLASSPAT":"1","ADMISORC":"19","ADMIMETH":"11","DISDEST":"19","DISMETH":"1","EpiDur":"3","MAINSPEF":"300","NEOCARE":"8","TRETSPEF":"300","CRITICALCAREDAYS":"0","REHABILITATIONDAYS":"0","SPCDAYS":"0")";
+  writeFile(folder.path() + "apc.jsonl",
+            R"({"Group":"APC","Spell":{"Id":"A5","Episodes":[{"Id":"1",)" + episode +
+                R"(,"Diagnosis":["R99X"]},{"Id":"2",)" + episode + R"(,"Diagnosis":["K297"]}]}})" "\n");
+  const ToolResult spells = group({folder.path() + "apc.jsonl", "-o", "/dev/null", "--spells", "-"});
+  ASSERT_EQ(spells.exitCode, 0) << spells.err;
+  EXPECT_EQ(testing::lines(spells.out).at(1), "A5,false,UZ01Z,U,,K297,,2,6,0,PBC13A1,,,,episodes failed: 1");
+}
+
+// A copied program finds nothing of the build tree it was built in; the default number of
+// threads is the CPUs this process may use.
+TEST(GroupOutput, DefaultsComeFromTheProgramAndItsProcess) {
+  TempFolder folder;
+  writeFile(folder.path() + "in.jsonl", kEmRequest + "\n");
+  fs::create_directories(folder.path() + "a/b");
+  const std::string copy = folder.path() + "a/b/marrowby";
+  fs::copy_file(kTool, copy);
+  fs::permissions(copy, fs::perms::owner_all);
+  const ToolResult alone = runTool(copy, {"group", folder.path() + "in.jsonl"});
+  EXPECT_EQ(alone.exitCode, 1);
+  EXPECT_NE(alone.err.find("cannot find the plug-in ProcessorMarrowby.so"), std::string::npos) << alone.err;
+  fs::copy_file(fs::path(kTool).parent_path().parent_path().parent_path() / "ProcessorMarrowby.so",
+                folder.path() + "a/b/ProcessorMarrowby.so");
+  const ToolResult noDemo = runTool(copy, {"group", folder.path() + "in.jsonl"});
+  EXPECT_EQ(noDemo.exitCode, 1);
+  EXPECT_NE(noDemo.err.find("no --data FOLDER given and the demo data is not"), std::string::npos) << noDemo.err;
+
+  if (!fs::exists("/usr/bin/taskset")) GTEST_SKIP() << "no taskset";
+  const ToolResult pinned = runTool("/usr/bin/taskset", {"-c", "0", kTool, "group", "--data", kDemoData,
+                                                         folder.path() + "in.jsonl"});
+  ASSERT_EQ(pinned.exitCode, 0) << pinned.err;
+  EXPECT_NE(pinned.err.find(" on 1 thread\n"), std::string::npos) << pinned.err;
+}
+
+}  // namespace
+}  // namespace marrowby
