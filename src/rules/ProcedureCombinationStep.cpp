@@ -34,10 +34,10 @@ bool ProcedureCombinationStep::run(Record& record) const {
       if (entry.rule) {
         deletion_->markRuleCodes(i, *entry.rule, procedures, marks, MarkingMode::Combination);
       }
-      CodeDeleteLogic::blankMarked(procedures, marks);
       if (TraceRecorder* trace = trace::active()) {
         trace->codeReplaced(i, procedures[i], entry.combinedCode);
       }
+      CodeDeleteLogic::blankMarked(procedures, marks);
       procedures[i] = entry.combinedCode;
       break;
     }

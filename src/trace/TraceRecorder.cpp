@@ -216,7 +216,10 @@ void TraceRecorder::stepBegan(const Record& record, const char* name) {
     if (lastRecord_ && lastRecord_ != &record) catchUp(*lastRecord_, around);
     catchUp(record, around);
   }
-  if (openEvent("step", &record, name)) closeEvent();
+  if (openEvent("step", &record, name)) {
+    if (!steps_.empty()) event_.member("Within", std::string_view(steps_.back().name));
+    closeEvent();
+  }
   steps_.push_back(Step{&record, name});
   lastRecord_ = &record;
 }
