@@ -34,9 +34,10 @@ int64_t number(const Value& object, const char* name) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// "K297, N179", or "(none)" for an empty list.
+// "K297, N179", or "(none)" for an empty list; an empty text shows as "".
 std::string joined(const Value& array) {
-  if (!array.IsArray()) return array.IsString() ? array.GetString() : "(absent)";
+  if (array.IsString()) return array.GetStringLength() ? array.GetString() : "\"\"";
+  if (!array.IsArray()) return "(absent)";
   if (array.Empty()) return "(none)";
   std::string out;
   for (const Value& element : array.GetArray()) {
@@ -231,7 +232,13 @@ class Account {
     }
   }
 
-  std::string render() const {
+  std::string render() {
+    // A check's errors include those of the steps it ran.
+    for (std::size_t i = blocks_.size(); i-- > 1;) {
+      if (blocks_[i].nested && blocks_[i].record == blocks_[i - 1].record) {
+        blocks_[i - 1].errors += blocks_[i].errors;
+      }
+    }
     std::string out;
     std::string record;
     for (const Block& block : blocks_) {
@@ -253,6 +260,9 @@ class Account {
   }
 
   static std::string summary(const Block& block) {
+    if (block.step == "HRG assembly" && block.flagLetter == "U") {
+      return " " + block.hrg + ": not grouped (flag U)";
+    }
     if (block.step == "HRG assembly" && !block.hrg.empty()) {
       const std::string_view source = flagSource(block.flagLetter);
       std::string s = " " + block.hrg;

@@ -120,20 +120,21 @@ class Explainer {
   Explainer(const PluginLibrary& plugin, const ExplainOptions& options)
       : plugin_(plugin), options_(options) {}
 
-  // Explains one request that starts on line; false when it is no request (named on stderr).
+  // Explains one request that starts on line; one that is no request is named on stderr.
   void explain(const std::string& request, std::uint64_t line, const std::string& spellId) {
     if (options_.spellGiven && spellId != options_.spell) return;
     found_ = true;
     const std::size_t n = plugin_.explain(request.c_str(), buffer_);
     const std::string answer(buffer_.data(), n);
-    if (answer.rfind("{\"Trace\":", 0) == 0) {
+    const bool noRequest = answer.rfind("{\"Trace\":", 0) == 0;
+    if (noRequest) {
       printError("line " + std::to_string(line) + ": not a grouping request (an object with a text "
                  "\"Group\" and an object \"Spell\"); answered {}");
       malformed_ = true;
     }
     if (options_.json) {
       std::cout << answer << '\n';
-    } else {
+    } else if (!noRequest) {
       std::cout << explainAccount(request, answer) << '\n';
     }
   }
