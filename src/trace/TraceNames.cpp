@@ -52,8 +52,9 @@ const TraceNames::TriggerListName& TraceNames::triggerList(const TriggerList* li
   // walk over the codes finds them without an index of every code.
   indexCodeMaps();
   TriggerListName& name = it->second;
-  for (const auto& [codes, mapName] : codeMaps_) {
-    codes->forEachCode([&](std::string_view code, const TriggerList& candidate) {
+  for (const auto& entry : codeMaps_) {
+    const CodeMapName& mapName = entry.second;
+    entry.first->forEachCode([&](std::string_view code, const TriggerList& candidate) {
       if (name.found || &candidate != list) return;
       name = TriggerListName{mapName.section, mapName.type, std::string(code), true};
     });
