@@ -1,7 +1,5 @@
 // "marrowby explain": groups each record of a file (or the one spell named) through CS_Explain and
 // prints the answer with the trace of its grouping as a readable account, or the raw trace.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -235,21 +233,9 @@ int runExplain(const Arguments& arguments) {
   ExplainOptions options;
   if (!parseOptions(arguments, options)) return kExitUsage;
 
-  std::FILE* input = stdin;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(nullptr, &std::fclose);
-  if (options.input != "-") {
-    struct stat info {};
-    if (stat(options.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      printError("cannot read the input file " + options.input + ": it is a folder, not a file");
-      return kExitFailed;
-    }
-    owned.reset(std::fopen(options.input.c_str(), "rb"));
-    if (!owned) {
-      printError("cannot read the input file " + options.input + ": " + reasonOf(errno));
-      return kExitFailed;
-    }
-    input = owned.get();
-  }
+  std::optional<InputFile> opened = openInputFile(options.input);
+  if (!opened) return kExitFailed;
+  std::FILE* input = opened->get();
 
   int exitCode = kExitFailed;
   std::optional<PreparedPlugin> prepared =
