@@ -34,8 +34,8 @@ bool ProcedureCombinationStep::run(Record& record) const {
       if (entry.rule) {
         deletion_->markRuleCodes(i, *entry.rule, procedures, marks, MarkingMode::Combination);
       }
-      if (TraceRecorder* trace = trace::active()) {
-        trace->codeReplaced(i, procedures[i], entry.combinedCode);
+      if (TraceRecorder* recorder = trace::active()) {
+        recorder->codeReplaced(i, procedures[i], entry.combinedCode);
       }
       CodeDeleteLogic::blankMarked(procedures, marks);
       procedures[i] = entry.combinedCode;

@@ -189,7 +189,9 @@ bool RuleEngine::isSupplementary(const std::string& code) const {
 }
 
 bool RuleEngine::evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const {
-  if (TraceRecorder* trace = trace::active()) return evaluateRuleTraced(*trace, record, rule, excludeDGVP);
+  if (TraceRecorder* recorder = trace::active()) {
+    return evaluateRuleTraced(*recorder, record, rule, excludeDGVP);
+  }
   if (!rule) return false;
   for (const RuleCondition& condition : rule->conditions) {
     if (!evaluateCondition(record, condition, excludeDGVP)) return false;

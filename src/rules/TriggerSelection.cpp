@@ -9,24 +9,24 @@ namespace marrowby {
 bool RuleEngine::findTrigger(Record& record, const TriggerList* list, TriggerMatch& match,
                              bool excludeDGVP) const {
   match.clear();
-  TraceRecorder* const trace = trace::active();
-  if (trace) trace->lookupStarted(record, list, excludeDGVP);
+  TraceRecorder* const recorder = trace::active();
+  if (recorder) recorder->lookupStarted(record, list, excludeDGVP);
   if (list) {
     for (const Trigger& trigger : *list) {
-      if (trace) trace->gateTried(trigger);
+      if (recorder) recorder->gateTried(trigger);
       if (!evaluateRule(record, trigger.gateRule, excludeDGVP)) continue;
       for (const TriggerEntry& entry : trigger.entries) {
-        if (trace) trace->rowTried(trigger, entry);
+        if (recorder) recorder->rowTried(trigger, entry);
         if (evaluateRule(record, entry.entryRule, excludeDGVP)) {
           match.trigger = &trigger;
           match.entry = &entry;
-          if (trace) trace->lookupEnded(&entry);
+          if (recorder) recorder->lookupEnded(&entry);
           return true;
         }
       }
     }
   }
-  if (trace) trace->lookupEnded(nullptr);
+  if (recorder) recorder->lookupEnded(nullptr);
   return false;
 }
 

@@ -43,10 +43,13 @@ using TriggerList = std::vector<Trigger>;
 // reference to one stays valid while more codes are added.
 class TriggerCodeMap {
  public:
-  const TriggerList* findCode(std::string_view code) const {
+  // Inlined as it was before its trace hook: the lookup runs for most procedure codes of a record.
+  __attribute__((always_inline)) const TriggerList* findCode(std::string_view code) const {
     const int32_t* index = index_.find(code);
     const TriggerList* list = index == nullptr ? nullptr : &lists_[static_cast<std::size_t>(*index)];
-    if (TraceRecorder* recorder = trace::active()) trace::reportCodeLookup(*recorder, *this, code, list);
+    if (TraceRecorder* recorder = trace::active(); __builtin_expect(recorder != nullptr, 0)) {
+      trace::reportCodeLookup(*recorder, *this, code, list);
+    }
     return list;
   }
   TriggerList& listFor(std::string_view code) { return lists_[positionFor(code)]; }

@@ -120,6 +120,8 @@ void TraceRecorder::begin(const Spell& spell, std::string_view modeCode,
                           const std::vector<std::string>& spellOutputFields,
                           const std::vector<std::string>& episodeOutputFields) {
   spell_ = &spell;
+  steps_.clear();
+  lastRecord_ = nullptr;
   processorName_ = std::string(modeCode) + " processor";
   watched_.clear();
   for (const auto* fields : {&spellOutputFields, &episodeOutputFields}) {

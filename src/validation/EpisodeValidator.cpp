@@ -53,9 +53,10 @@ bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
 
 bool EpisodeValidator::validate(Record& record) const {
   const trace::StepScope traced(record, "field checks");
+  TraceRecorder* const recorder = trace::active();
   bool passed = true;
   for (const FieldCheck& check : checks_) {
-    const std::size_t errorsBefore = record.errors.size();
+    const std::size_t errorsBefore = recorder ? record.errors.size() : 0;
     switch (check.kind) {
       case DataItemKind::Scalar:
         passed &= validateScalar(record, check);
@@ -66,8 +67,8 @@ bool EpisodeValidator::validate(Record& record) const {
       default:
         break;
     }
-    if (TraceRecorder* trace = trace::active(); trace && record.errors.size() > errorsBefore) {
-      trace->fieldCheckFailed(record, check.dataItem, check.list, errorsBefore);
+    if (recorder && record.errors.size() > errorsBefore) {
+      recorder->fieldCheckFailed(record, check.dataItem, check.list, errorsBefore);
     }
   }
   return passed;

@@ -151,9 +151,12 @@ TEST(ExplainTest, PastItsBoundTheTraceEndsWithOneCutEvent) {
   const std::string request = demoRequests("apc").at(0);
   std::vector<char> buffer(1 << 20);
   TraceRecorder trace(demo().processor().referenceData(), /*eventLimit=*/5);
-  const trace::ActiveRecorder active(&trace);
-  const std::size_t n = serveTracedRequest(demo().processor().modeTable(), request.c_str(),
-                                           buffer.data(), buffer.size(), trace);
+  std::size_t n = 0;
+  {
+    const trace::ActiveRecorder active(&trace);
+    n = serveTracedRequest(demo().processor().modeTable(), request.c_str(), buffer.data(),
+                           buffer.size(), trace);
+  }
   ASSERT_GT(n, 0u);
   const Split split = splitTrace(std::string(buffer.data(), n - 1));
   EXPECT_EQ(split.answer, demo().process(request));
