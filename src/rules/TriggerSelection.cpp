@@ -5,29 +5,39 @@
 #include "trace/TraceRecorder.h"
 
 namespace marrowby {
+namespace {
+
+// The search, made twice: with the trace hooks, and without them, so that plain selection tests
+// for a recorder once per lookup rather than once per row.
+template <bool kTraced>
+bool firstMatch(const RuleEngine& engine, Record& record, const TriggerList& list,
+                TriggerMatch& match, bool excludeDGVP, TraceRecorder* recorder) {
+  for (const Trigger& trigger : list) {
+    if constexpr (kTraced) recorder->gateTried(trigger);
+    if (!engine.evaluateRule(record, trigger.gateRule, excludeDGVP)) continue;
+    for (const TriggerEntry& entry : trigger.entries) {
+      if constexpr (kTraced) recorder->rowTried(trigger, entry);
+      if (engine.evaluateRule(record, entry.entryRule, excludeDGVP)) {
+        match.trigger = &trigger;
+        match.entry = &entry;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool RuleEngine::findTrigger(Record& record, const TriggerList* list, TriggerMatch& match,
                              bool excludeDGVP) const {
   match.clear();
   TraceRecorder* const recorder = trace::active();
-  if (recorder) recorder->lookupStarted(record, list, excludeDGVP);
-  if (list) {
-    for (const Trigger& trigger : *list) {
-      if (recorder) recorder->gateTried(trigger);
-      if (!evaluateRule(record, trigger.gateRule, excludeDGVP)) continue;
-      for (const TriggerEntry& entry : trigger.entries) {
-        if (recorder) recorder->rowTried(trigger, entry);
-        if (evaluateRule(record, entry.entryRule, excludeDGVP)) {
-          match.trigger = &trigger;
-          match.entry = &entry;
-          if (recorder) recorder->lookupEnded(&entry);
-          return true;
-        }
-      }
-    }
-  }
-  if (recorder) recorder->lookupEnded(nullptr);
-  return false;
+  if (!recorder) return list && firstMatch<false>(*this, record, *list, match, excludeDGVP, nullptr);
+  recorder->lookupStarted(record, list, excludeDGVP);
+  const bool found = list && firstMatch<true>(*this, record, *list, match, excludeDGVP, recorder);
+  recorder->lookupEnded(match.entry);
+  return found;
 }
 
 }  // namespace marrowby

@@ -54,9 +54,14 @@ bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
 bool EpisodeValidator::validate(Record& record) const {
   const trace::StepScope traced(record, "field checks");
   TraceRecorder* const recorder = trace::active();
+  return recorder ? runChecks<true>(record, recorder) : runChecks<false>(record, nullptr);
+}
+
+template <bool kTraced>
+bool EpisodeValidator::runChecks(Record& record, TraceRecorder* recorder) const {
   bool passed = true;
   for (const FieldCheck& check : checks_) {
-    const std::size_t errorsBefore = recorder ? record.errors.size() : 0;
+    [[maybe_unused]] const std::size_t errorsBefore = record.errors.size();
     switch (check.kind) {
       case DataItemKind::Scalar:
         passed &= validateScalar(record, check);
@@ -67,8 +72,10 @@ bool EpisodeValidator::validate(Record& record) const {
       default:
         break;
     }
-    if (recorder && record.errors.size() > errorsBefore) {
-      recorder->fieldCheckFailed(record, check.dataItem, check.list, errorsBefore);
+    if constexpr (kTraced) {
+      if (record.errors.size() > errorsBefore) {
+        recorder->fieldCheckFailed(record, check.dataItem, check.list, errorsBefore);
+      }
     }
   }
   return passed;

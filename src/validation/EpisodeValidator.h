@@ -13,6 +13,8 @@
 
 namespace marrowby {
 
+class TraceRecorder;
+
 class EpisodeValidator {
  public:
   // REQUIRES: data outlives the validator.
@@ -40,6 +42,9 @@ class EpisodeValidator {
   const std::vector<FieldCheck>& checks() const { return checks_; }
 
  protected:
+  // The checks in order; made twice, with the trace hooks and without them.
+  template <bool kTraced>
+  bool runChecks(Record& record, TraceRecorder* recorder) const;
   bool validateScalar(Record& record, const FieldCheck& check) const;
   bool validateArray(Record& record, const FieldCheck& check) const;
 
