@@ -74,13 +74,13 @@ struct Steps {
     data.triggerTable.sectionFor("Core5").typeFor("Default").listFor("0") = {
         Trigger{old, {{"WA14Z", "", always}}}};
 
-    engine.prepare(data);
-    trauma.prepare(engine, data);
-    burn.prepare(engine, data);
-    procedure.prepare(engine, data);
-    exception.prepare(engine, data);
-    diagnosis.prepare(engine, data);
-    pbc.prepare(engine, data);
+    engine = RuleEngine(data);
+    trauma = TraumaStep(engine, data);
+    burn = BurnStep(engine, data);
+    procedure = ProcedureHrgStep(engine, data);
+    exception = ExceptionStep(engine, data);
+    diagnosis = DiagnosisHrgStep(engine, data);
+    pbc = PbcStep(PbcStep::Source::FirstDiagnosis, engine, data);
 
     for (int i = 0; i < 12; ++i) episode.arrays["Diagnosis"].push_back(code('D', 101 + i * 37));
     for (int i = 0; i < 12; ++i) episode.arrays["Procedure"].push_back(code('P', 500 + i * 331));

@@ -109,7 +109,7 @@ struct Setup {
     episode.setValue(item::DGVP, "P0");
     episode.setValue(item::GateTriggerField, item::Procedure);
     episode.setValue(item::GateTriggerPos, "0");
-    engine.prepare(data);
+    engine = RuleEngine(data);
   }
 };
 

@@ -57,7 +57,11 @@ MARROWBY_EXPORT IProcessor* GetPlugin(void);
 MARROWBY_EXPORT bool CS_Prepare(const char* dataFolder);
 
 /* Never throws: 1 ready, 0 a file missing or a mode not prepared (or already prepared),
- * -1 a table load error, whose text is copied into message (NUL-terminated, cut to capacity). */
+ * -1 a table load error. Why is copied into message (NUL-terminated), one reason per line: a mode
+ * that could not prepare gives "mode APC could not prepare" and then one line per binding that the
+ * tables lack, such as: APC: trigger section "USPC1" has no trigger type "TRETSPEF". A message
+ * longer than capacity is cut after the last whole line that fits (a first line longer than the
+ * buffer is cut to it). */
 MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, size_t capacity);
 
 /* Groups the request exactly as CS_Process does and answers the same response with one more member

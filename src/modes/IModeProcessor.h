@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/Record.h"
+#include "tables/Bindings.h"
 #include "tables/ReferenceData.h"
 
 namespace marrowby {
@@ -33,15 +34,20 @@ class IModeProcessor {
   virtual bool HideSpellOutput() const = 0;
 };
 
-// Holds the four field lists that every mode owns; the constants stay with each mode.
+// Holds the four field lists that every mode owns, and what its last Prepare could not bind; the
+// constants stay with each mode.
 class ModeProcessorBase : public IModeProcessor {
  public:
   const FieldList& OutputSpellFields() const override { return outputSpellFields_; }
   const FieldList& OutputEpisodeFields() const override { return outputEpisodeFields_; }
   const FieldList& InputSpellFields() const override { return inputSpellFields_; }
   const FieldList& InputEpisodeFields() const override { return inputEpisodeFields_; }
+  // One line per binding that the tables lacked at the last Prepare, such as
+  // APC: no list "ProcHier"; empty when everything bound.
+  const std::vector<std::string>& missingBindings() const { return missingBindings_; }
 
  protected:
+  std::vector<std::string> missingBindings_;
   FieldList outputSpellFields_;
   FieldList outputEpisodeFields_;
   FieldList inputSpellFields_;

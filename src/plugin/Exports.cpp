@@ -1,15 +1,16 @@
 // The exported functions: C linkage, unmangled names, and the only symbols the module makes
 // visible. No exception leaves them except TableLoadError through CS_Prepare.
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "marrowby/plugin.h"
+#include "plugin/MessageText.h"
 #include "plugin/Processor.h"
 #include "plugin/Singleton.h"
 #include "tables/TableLoadError.h"
 
+using marrowby::messageLengthWithin;
 using marrowby::processorInstance;
 
 namespace {
@@ -70,7 +71,7 @@ MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, siz
     result = 0;
   }
   if (message && capacity > 0) {
-    size_t n = std::min(text.size(), capacity - 1);
+    const size_t n = messageLengthWithin(text, capacity);
     std::memcpy(message, text.data(), n);
     message[n] = '\0';
   }

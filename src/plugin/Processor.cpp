@@ -4,6 +4,7 @@
 #include "plugin/Processor.h"
 
 #include <exception>
+#include <map>
 #include <new>
 #include <string>
 
@@ -18,9 +19,10 @@
 namespace marrowby {
 namespace {
 
+// Reasons are one per line.
 void addReason(std::string* why, const std::string& reason) {
   if (why == nullptr) return;
-  if (!why->empty()) *why += "; ";
+  if (!why->empty()) *why += '\n';
   *why += reason;
 }
 
@@ -76,16 +78,21 @@ bool Processor::prepare(const char* dataFolder, std::string* why) {
   }
   if (!loaded) return false;
 
-  IModeProcessor* const modes[] = {&renal_, &nac_, &apc_, &ncc_, &acc_, &em_, &pcc_};
-  for (IModeProcessor* mode : modes) modeTable_.emplace(mode->Code(), mode);
+  ModeProcessorBase* const modes[] = {&renal_, &nac_, &apc_, &ncc_, &acc_, &em_, &pcc_};
+  std::map<std::string, ModeProcessorBase*> byCode;
+  for (ModeProcessorBase* mode : modes) {
+    modeTable_.emplace(mode->Code(), mode);
+    byCode.emplace(mode->Code(), mode);
+  }
   registered_ = true;
 
-  // The table is ordered by code, so the modes are prepared in ascending code order.
+  // Ordered by code as the mode table is, so the modes are prepared in ascending code order.
   bool prepared = true;
-  for (auto& [code, mode] : modeTable_) {
+  for (auto& [code, mode] : byCode) {
     if (!mode->Prepare(referenceData_)) {
       prepared = false;
       addReason(why, "mode " + code + " could not prepare");
+      for (const std::string& missing : mode->missingBindings()) addReason(why, missing);
     }
   }
   return prepared;

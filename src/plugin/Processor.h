@@ -35,8 +35,10 @@ class Processor : public IProcessor {
   size_t Explain(const char* request, char* buffer, size_t capacity);
   // May raise TableLoadError.
   bool Prepare(const char* dataFolder) override;
-  // Never throws: 1 ready, 0 not ready (message says why when it can), -1 a TableLoadError whose
-  // text is in message.
+  // Never throws: 1 ready, 0 not ready (message says why when it can, one reason per line: a mode
+  // that could not prepare is the line "mode APC could not prepare" followed by one line per
+  // binding the tables lack, such as APC: no list "ProcHier"), -1 a TableLoadError whose text is in
+  // message.
   int PrepareChecked(const char* dataFolder, std::string& message);
   // The key of the reference tables for the next preparation, in place of the tableKey setting
   // (for tools that take the key from a file). Never printed or logged.

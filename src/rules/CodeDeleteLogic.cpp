@@ -26,20 +26,6 @@ bool withinLast(const RuleCondition& condition, std::size_t i) {
 
 }  // namespace
 
-bool CodeDeleteLogic::prepare(const ReferenceData& data) {
-  ready_ = false;
-  approach_ = data.findList("Approach");
-  site_ = data.findList("Site");
-  if (!approach_ || !site_) return false;
-  ready_ = true;
-  return true;
-}
-
-bool CodeDeleteLogic::isSupplementary(const std::string& code) const {
-  return !code.empty() && ((approach_ && approach_->contains(code)) ||
-                           (site_ && site_->contains(code)));
-}
-
 void CodeDeleteLogic::deleteMatchedCodes(std::size_t p, const TriggerMatch& match,
                                          TextList& procedures) const {
   if (!ready_) return;

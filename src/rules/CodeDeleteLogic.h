@@ -7,7 +7,8 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "rules/SupplementaryCodes.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
@@ -17,9 +18,12 @@ using PositionMarks = boost::dynamic_bitset<>;
 
 class CodeDeleteLogic {
  public:
-  // Binds "Approach" and "Site"; false (not ready) when either is missing.
-  bool prepare(const ReferenceData& data);
+  CodeDeleteLogic() = default;  // not ready
+  // Works with the supplementary codes of the mode's engine; not ready unless both lists exist.
+  explicit CodeDeleteLogic(SupplementaryCodes codes)
+      : codes_(codes), ready_(codes.bound()) {}
   bool ready() const { return ready_; }
+  bool bound() const { return ready_; }
 
   // After an unbundling match on the procedure at 0-based position p: blanks the codes the match
   // used. Does nothing when not ready.
@@ -32,12 +36,11 @@ class CodeDeleteLogic {
   // Every marked element becomes the empty text.
   static void blankMarked(TextList& procedures, const PositionMarks& marks);
   // In "Approach" or "Site" (an empty text is not supplementary here).
-  bool isSupplementary(const std::string& code) const;
+  bool isSupplementary(const std::string& code) const { return codes_.isSupplementaryCode(code); }
 
  private:
+  SupplementaryCodes codes_;
   bool ready_ = false;
-  const CodeList* approach_ = nullptr;
-  const CodeList* site_ = nullptr;
 };
 
 }  // namespace marrowby

@@ -7,13 +7,13 @@
 
 namespace marrowby {
 
-bool ProcedureCombinationStep::prepare(const ReferenceData& data, const RuleEngine& engine,
-                                       const CodeDeleteLogic& deletion) {
-  data_ = &data;
+ProcedureCombinationStep::ProcedureCombinationStep(Bindings bind, const RuleEngine& engine,
+                                                   const CodeDeleteLogic& deletion) {
+  data_ = &bind.data();
   engine_ = &engine;
   deletion_ = &deletion;
-  ready_ = data.findList("Approach") && data.findList("Site");
-  return ready_;
+  // Ready with a ready code deletion, which holds the supplementary codes.
+  ready_ = deletion.ready();
 }
 
 bool ProcedureCombinationStep::run(Record& record) const {

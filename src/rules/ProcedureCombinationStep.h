@@ -4,14 +4,18 @@
 #include "model/Record.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class ProcedureCombinationStep {
  public:
-  // The references kept point into data, engine and deletion, which must outlive the step.
-  bool prepare(const ReferenceData& data, const RuleEngine& engine, const CodeDeleteLogic& deletion);
+  ProcedureCombinationStep() = default;  // not ready
+  // The references kept point into data, engine and deletion, which must outlive the step; ready
+  // when deletion is.
+  ProcedureCombinationStep(Bindings bind, const RuleEngine& engine, const CodeDeleteLogic& deletion);
+  bool ready() const { return ready_; }
+  bool bound() const { return ready_; }
   bool run(Record& record) const;  // false when not ready (record untouched)
 
  private:

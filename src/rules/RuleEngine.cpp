@@ -177,16 +177,7 @@ const TextList* gatedArray(Record& record, const RuleCondition& condition, int64
 
 }  // namespace
 
-bool RuleEngine::prepare(const ReferenceData& data) {
-  approach_ = data.findList("Approach");
-  site_ = data.findList("Site");
-  return approach_ && site_;
-}
-
-bool RuleEngine::isSupplementary(const std::string& code) const {
-  return code.empty() || (approach_ && approach_->contains(code)) ||
-         (site_ && site_->contains(code));
-}
+RuleEngine::RuleEngine(Bindings bind) : supplementary_(bind) {}
 
 bool RuleEngine::evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const {
   if (TraceRecorder* recorder = trace::active()) {

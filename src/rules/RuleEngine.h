@@ -1,6 +1,6 @@
 #pragma once
 // Evaluates rule definitions against one record and selects the first matching trigger.
-// Bound once by prepare, then only read: evaluation is const and safe on many threads, each with its
+// Bound once when made from the tables, then only read: evaluation is const and safe on many threads, each with its
 // own record. The engine changes the record only by adding a gate value it reads that is absent
 // ("DGVP", "GateTriggerField", "GateTriggerPos", each created empty).
 //
@@ -13,7 +13,8 @@
 #include <string>
 
 #include "model/Record.h"
-#include "tables/ReferenceData.h"
+#include "rules/SupplementaryCodes.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
@@ -29,8 +30,11 @@ struct TriggerMatch {
 
 class RuleEngine {
  public:
-  // Binds the supplementary lists "Approach" and "Site"; false when either is missing.
-  bool prepare(const ReferenceData& data);
+  RuleEngine() = default;  // without lists
+  // Binds the supplementary lists "Approach" and "Site"; ready() when both exist.
+  explicit RuleEngine(Bindings bind);
+  bool ready() const { return supplementary_.bound(); }
+  bool bound() const { return ready(); }
 
   // False for a null rule; a rule without conditions holds. Raises EngineError for a
   // "DGVPInList" or "NestedDGVPInList" condition and for a "GateTriggerPos" that holds text but no
@@ -39,7 +43,11 @@ class RuleEngine {
   bool evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const;
   bool evaluateCondition(Record& record, const RuleCondition& condition, bool excludeDGVP) const;
   // Empty, or contained in "Approach" or "Site".
-  bool isSupplementary(const std::string& code) const;
+  bool isSupplementary(const std::string& code) const {
+    return supplementary_.isSupplementaryOrEmpty(code);
+  }
+  // The engine's supplementary codes, for the code deletion of the same mode.
+  const SupplementaryCodes& supplementary() const { return supplementary_; }
 
   // First trigger (list order) whose gate rule holds and that has an entry whose rule holds; fills
   // match with it and its first such entry. False (match cleared) for a null or empty list.
@@ -54,8 +62,7 @@ class RuleEngine {
   bool nextCodeTest(Record& record, const RuleCondition& condition) const;
   bool nestedRunTest(Record& record, const RuleCondition& condition, bool excludeDGVP) const;
 
-  const CodeList* approach_ = nullptr;
-  const CodeList* site_ = nullptr;
+  SupplementaryCodes supplementary_;
 };
 
 }  // namespace marrowby

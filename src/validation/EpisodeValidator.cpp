@@ -12,41 +12,21 @@ const std::string kInvalidFlag{"F"};
 
 }  // namespace
 
-EpisodeValidator::EpisodeValidator(const ReferenceData& data) : data_(data) {}
+EpisodeValidator::EpisodeValidator(const ReferenceData& data, ErrorSection section)
+    : data_(data), section_(section) {}
 
-ErrorSection EpisodeValidator::section() const { return ErrorSection::Episode; }
-
-bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
-                                const std::string& dataItem) {
-  return addField(listName, allowBlank, kEmpty, kEmpty, kEmpty, dataItem);
-}
-
-bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
-                                const std::string& replacementValue, const std::string& dataItem) {
-  return addField(listName, allowBlank, replacementValue, kEmpty, kEmpty, dataItem);
-}
-
-bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
-                                const std::string& replacementValue,
-                                const std::string& reportedName, const std::string& dataItem) {
-  return addField(listName, allowBlank, replacementValue, reportedName, kEmpty, dataItem);
-}
-
-bool EpisodeValidator::addField(const std::string& listName, bool allowBlank,
-                                const std::string& replacementValue,
-                                const std::string& reportedName,
-                                const std::string& invalidFlagItem, const std::string& dataItem) {
+bool EpisodeValidator::addField(const FieldCheckSpec& spec) {
   FieldCheck check;
-  check.dataItem = dataItem;
-  check.kind = DataItemRegistry::kindOf(dataItem);
-  if (!listName.empty()) {
-    check.list = data_.findValidationList(listName);
+  check.dataItem = spec.dataItem;
+  check.kind = DataItemRegistry::kindOf(spec.dataItem);
+  if (!spec.list.empty()) {
+    check.list = data_.findValidationList(std::string(spec.list));
     if (!check.list) return false;
   }
-  check.allowBlank = allowBlank;
-  check.replacementValue = replacementValue;
-  check.reportedName = reportedName;
-  check.invalidFlagItem = invalidFlagItem;
+  check.allowBlank = spec.allowBlank;
+  check.replacementValue = spec.replacementValue;
+  check.reportedName = spec.reportedName;
+  check.invalidFlagItem = spec.invalidFlagItem;
   checks_.push_back(std::move(check));
   return true;
 }

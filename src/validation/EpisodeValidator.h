@@ -3,6 +3,7 @@
 // GroupingErrors, repairs the record where a check says how, and answers whether it passed.
 // Filled at preparation, then only read: validate is const and safe on many threads.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,21 +18,18 @@ class TraceRecorder;
 
 class EpisodeValidator {
  public:
-  // REQUIRES: data outlives the validator.
-  explicit EpisodeValidator(const ReferenceData& data);
-  virtual ~EpisodeValidator() = default;
-  // Section written into every error of this validator's field checks.
-  virtual ErrorSection section() const;
+  // REQUIRES: data outlives the validator. section: written into every error of its field checks.
+  explicit EpisodeValidator(const ReferenceData& data, ErrorSection section = ErrorSection::Episode);
+  ErrorSection section() const { return section_; }
 
   // Registers a check; false (nothing registered) when a non-empty list name names no list.
-  bool addField(const std::string& listName, bool allowBlank, const std::string& dataItem);
-  bool addField(const std::string& listName, bool allowBlank, const std::string& replacementValue,
-                const std::string& dataItem);
-  bool addField(const std::string& listName, bool allowBlank, const std::string& replacementValue,
-                const std::string& reportedName, const std::string& dataItem);
-  bool addField(const std::string& listName, bool allowBlank, const std::string& replacementValue,
-                const std::string& reportedName, const std::string& invalidFlagItem,
-                const std::string& dataItem);
+  bool addField(const FieldCheckSpec& spec);
+  // Registers a table of checks in order; a check whose list is missing is left out (its field then
+  // goes unchecked).
+  template <std::size_t N>
+  void addFields(const FieldCheckSpec (&specs)[N]) {
+    for (const FieldCheckSpec& spec : specs) (void)addField(spec);
+  }
 
   // Runs every check in registration order; true when the record passed all of them. Checks of
   // unregistered items do nothing. An array check without a list accepts every non-empty element;
@@ -41,7 +39,7 @@ class EpisodeValidator {
 
   const std::vector<FieldCheck>& checks() const { return checks_; }
 
- protected:
+ private:
   // The checks in order; made twice, with the trace hooks and without them.
   template <bool kTraced>
   bool runChecks(Record& record, TraceRecorder* recorder) const;
@@ -49,6 +47,7 @@ class EpisodeValidator {
   bool validateArray(Record& record, const FieldCheck& check) const;
 
   const ReferenceData& data_;
+  ErrorSection section_;
   std::vector<FieldCheck> checks_;
 };
 

@@ -2,11 +2,23 @@
 // One registered check of an input field against a validation list.
 
 #include <string>
+#include <string_view>
 
 #include "model/DataItemRegistry.h"
 #include "tables/CodeList.h"
 
 namespace marrowby {
+
+// One field check as a mode registers it, in the columns of the modes' check tables; an empty text
+// means none.
+struct FieldCheckSpec {
+  std::string_view dataItem;
+  std::string_view list;  // the validation list; empty: a check without list
+  bool allowBlank = false;
+  std::string_view replacementValue = {};  // replaces a refused value
+  std::string_view reportedName = {};      // Scalar checks: field name used in errors
+  std::string_view invalidFlagItem = {};   // Scalar checks: receives "F" when refused
+};
 
 struct FieldCheck {
   std::string dataItem;

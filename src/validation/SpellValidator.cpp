@@ -21,8 +21,6 @@ void reportOnce(Spell& spell, bool& reported, std::string_view field, ErrorMessa
 
 }  // namespace
 
-ErrorSection SpellValidator::section() const { return ErrorSection::Spell; }
-
 bool SpellValidator::validate(Spell& spell) const {
   const trace::StepScope traced(spell, "spell check");
   bool passed = true;
@@ -85,7 +83,7 @@ bool SpellValidator::validate(Spell& spell) const {
     }
   }
 
-  if (!EpisodeValidator::validate(spell)) passed = false;
+  if (!fields_.validate(spell)) passed = false;
   return passed;
 }
 

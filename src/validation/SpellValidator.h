@@ -10,16 +10,19 @@
 
 namespace marrowby {
 
-class SpellValidator : public EpisodeValidator {
+class SpellValidator {
  public:
-  explicit SpellValidator(const ReferenceData& data) : EpisodeValidator(data) {}
-  ErrorSection section() const override;
+  // REQUIRES: data outlives the validator.
+  explicit SpellValidator(const ReferenceData& data) : fields_(data, ErrorSection::Spell) {}
 
+  // A check of a spell-level item, run on the spell record with errors of section Spell.
+  bool addField(const FieldCheckSpec& spec) { return fields_.addField(spec); }
   void addConsistencyItem(const std::string& name) { consistencyItems_.push_back(name); }
   // Appends errors to the spell; true when it passed every check.
   bool validate(Spell& spell) const;
 
  private:
+  EpisodeValidator fields_;
   std::vector<std::string> consistencyItems_;
 };
 

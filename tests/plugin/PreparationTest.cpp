@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "plugin/MessageText.h"
 #include "plugin/Processor.h"
 #include "support/TableFixture.h"
 #include "tables/TableLoadError.h"
@@ -71,6 +75,62 @@ TEST(Preparation, AllTablesLoadedRegistersEveryModeAndRefusesASecondPreparation)
   EXPECT_FALSE(processor.Prepare(folder.path().c_str()));
   EXPECT_EQ(data.findRule("R1"), rule);
   (void)first;  // the AND of the modes' results, which depend on what each mode needs
+}
+
+// The lines of a message, one reason per line.
+std::vector<std::string> linesOf(const std::string& message) {
+  std::vector<std::string> lines;
+  std::istringstream text(message);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Preparation, NamesEveryBindingThatTheTablesLack) {
+  KeySetting key(nullptr);
+  TableRows rows = goodRows();
+  rows.lists = {"Approach,Y1,", "Site,Z1,", "NCCHier,01,1", "ListA,K297,1"};
+  // ACC and NCC find everything; the renal section lacks its trigger type; PCC finds nothing of
+  // its own.
+  rows.triggers = {"ACC1,ACC_CCUF,01,G1,XC01Z,,G1,", "NCC1,CCAC,01,G1,XA01Z,,G1,",
+                   "Renal,Other,HD,G1,LD01A,,G1,", "Core7,ICD,K297,R1,FZ18Z,,G1,"};
+  TableFolder folder(rows);
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), 0);
+  const std::vector<std::string> lines = linesOf(message);
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_FALSE(has("mode ACC could not prepare")) << message;
+  EXPECT_FALSE(has("mode NCC could not prepare")) << message;
+  EXPECT_TRUE(has("mode NRD could not prepare")) << message;
+  EXPECT_TRUE(has(R"(NRD: trigger section "Renal" has no trigger type "RenalMod")")) << message;
+  // The bindings of the steps after the first that failed are named too, in the order asked.
+  const std::vector<std::string> pcc(lines.end() - 4, lines.end());
+  EXPECT_EQ(pcc, (std::vector<std::string>{"mode PCC could not prepare", R"(PCC: no list "PCCHier")",
+                                           R"(PCC: no trigger section "PCC1")",
+                                           R"(PCC: no trigger section "PCC2")"}))
+      << message;
+  EXPECT_TRUE(has(R"(APC: no trigger section "Uassess")")) << message;
+  EXPECT_TRUE(has(R"(APC: trigger section "Core7" has no trigger type "Default")")) << message;
+  EXPECT_TRUE(has(R"(APC: no trigger section "ABP1")")) << message;
+  EXPECT_TRUE(has(R"(EM: no trigger section "EM")")) << message;
+  EXPECT_TRUE(has(R"(NAC: no list "ProcHier")")) << message;
+  // Only missing bindings and the modes they stop are listed.
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line.rfind("mode ", 0) == 0 || line.find(": ") == 3 || line.find(": ") == 2)
+        << line;
+  }
+}
+
+TEST(Preparation, AMessageIsCutAfterItsLastWholeLineThatFits) {
+  const std::string text = "mode APC could not prepare\nAPC: no list \"ProcHier\"";
+  EXPECT_EQ(messageLengthWithin(text, text.size() + 1), text.size());
+  EXPECT_EQ(messageLengthWithin(text, text.size()), std::string("mode APC could not prepare").size());
+  EXPECT_EQ(messageLengthWithin(text, 28), 26u);  // the line end itself need not fit
+  EXPECT_EQ(messageLengthWithin(text, 11), 10u);  // a first line longer than the buffer is cut
+  EXPECT_EQ(messageLengthWithin("\nabc", 3), 2u);
+  EXPECT_EQ(messageLengthWithin(text, 1), 0u);
 }
 
 TEST(Preparation, AFolderWithoutTrailingSeparatorFindsNoFile) {

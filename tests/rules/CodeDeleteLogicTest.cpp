@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RuleFixture.h"
+#include "support/Rebind.h"
 
 namespace marrowby::testing {
 namespace {
@@ -20,7 +21,7 @@ class CodeDeleteLogicTest : public ::testing::Test {
     addList(data_, "P2P3", {{"P2", -1}, {"P3", -1}});
     addList(data_, "Z1", {{"Z1", -1}});
     addList(data_, "Nest", {{"M1", 1}, {"S2", 2}, {"S3", 3}});
-    ASSERT_TRUE(deletion_.prepare(data_));
+    ASSERT_TRUE(testing::rebind(deletion_, SupplementaryCodes(data_)));
   }
 
   const CodeList* list(const std::string& name) const {
@@ -193,7 +194,7 @@ TEST_F(CodeDeleteLogicTest, DeletionTakesTheTriggerCodeAndItsTrail) {
 TEST_F(CodeDeleteLogicTest, NotReadyDeletesNothing) {
   CodeDeleteLogic unprepared;
   ReferenceData noLists;
-  EXPECT_FALSE(unprepared.prepare(noLists));
+  EXPECT_FALSE(testing::rebind(unprepared, SupplementaryCodes(noLists)));
   EXPECT_FALSE(unprepared.ready());
   TextList procedures = texts({"P1", "Y1"});
   unprepared.deleteMatchedCodes(0, TriggerMatch{}, procedures);

@@ -4,6 +4,7 @@
 
 #include "RuleFixture.h"
 #include "model/ItemNames.h"
+#include "support/Rebind.h"
 
 namespace marrowby::testing {
 namespace {
@@ -22,9 +23,9 @@ class ProcedureCombinationStepTest : public ::testing::Test {
     data_.combinations["B"] = {{"W", data_.findRule("Holds")}};
     data_.combinations["N"] = {{"X", data_.findRule("NextB")}};
     data_.combinations["C"] = {{"Y", data_.findRule("Fails")}};
-    ASSERT_TRUE(engine_.prepare(data_));
-    ASSERT_TRUE(deletion_.prepare(data_));
-    ASSERT_TRUE(step_.prepare(data_, engine_, deletion_));
+    ASSERT_TRUE(testing::rebind(engine_, data_));
+    ASSERT_TRUE(testing::rebind(deletion_, engine_.supplementary()));
+    ASSERT_TRUE(testing::rebind(step_, data_, engine_, deletion_));
   }
 
   ReferenceData data_;
@@ -70,9 +71,10 @@ TEST_F(ProcedureCombinationStepTest, AbsentProcedureIsCreated) {
 }
 
 TEST_F(ProcedureCombinationStepTest, NotReadyLeavesTheRecordAlone) {
-  ReferenceData noLists;
+  // Its code deletion has no supplementary codes.
+  const CodeDeleteLogic notReady;
   ProcedureCombinationStep step;
-  EXPECT_FALSE(step.prepare(noLists, engine_, deletion_));
+  EXPECT_FALSE(testing::rebind(step, data_, engine_, notReady));
   Episode record;
   EXPECT_FALSE(step.run(record));
   EXPECT_TRUE(record.arrays.empty());

@@ -9,6 +9,7 @@
 #include "RuleFixture.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/EngineError.h"
+#include "support/Rebind.h"
 
 namespace marrowby::testing {
 namespace {
@@ -20,8 +21,8 @@ TEST(RuleRobustness, ExtremeConditionsOverRandomArrays) {
                                                   {"P1", 2147483647}, {"", -2147483647 - 1}});
   RuleEngine engine;
   CodeDeleteLogic deletion;
-  ASSERT_TRUE(engine.prepare(data));
-  ASSERT_TRUE(deletion.prepare(data));
+  ASSERT_TRUE(testing::rebind(engine, data));
+  ASSERT_TRUE(testing::rebind(deletion, engine.supplementary()));
 
   const char* const alphabet[] = {"M1", "S2", "S3", "Y1", "Z1", "P1", "P2", "", "m1"};
   const int32_t positions[] = {-2147483647 - 1, -1, 0, 1, 2, 5, 24, 2147483647};

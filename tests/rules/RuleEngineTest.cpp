@@ -8,6 +8,7 @@
 #include "RuleFixture.h"
 #include "model/ItemNames.h"
 #include "rules/EngineError.h"
+#include "support/Rebind.h"
 
 namespace marrowby::testing {
 namespace {
@@ -24,7 +25,7 @@ class RuleEngineTest : public ::testing::Test {
     addList(data_, "P2", {{"P2", -1}});
     addList(data_, "Ages", {{"40", -1}});
     addList(data_, "Empty", {{"", -1}});
-    ASSERT_TRUE(engine_.prepare(data_));
+    ASSERT_TRUE(testing::rebind(engine_, data_));
   }
 
   const CodeList* list(const std::string& name) const {
@@ -348,9 +349,9 @@ TEST(RuleEnginePrepare, NeedsApproachAndSite) {
   ReferenceData data;
   RuleEngine engine;
   data.lists["Approach"];
-  EXPECT_FALSE(engine.prepare(data));
+  EXPECT_FALSE(testing::rebind(engine, data));
   data.lists["Site"];
-  EXPECT_TRUE(engine.prepare(data));
+  EXPECT_TRUE(testing::rebind(engine, data));
 }
 
 }  // namespace

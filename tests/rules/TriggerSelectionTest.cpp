@@ -3,6 +3,7 @@
 #include "RuleFixture.h"
 #include "rules/EngineError.h"
 #include "rules/RuleEngine.h"
+#include "support/Rebind.h"
 
 namespace marrowby::testing {
 namespace {
@@ -17,7 +18,7 @@ class TriggerSelectionTest : public ::testing::Test {
     data_.rules["Raises"] = rule({condition(RuleType::DGVPInList, "Procedure", nullptr)});
     data_.rules["NextZ1"] = rule({condition(RuleType::NextDataItemInList, "Procedure", z1)});
     data_.rules["AnyZ1"] = rule({condition(RuleType::DataItemInList, "Procedure", z1)});
-    ASSERT_TRUE(engine_.prepare(data_));
+    ASSERT_TRUE(testing::rebind(engine_, data_));
   }
 
   const RuleDefinition* r(const char* name) const { return data_.findRule(name); }

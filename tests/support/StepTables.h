@@ -76,7 +76,7 @@ class StepTables {
 
   // Prepares the engine; call after the lists are in place.
   const RuleEngine& engine() {
-    engine_.prepare(data);
+    engine_ = RuleEngine(data);
     return engine_;
   }
 

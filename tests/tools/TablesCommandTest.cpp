@@ -87,6 +87,15 @@ TEST(TablesCommand, EncryptThenCheckReportsRowCountsAndDecryptGivesTheTextBack) 
                                    }))
       << check.out;
   EXPECT_NE(check.out.find("\nmodes"), std::string::npos);
+  // The tables lack "Approach" and "Site": each mode is named with the bindings it lacks, one per
+  // line under the modes line.
+  EXPECT_NE(check.out.find("\nmodes                                       not ready: mode ACC could "
+                           "not prepare\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("\n" + std::string(44, ' ') + "APC: no list \"Approach\"\n"),
+            std::string::npos)
+      << check.out;
   // The folder may be given without its separator.
   std::string bare = enc.path();
   bare.pop_back();

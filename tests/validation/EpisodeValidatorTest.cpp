@@ -29,12 +29,12 @@ class EpisodeValidatorTest : public ::testing::Test {
 };
 
 TEST_F(EpisodeValidatorTest, AddFieldRegistersInOrderAndRefusesUnknownLists) {
-  EXPECT_TRUE(validator_.addField("AGE", false, "Age"));
-  EXPECT_TRUE(validator_.addField("EPIDUR", false, "0", "EpiDur"));
-  EXPECT_TRUE(validator_.addField("BAND", true, "", "PerWt", "PerWtBand"));
-  EXPECT_TRUE(validator_.addField("", false, "", "", "Flagged", "Id"));
-  EXPECT_TRUE(validator_.addField("", false, "NotAnItem"));
-  EXPECT_FALSE(validator_.addField("NOLIST", false, "SEX"));
+  EXPECT_TRUE(validator_.addField({"Age", "AGE", false}));
+  EXPECT_TRUE(validator_.addField({"EpiDur", "EPIDUR", false, "0"}));
+  EXPECT_TRUE(validator_.addField({"PerWtBand", "BAND", true, "", "PerWt"}));
+  EXPECT_TRUE(validator_.addField({"Id", "", false, "", "", "Flagged"}));
+  EXPECT_TRUE(validator_.addField({"NotAnItem", "", false}));
+  EXPECT_FALSE(validator_.addField({"SEX", "NOLIST", false}));
   const auto& checks = validator_.checks();
   ASSERT_EQ(checks.size(), 5u);
   EXPECT_EQ(checks[0].dataItem, "Age");
@@ -49,11 +49,11 @@ TEST_F(EpisodeValidatorTest, AddFieldRegistersInOrderAndRefusesUnknownLists) {
 }
 
 TEST_F(EpisodeValidatorTest, ScalarChecks) {
-  validator_.addField("AGE", false, "0", "Age");
-  validator_.addField("EPIDUR", false, "0", "", "EpiDurV", "EpiDur");
-  validator_.addField("BAND", true, "", "PerWt", "PerWtBand");
-  validator_.addField("", false, "Id");
-  validator_.addField("", false, "PINV");  // unregistered: never checked
+  validator_.addField({"Age", "AGE", false, "0"});
+  validator_.addField({"EpiDur", "EPIDUR", false, "0", "", "EpiDurV"});
+  validator_.addField({"PerWtBand", "BAND", true, "", "PerWt"});
+  validator_.addField({"Id", "", false});
+  validator_.addField({"PINV", "", false});  // unregistered: never checked
   struct Case {
     const char* name;
     ValueMap before;
@@ -117,7 +117,8 @@ TEST_F(EpisodeValidatorTest, ArrayChecks) {
     SCOPED_TRACE(c.name);
     EpisodeValidator validator(data_);
     // The reported name never applies to array errors; the flag item has no effect on arrays.
-    ASSERT_TRUE(validator.addField("ICD", c.allowBlank, c.replacement, "Diag", c.flag, "Diagnosis"));
+    ASSERT_TRUE(
+        validator.addField({"Diagnosis", "ICD", c.allowBlank, c.replacement, "Diag", c.flag}));
     Episode episode;
     if (c.present) episode.setArray("Diagnosis", c.before);
     EXPECT_EQ(validator.validate(episode), c.passes);
@@ -129,7 +130,7 @@ TEST_F(EpisodeValidatorTest, ArrayChecks) {
 }
 
 TEST_F(EpisodeValidatorTest, AbsentArrayWithBlankAllowedStaysAbsent) {
-  validator_.addField("OPCS", true, "Procedure");
+  validator_.addField({"Procedure", "OPCS", true});
   Episode episode;
   EXPECT_TRUE(validator_.validate(episode));
   EXPECT_TRUE(episode.arrays.empty());
@@ -137,7 +138,7 @@ TEST_F(EpisodeValidatorTest, AbsentArrayWithBlankAllowedStaysAbsent) {
 }
 
 TEST_F(EpisodeValidatorTest, ArrayWithoutListAcceptsNonEmptyElements) {
-  validator_.addField("", false, "Procedure");
+  validator_.addField({"Procedure", "", false});
   Episode episode;
   episode.setArray("Procedure", {"anything", ""});
   EXPECT_FALSE(validator_.validate(episode));
@@ -148,8 +149,8 @@ TEST_F(EpisodeValidatorTest, ArrayWithoutListAcceptsNonEmptyElements) {
 // passes even with blanks not allowed. An empty scalar is still blank.
 TEST_F(EpisodeValidatorTest, ListThatPermitsTheEmptyText) {
   data_.validationLists["OPCS"].add("");
-  validator_.addField("OPCS", false, "Procedure");
-  validator_.addField("OPCS", false, "Age");
+  validator_.addField({"Procedure", "OPCS", false});
+  validator_.addField({"Age", "OPCS", false});
   Episode episode;
   episode.setArray("Procedure", {"P1", "", "P9"});
   episode.setValue("Age", "");
@@ -159,16 +160,16 @@ TEST_F(EpisodeValidatorTest, ListThatPermitsTheEmptyText) {
 }
 
 TEST_F(EpisodeValidatorTest, FailedRegistrationLeavesTheFieldUnchecked) {
-  EXPECT_FALSE(validator_.addField("NOLIST", false, "Age"));
+  EXPECT_FALSE(validator_.addField({"Age", "NOLIST", false}));
   Episode episode;
   EXPECT_TRUE(validator_.validate(episode));
   EXPECT_TRUE(episode.values.empty());
 }
 
 TEST_F(EpisodeValidatorTest, ChecksRunInRegistrationOrderAndAllRun) {
-  validator_.addField("OPCS", false, "Procedure");
-  validator_.addField("AGE", false, "Age");
-  validator_.addField("ICD", false, "Diagnosis");
+  validator_.addField({"Procedure", "OPCS", false});
+  validator_.addField({"Age", "AGE", false});
+  validator_.addField({"Diagnosis", "ICD", false});
   Episode episode;
   EXPECT_FALSE(validator_.validate(episode));
   EXPECT_EQ(describe(episode.errors),

@@ -123,7 +123,7 @@ TEST(SpellValidator, FindingsInOrderAndMissingAgeStopsFieldChecks) {
   ReferenceData data;
   SpellValidator validator(data);
   validator.addConsistencyItem("ADMIMETH");
-  ASSERT_TRUE(validator.addField("", false, "Id"));
+  ASSERT_TRUE(validator.addField({"Id", "", false}));
   Spell spell;
   fill(spell, {{{"Age", "40"}, {"ADMIMETH", "1"}}, {{"ADMIMETH", "2"}}, {}});
   EXPECT_FALSE(validator.validate(spell));
@@ -135,9 +135,8 @@ TEST(SpellValidator, FieldChecksOnTheSpellUseSectionSpell) {
   ReferenceData data;
   data.validationLists["ADMIMETH"].add("11");
   SpellValidator validator(data);
-  EXPECT_EQ(validator.section(), ErrorSection::Spell);
-  ASSERT_TRUE(validator.addField("", false, "Id"));
-  ASSERT_TRUE(validator.addField("ADMIMETH", false, "ADMIMETH"));
+  ASSERT_TRUE(validator.addField({"Id", "", false}));
+  ASSERT_TRUE(validator.addField({"ADMIMETH", "ADMIMETH", false}));
   Spell spell;
   fill(spell, {ep("40", "a"), ep("40", "a")});
   spell.setValue("ADMIMETH", "99");

@@ -88,7 +88,16 @@ int checkTables(const std::string& folder, const std::string& key) {
   processor.setTableKey(key);
   std::string message;
   const int prepared = processor.PrepareChecked(prefix.c_str(), message);
-  printLine("modes", std::nullopt, prepared == 1 ? "all seven prepared" : "not ready: " + message);
+  if (prepared == 1) {
+    printLine("modes", std::nullopt, "all seven prepared");
+  } else {
+    // One reason per line: each mode that could not prepare, then the bindings its tables lack.
+    std::istringstream reasons(message);
+    std::string reason;
+    std::getline(reasons, reason);
+    printLine("modes", std::nullopt, "not ready: " + reason);
+    while (std::getline(reasons, reason)) std::cout << std::string(44, ' ') << reason << '\n';
+  }
   return prepared == 1 ? kExitOk : kExitFailed;
 }
 

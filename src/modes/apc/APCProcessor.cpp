@@ -7,6 +7,27 @@
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
 #include "modes/apc/ApcItems.h"
+#include "modes/apc/BpStep.h"
+#include "modes/apc/BurnStep.h"
+#include "modes/apc/DiagnosisCcStep.h"
+#include "modes/apc/DiagnosisHrgStep.h"
+#include "modes/apc/DurationStep.h"
+#include "modes/apc/EpisodeCheckStep.h"
+#include "modes/apc/ExceptionStep.h"
+#include "modes/apc/HrgAssemblyStep.h"
+#include "modes/apc/PatientClassificationStep.h"
+#include "modes/apc/PbcStep.h"
+#include "modes/apc/SpcStep.h"
+#include "modes/apc/SpellProcedureStep.h"
+#include "modes/apc/SpellSummaryStep.h"
+#include "modes/apc/TraumaStep.h"
+#include "modes/apc/UnbundlingStep.h"
+#include "modes/common/ProcedureHrgStep.h"
+#include "rules/CodeDeleteLogic.h"
+#include "rules/ProcedureCombinationStep.h"
+#include "rules/RuleEngine.h"
+#include "validation/EpisodeValidator.h"
+#include "validation/SpellValidator.h"
 
 namespace marrowby {
 namespace {
@@ -14,35 +35,26 @@ namespace {
 constexpr std::string_view kUngroupedHrg{"UZ01Z"};
 constexpr std::string_view kUngroupedFlag{"U"};
 
-// One field check of the episode validator; an empty text means none.
-struct EpisodeFieldCheck {
-  const char* dataItem;
-  const char* list;
-  bool allowBlank;
-  const char* replacement;
-  const char* invalidFlagItem;
-};
-
 // Registered in this order.
-constexpr EpisodeFieldCheck kEpisodeChecks[] = {
-    {"Age", "Age", false, "0", ""},
-    {"SEX", "SEX", false, "", ""},
-    {"ADMISORC", "ADMISORC", false, "", ""},
-    {"ADMIMETH", "ADMIMETH", false, "", ""},
-    {"DISDEST", "DISDEST", false, "", ""},
-    {"DISMETH", "DISMETH", false, "", ""},
-    {"MAINSPEF", "MAINSPEF", false, "", ""},
-    {"TRETSPEF", "TRETSPEF", false, "", ""},
-    {"NEOCARE", "NEOCARE", true, "", ""},
-    {"Diagnosis", "ICD", true, "", ""},
-    {"Procedure", "OPCS", true, "", ""},
-    {"EpiDur", "EpiDur", false, "0", "EpiDurV"},
-    {"CLASSPAT", "CLASSPAT", false, "", ""},
-    {"CRITICALCAREDAYS", "EpiDur", true, "0", ""},
-    {"REHABILITATIONDAYS", "EpiDur", true, "0", ""},
-    {"SPCDAYS", "EpiDur", true, "0", ""},
-    {"Id", "EPIORDER", true, "", ""},
-    {"PROCODET", "", false, "", ""},
+constexpr FieldCheckSpec kEpisodeChecks[] = {
+    {item::Age, "Age", false, "0"},
+    {item::SEX, "SEX", false},
+    {item::ADMISORC, "ADMISORC", false},
+    {item::ADMIMETH, "ADMIMETH", false},
+    {item::DISDEST, "DISDEST", false},
+    {item::DISMETH, "DISMETH", false},
+    {item::MAINSPEF, "MAINSPEF", false},
+    {item::TRETSPEF, "TRETSPEF", false},
+    {item::NEOCARE, "NEOCARE", true},
+    {item::Diagnosis, "ICD", true},
+    {item::Procedure, "OPCS", true},
+    {item::EpiDur, "EpiDur", false, "0", "", item::EpiDurV},
+    {item::CLASSPAT, "CLASSPAT", false},
+    {item::CRITICALCAREDAYS, "EpiDur", true, "0"},
+    {item::REHABILITATIONDAYS, "EpiDur", true, "0"},
+    {item::SPCDAYS, "EpiDur", true, "0"},
+    {item::Id, "EPIORDER", true},
+    {item::PROCODET, "", false},
 };
 
 // Items that must agree from one episode to the next, in this order.
@@ -94,35 +106,94 @@ void copyValue(Record& record, std::string_view to, std::string_view from) {
 
 }  // namespace
 
-bool APCProcessor::Prepare(const ReferenceData& data) {
-  episodeValidator_ = std::make_unique<EpisodeValidator>(data);
-  for (const EpisodeFieldCheck& check : kEpisodeChecks) {
-    // A list missing from the validation lists leaves its field unchecked.
-    episodeValidator_->addField(check.list, check.allowBlank, check.replacement, "",
-                                check.invalidFlagItem, check.dataItem);
-  }
-  spellValidator_ = std::make_unique<SpellValidator>(data);
-  spellValidator_->addField("", false, std::string(item::Id));
-  for (std::string_view name : kConsistencyItems) {
-    spellValidator_->addConsistencyItem(std::string(name));
-  }
-  episodeCheck_.bind(episodeValidator_.get());
+// Built in the order of preparation: a step that cannot bind leaves the later ones without
+// bindings.
+struct APCProcessor::Steps {
+  // Without validators (withValidators false), every episode fails its check and every spell
+  // its validation, as before any preparation.
+  Steps(const ReferenceData& data, BindingLog& log, bool withValidators)
+      : episodeValidator(withValidators ? buildEpisodeValidator(data) : nullptr),
+        spellValidator(withValidators ? buildSpellValidator(data) : nullptr),
+        episodeCheck(episodeValidator.get()),
+        engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+        codeDeletion(boundStep<CodeDeleteLogic>(log, engine.supplementary())),
+        procedureCombination(
+            boundStep<ProcedureCombinationStep>(log, Bindings(data, log), engine, codeDeletion)),
+        unbundling(boundStep<UnbundlingStep>(log, codeDeletion, engine, Bindings(data, log))),
+        spc(boundStep<SpcStep>(log, codeDeletion, engine, Bindings(data, log))),
+        burn(boundStep<BurnStep>(log, engine, Bindings(data, log))),
+        trauma(boundStep<TraumaStep>(log, engine, Bindings(data, log))),
+        procedureHrg(boundStep<ProcedureHrgStep>(log, engine, Bindings(data, log))),
+        exception(boundStep<ExceptionStep>(log, engine, Bindings(data, log))),
+        diagnosisHrg(boundStep<DiagnosisHrgStep>(log, engine, Bindings(data, log))),
+        episodePbc(boundStep<PbcStep>(log, PbcStep::Source::FirstDiagnosis, engine,
+                                      Bindings(data, log))),
+        spellSummary(boundStep<SpellSummaryStep>(log, Bindings(data, log))),
+        summaryBound(!log.stopped()),
+        bp(boundStep<BpStep>(log, engine, Bindings(data, log))),
+        spellPbc(boundStep<PbcStep>(log, PbcStep::Source::PDiag, engine, Bindings(data, log))) {}
 
-  if (!engine_.prepare(data)) return false;
-  if (!codeDeletion_.prepare(data)) return false;
-  if (!procedureCombination_.prepare(data, engine_, codeDeletion_)) return false;
-  if (!unbundling_.prepare(codeDeletion_, engine_, data)) return false;
-  if (!spc_.prepare(codeDeletion_, engine_, data)) return false;
-  if (!burn_.prepare(engine_, data)) return false;
-  if (!trauma_.prepare(engine_, data)) return false;
-  if (!procedureHrg_.prepare(engine_, data)) return false;
-  if (!exception_.prepare(engine_, data)) return false;
-  if (!diagnosisHrg_.prepare(engine_, data)) return false;
-  if (!episodePbc_.prepare(engine_, data)) return false;
-  if (!spellSummary_.prepare(data)) return false;
-  data_ = &data;
-  if (!bp_.prepare(engine_, data)) return false;
-  if (!spellPbc_.prepare(engine_, data)) return false;
+  static std::unique_ptr<EpisodeValidator> buildEpisodeValidator(const ReferenceData& data) {
+    auto validator = std::make_unique<EpisodeValidator>(data);
+    validator->addFields(kEpisodeChecks);
+    return validator;
+  }
+  static std::unique_ptr<SpellValidator> buildSpellValidator(const ReferenceData& data) {
+    auto validator = std::make_unique<SpellValidator>(data);
+    validator->addField({item::Id, "", false});
+    for (std::string_view name : kConsistencyItems) {
+      validator->addConsistencyItem(std::string(name));
+    }
+    return validator;
+  }
+
+  const std::unique_ptr<EpisodeValidator> episodeValidator;
+  const std::unique_ptr<SpellValidator> spellValidator;
+  const EpisodeCheckStep episodeCheck;
+  const DurationStep durations{};
+  const DiagnosisCcStep diagnosisCc{};
+  const RuleEngine engine;
+  const CodeDeleteLogic codeDeletion;
+  const ProcedureCombinationStep procedureCombination;
+  const UnbundlingStep unbundling;
+  const SpcStep spc;
+  const BurnStep burn;
+  const TraumaStep trauma;
+  const ProcedureHrgStep procedureHrg;
+  const ExceptionStep exception;
+  const DiagnosisHrgStep diagnosisHrg;
+  const PbcStep episodePbc;
+  const SpellSummaryStep spellSummary;
+  // Whether preparation got past the spell summary (the mode then keeps the reference data).
+  const bool summaryBound;
+  const BpStep bp;
+  const PbcStep spellPbc;
+  const HrgAssemblyStep hrgAssembly{};
+  const SpellProcedureStep spellProcedures{};
+  const PatientClassificationStep classification{};
+};
+
+APCProcessor::APCProcessor() = default;
+APCProcessor::~APCProcessor() = default;
+
+const APCProcessor::Steps& APCProcessor::steps() const {
+  if (steps_) return *steps_;
+  static const ReferenceData kNoTables;
+  static const Steps kUnprepared = [] {
+    BindingLog log("APC");
+    log.step(false);
+    return Steps(kNoTables, log, /*withValidators=*/false);
+  }();
+  return kUnprepared;
+}
+
+bool APCProcessor::Prepare(const ReferenceData& data) {
+  // Every step is asked for its bindings, so that all missing ones are named.
+  BindingLog log(Code());
+  steps_ = std::make_unique<const Steps>(data, log, /*withValidators=*/true);
+  if (steps_->summaryBound) data_ = &data;
+  missingBindings_ = log.missing();
+  if (log.stopped()) return false;
 
   inputEpisodeFields_.insert(inputEpisodeFields_.end(), kInputEpisodeFields.begin(),
                              kInputEpisodeFields.end());
@@ -134,41 +205,42 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool APCProcessor::Process(Spell& spell) const {
-  for (Episode& episode : spell.episodes) groupEpisode(episode);
+  const Steps& s = steps();
+  for (Episode& episode : spell.episodes) groupEpisode(s, episode);
   if (spell.episodes.size() == 1) {
-    groupOneEpisodeSpell(spell);
+    groupOneEpisodeSpell(s, spell);
   } else {
-    groupLongerSpell(spell);
+    groupLongerSpell(s, spell);
   }
   return true;
 }
 
-bool APCProcessor::groupEpisode(Episode& episode) const {
-  const bool checked = episodeCheck_.run(episode);
+bool APCProcessor::groupEpisode(const Steps& s, Episode& episode) const {
+  const bool checked = s.episodeCheck.run(episode);
   episode.setValue(item::SpellReportFlag, "0");
   if (!episode.hasArray(item::ProcedureOld)) copyArray(episode, item::ProcedureOld, item::Procedure);
-  durations_.run(episode);
-  diagnosisCc_.run(episode);
-  procedureCombination_.run(episode);
-  const bool unbundled = unbundling_.run(episode);
-  spc_.run(episode);
-  trauma_.run(episode);
-  burn_.run(episode);
-  procedureHrg_.run(episode);
-  exception_.run(episode);
-  diagnosisHrg_.run(episode);
-  hrgAssembly_.run(episode);
-  episodePbc_.run(episode);
+  s.durations.run(episode);
+  s.diagnosisCc.run(episode);
+  s.procedureCombination.run(episode);
+  const bool unbundled = s.unbundling.run(episode);
+  s.spc.run(episode);
+  s.trauma.run(episode);
+  s.burn.run(episode);
+  s.procedureHrg.run(episode);
+  s.exception.run(episode);
+  s.diagnosisHrg.run(episode);
+  s.hrgAssembly.run(episode);
+  s.episodePbc.run(episode);
 
   episode.success = unbundled && checked && episode.errors.empty();
   if (!episode.success) markUngrouped(episode);
   return episode.success;
 }
 
-void APCProcessor::groupOneEpisodeSpell(Spell& spell) const {
+void APCProcessor::groupOneEpisodeSpell(const Steps& s, Spell& spell) const {
   Episode& episode = spell.episodes.front();
   // The validator runs in every case, for its errors.
-  const bool verdict = spellValidator_ != nullptr && spellValidator_->validate(spell);
+  const bool verdict = s.spellValidator != nullptr && s.spellValidator->validate(spell);
   const bool valid = episode.success && verdict;
   spell.spellOutputRecord = &episode;
 
@@ -180,55 +252,55 @@ void APCProcessor::groupOneEpisodeSpell(Spell& spell) const {
   if (diagnoses.size() >= 2) episode.insertValue(item::SDiag, diagnoses[1]);
   if (grouped(episode)) {
     copyArray(episode, item::SpellSSC, item::SSC);
-    runBpOnOriginalProcedures(episode);
+    runBpOnOriginalProcedures(s, episode);
   }
   copyValue(episode, item::PSSCLASSPAT, item::CLASSPAT);
   copyValue(episode, item::PSSAge, item::Age);
   copyValue(episode, item::SpellReportingEpiDur, item::ReportingEpiDur);
   copyValue(episode, item::SpellEpiDurValue, item::EpiDurValue);
   if (!valid) markUngrouped(episode);
-  classification_.run(episode);
+  s.classification.run(episode);
 
   episode.success = grouped(episode);
   // The spell's outcome is its one episode's: the host reads it as the top-level "Success".
   spell.success = episode.success;
 }
 
-void APCProcessor::groupLongerSpell(Spell& spell) const {
+void APCProcessor::groupLongerSpell(const Steps& s, Spell& spell) const {
   spell.insertValue(item::EpiCount, decimalText(static_cast<int64_t>(spell.episodes.size())));
   const bool everyEpisode = std::all_of(spell.episodes.begin(), spell.episodes.end(),
                                         [](const Episode& episode) { return episode.success; });
-  const bool verdict = spellValidator_ != nullptr && spellValidator_->validate(spell);
+  const bool verdict = s.spellValidator != nullptr && s.spellValidator->validate(spell);
   const bool valid = everyEpisode && verdict;
 
-  spellProcedures_.run(spell);
-  procedureCombination_.run(spell);
-  spellSummary_.run(spell);
-  diagnosisCc_.run(spell);
+  s.spellProcedures.run(spell);
+  s.procedureCombination.run(spell);
+  s.spellSummary.run(spell);
+  s.diagnosisCc.run(spell);
   if (!spell.episodes.empty() && spell.episodes.front().hasValue(item::TraumaHRG)) {
-    trauma_.run(spell);
+    s.trauma.run(spell);
   }
-  burn_.run(spell);
-  procedureHrg_.run(spell);
-  exception_.run(spell);
-  diagnosisHrg_.run(spell);
-  hrgAssembly_.run(spell);
-  spellPbc_.run(spell);
+  s.burn.run(spell);
+  s.procedureHrg.run(spell);
+  s.exception.run(spell);
+  s.diagnosisHrg.run(spell);
+  s.hrgAssembly.run(spell);
+  s.spellPbc.run(spell);
   spell.removeErrorsIf(repeatsEpisodeError);
-  classification_.run(spell);
+  s.classification.run(spell);
 
   if (!valid) markUngrouped(spell);
   if (grouped(spell)) {
     copyArray(spell, item::SpellSSC, item::SSC);
-    runBpOnOriginalProcedures(spell);
+    runBpOnOriginalProcedures(s, spell);
   }
   spell.success = grouped(spell);
 }
 
-void APCProcessor::runBpOnOriginalProcedures(Record& record) const {
+void APCProcessor::runBpOnOriginalProcedures(const Steps& s, Record& record) const {
   TextList kept = std::move(record.ensureArray(item::Procedure));
   record.ensureArray(item::Procedure) = record.ensureArray(item::ProcedureOld);
-  bp_.run(record);
+  s.bp.run(record);
   record.ensureArray(item::Procedure) = std::move(kept);
 }
 

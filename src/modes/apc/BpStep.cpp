@@ -12,10 +12,9 @@ const std::string kSection{"ABP1"};
 const std::string kTriggerType{"HRG7"};
 }  // namespace
 
-bool BpStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+BpStep::BpStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  abp1Hrg7_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
-  return abp1Hrg7_ != nullptr;
+  abp1Hrg7_ = bind.codeMap(kSection, kTriggerType);
 }
 
 bool BpStep::run(Record& record) const {

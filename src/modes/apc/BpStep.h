@@ -4,14 +4,15 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class BpStep {
  public:
-  // Binds "ABP1"/"HRG7"; true when it exists. References stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  BpStep() = default;  // unbound
+  // Binds "ABP1"/"HRG7"; bound when it exists. References stay valid until the next preparation.
+  BpStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ != nullptr && abp1Hrg7_ != nullptr; }
   // False when unbound, true otherwise. Creates "HRG" empty when absent; writes the gate
   // ("HRG7", "0") before the lookup when the HRG is not empty.

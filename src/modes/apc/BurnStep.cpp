@@ -16,13 +16,12 @@ const std::string kRefineSection{"Core3"};
 const std::string kRefineType{"HRG6"};
 }  // namespace
 
-bool BurnStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+BurnStep::BurnStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  const TriggerCodeMap* core7 = data.triggerTable.findCodeMap(kBurnSection, kDefaultType);
+  const TriggerCodeMap* core7 = bind.codeMap(kBurnSection, kDefaultType);
   core7Default_ = core7 != nullptr ? core7->findCode(kDefaultCode) : nullptr;
-  core3Hrg6_ = data.triggerTable.findCodeMap(kRefineSection, kRefineType);
+  core3Hrg6_ = bind.codeMap(kRefineSection, kRefineType);
   bound_ = core7 != nullptr && core3Hrg6_ != nullptr;
-  return bound_;
 }
 
 bool BurnStep::run(Record& record) const {

@@ -5,15 +5,16 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class BurnStep {
  public:
+  BurnStep() = default;  // unbound
   // Binds "Core7"/"Default" (its code "0" may be missing: then nothing matches) and "Core3"/"HRG6";
-  // true when both trigger types exist. References stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  // bound when both trigger types exist. References stay valid until the next preparation.
+  BurnStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // Always true; an unbound step writes nothing.
   bool run(Record& record) const;

@@ -24,10 +24,9 @@ ErrorMessage messageFor(const std::string& errorCode) {
 }
 }  // namespace
 
-bool DiagnosisHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+DiagnosisHrgStep::DiagnosisHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  core1Icd_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
-  return core1Icd_ != nullptr;
+  core1Icd_ = bind.codeMap(kSection, kTriggerType);
 }
 
 bool DiagnosisHrgStep::run(Record& record) const {

@@ -5,14 +5,15 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class DiagnosisHrgStep {
  public:
-  // Binds "Core1"/"ICD"; true when it exists. References stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  DiagnosisHrgStep() = default;  // unbound
+  // Binds "Core1"/"ICD"; bound when it exists. References stay valid until the next preparation.
+  DiagnosisHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ != nullptr && core1Icd_ != nullptr; }
   // False when unbound or when the record has no diagnosis ("Diagnosis" is created empty when
   // absent); true otherwise, also when the diagnosis opens no trigger.

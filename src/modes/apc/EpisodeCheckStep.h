@@ -10,7 +10,7 @@ namespace marrowby {
 class EpisodeCheckStep {
  public:
   // REQUIRES: validator, when given, outlives the step; null (no preparation) fails every episode.
-  void bind(const EpisodeValidator* validator) { validator_ = validator; }
+  explicit EpisodeCheckStep(const EpisodeValidator* validator) : validator_(validator) {}
   // True when the episode has an "Id", a non-empty first diagnosis and passes the validator.
   // Afterwards "Diagnosis" and "Procedure" exist (created empty when absent).
   bool run(Record& episode) const;

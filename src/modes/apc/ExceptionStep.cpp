@@ -15,12 +15,11 @@ const std::string kDefaultCode{"0"};
 constexpr std::string_view kGlobalExceptionText{"Global exception grouped to chaper U"};
 }  // namespace
 
-bool ExceptionStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+ExceptionStep::ExceptionStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  const TriggerCodeMap* core5 = data.triggerTable.findCodeMap(kSection, kDefaultType);
+  const TriggerCodeMap* core5 = bind.codeMap(kSection, kDefaultType);
   core5Default_ = core5 != nullptr ? core5->findCode(kDefaultCode) : nullptr;
   bound_ = core5 != nullptr;
-  return bound_;
 }
 
 bool ExceptionStep::run(Record& record) const {

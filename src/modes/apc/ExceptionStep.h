@@ -4,15 +4,16 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class ExceptionStep {
  public:
-  // Binds "Core5"/"Default" (its code "0" may be missing: then nothing matches); true when the
+  ExceptionStep() = default;  // unbound
+  // Binds "Core5"/"Default" (its code "0" may be missing: then nothing matches); bound when the
   // trigger type exists. References stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  ExceptionStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // False when unbound, true otherwise.
   bool run(Record& record) const;

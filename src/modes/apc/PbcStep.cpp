@@ -13,10 +13,9 @@ const std::string kTriggerType{"ICD"};
 constexpr std::string_view kUngrouped{"PBC02U1"};
 }  // namespace
 
-bool PbcStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+PbcStep::PbcStep(Source source, const RuleEngine& engine, Bindings bind) : source_(source) {
   engine_ = &engine;
-  pbc1Icd_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
-  return pbc1Icd_ != nullptr;
+  pbc1Icd_ = bind.codeMap(kSection, kTriggerType);
 }
 
 bool PbcStep::run(Record& record) const {

@@ -5,7 +5,7 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
@@ -19,7 +19,7 @@ class PbcStep {
   explicit PbcStep(Source source = Source::FirstDiagnosis) : source_(source) {}
 
   // Binds "PBC1"/"ICD"; true when it exists. References stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  PbcStep(Source source, const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ != nullptr && pbc1Icd_ != nullptr; }
   // Inserts "PBC" (never replaces one). False when unbound or without a code ("PBC02U1" is still
   // inserted), true otherwise.

@@ -19,14 +19,13 @@ const std::string kFallbackCode{"SPC3"};
 constexpr std::string_view kNone{"UZ99"};
 }  // namespace
 
-bool SpcStep::prepare(const CodeDeleteLogic& deletion, const RuleEngine& engine,
-                      const ReferenceData& data) {
+SpcStep::SpcStep(const CodeDeleteLogic& deletion, const RuleEngine& engine,
+                 Bindings bind) {
   deletion_ = &deletion;
   engine_ = &engine;
-  uspc1_ = data.triggerTable.findCodeMap(kFirstSection, kFirstType);
-  uspc3_ = data.triggerTable.findCodeMap(kFallbackSection, kFallbackType);
+  uspc1_ = bind.codeMap(kFirstSection, kFirstType);
+  uspc3_ = bind.codeMap(kFallbackSection, kFallbackType);
   bound_ = uspc1_ != nullptr && uspc3_ != nullptr;
-  return bound_;
 }
 
 bool SpcStep::run(Record& record) const {

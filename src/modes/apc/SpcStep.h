@@ -6,15 +6,16 @@
 #include "model/Record.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class SpcStep {
  public:
-  // Binds "USPC1"/"TRETSPEF" and "USPC3"/"SPC"; true when both exist. References stay valid until
+  SpcStep() = default;  // unbound
+  // Binds "USPC1"/"TRETSPEF" and "USPC3"/"SPC"; bound when both exist. References stay valid until
   // the next preparation.
-  bool prepare(const CodeDeleteLogic& deletion, const RuleEngine& engine, const ReferenceData& data);
+  SpcStep(const CodeDeleteLogic& deletion, const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // False when unbound, true otherwise. Creates "TRETSPEF" empty when absent.
   bool run(Record& record) const;

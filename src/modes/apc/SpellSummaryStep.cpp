@@ -33,12 +33,11 @@ void copyItem(Record& to, std::string_view toItem, Record& from, std::string_vie
 
 }  // namespace
 
-bool SpellSummaryStep::prepare(const ReferenceData& data) {
-  procHier_ = data.findList(kProcHier);
-  diagHier_ = data.findList(kDiagHier);
-  pnco_ = data.findList(kPnco);
+SpellSummaryStep::SpellSummaryStep(Bindings bind) {
+  procHier_ = bind.list(kProcHier);
+  diagHier_ = bind.list(kDiagHier);
+  pnco_ = bind.list(kPnco);
   bound_ = procHier_ != nullptr && diagHier_ != nullptr && pnco_ != nullptr;
-  return bound_;
 }
 
 const Episode* SpellSummaryStep::procedureDominant(const Spell& spell) const {

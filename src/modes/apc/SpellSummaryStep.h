@@ -7,15 +7,16 @@
 // only read.
 
 #include "model/Record.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class SpellSummaryStep {
  public:
-  // Binds the lists "ProcHier", "DiagHier" and "PNCO"; true when all exist. References stay valid
+  SpellSummaryStep() = default;  // unbound
+  // Binds the lists "ProcHier", "DiagHier" and "PNCO"; bound when all exist. References stay valid
   // until the next preparation.
-  bool prepare(const ReferenceData& data);
+  explicit SpellSummaryStep(Bindings bind);
   bool bound() const { return bound_; }
   // REQUIRES: spell.procedureEpisodes parallel to the spell's "Procedure" (as the processor builds
   // them). False when unbound (nothing written) or when the spell has no episode (the "Zero episode

@@ -16,13 +16,12 @@ const std::string kProcedureType{"OPCS"};
 const std::string kMtph{"MTPH"};
 }  // namespace
 
-bool TraumaStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+TraumaStep::TraumaStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  core4Icd_ = data.triggerTable.findCodeMap(kSection, kDiagnosisType);
-  core4Opcs_ = data.triggerTable.findCodeMap(kSection, kProcedureType);
-  mtph_ = data.findList(kMtph);
+  core4Icd_ = bind.codeMap(kSection, kDiagnosisType);
+  core4Opcs_ = bind.codeMap(kSection, kProcedureType);
+  mtph_ = bind.list(kMtph);
   bound_ = core4Icd_ != nullptr && core4Opcs_ != nullptr && mtph_ != nullptr;
-  return bound_;
 }
 
 bool TraumaStep::run(Record& record) const {

@@ -4,15 +4,16 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class TraumaStep {
  public:
-  // Binds "Core4"/"ICD", "Core4"/"OPCS" and the list "MTPH"; true when all exist. References stay
+  TraumaStep() = default;  // unbound
+  // Binds "Core4"/"ICD", "Core4"/"OPCS" and the list "MTPH"; bound when all exist. References stay
   // valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  TraumaStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // False when unbound or when the record has no diagnosis ("Diagnosis" is created empty when
   // absent); true otherwise.

@@ -20,28 +20,27 @@ const std::string kTreatmentType{"TRETSPEF"};
 constexpr std::string_view kErrorHrg{"UZ01Z"};
 }  // namespace
 
-bool UnbundlingStep::prepare(const CodeDeleteLogic& deletion, const RuleEngine& engine,
-                             const ReferenceData& data) {
+UnbundlingStep::UnbundlingStep(const CodeDeleteLogic& deletion, const RuleEngine& engine,
+                               Bindings bind) {
   deletion_ = &deletion;
   engine_ = &engine;
   bool all = true;
   for (std::size_t i = 0; i < kGroupA; ++i) {
-    groupA_[i] = {data.triggerTable.findCodeMap(kGroupASections[i], kProcedureType), false};
+    groupA_[i] = {bind.codeMap(kGroupASections[i], kProcedureType), false};
     all = all && groupA_[i].codes != nullptr;
   }
   for (std::size_t i = 0; i < kGroupB; ++i) {
-    groupB_[i] = {data.triggerTable.findCodeMap(kGroupBSections[i], kProcedureType),
+    groupB_[i] = {bind.codeMap(kGroupBSections[i], kProcedureType),
                   kGroupBSections[i] == kRehabSection};
     all = all && groupB_[i].codes != nullptr;
   }
   // "UNPCC" is optional, but when present it must be keyed by treatment specialty.
   unpcc_ = nullptr;
-  if (const TriggerSection* section = data.triggerTable.findSection(kTreatmentSection)) {
-    unpcc_ = section->findType(kTreatmentType);
+  if (const TriggerSection* section = bind.optionalSection(kTreatmentSection)) {
+    unpcc_ = bind.typeOf(*section, kTreatmentSection, kTreatmentType);
     all = all && unpcc_ != nullptr;
   }
   bound_ = all;
-  return bound_;
 }
 
 template <std::size_t N>

@@ -11,16 +11,17 @@
 #include "model/Record.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class UnbundlingStep {
  public:
+  UnbundlingStep() = default;  // unbound
   // Binds the nine procedure sections (trigger type "OPCS") and, when the section exists,
-  // "UNPCC"/"TRETSPEF". True when all nine exist and "UNPCC", if present, has that type. The
+  // "UNPCC"/"TRETSPEF". Bound when all nine exist and "UNPCC", if present, has that type. The
   // references kept point into deletion, engine and data and stay valid until the next preparation.
-  bool prepare(const CodeDeleteLogic& deletion, const RuleEngine& engine, const ReferenceData& data);
+  UnbundlingStep(const CodeDeleteLogic& deletion, const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // False when unbound or when a matched entry had the HRG "UZ01Z" (the episode then fails);
   // true otherwise. Creates "Procedure" and "TRETSPEF" empty when absent; blanks consumed codes.

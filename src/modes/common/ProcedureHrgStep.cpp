@@ -16,12 +16,11 @@ const std::string kTriggerType{"OPCS"};
 const std::string kProcHier{"ProcHier"};
 }  // namespace
 
-bool ProcedureHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+ProcedureHrgStep::ProcedureHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  core1Opcs_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
-  procHier_ = data.findList(kProcHier);
+  core1Opcs_ = bind.codeMap(kSection, kTriggerType);
+  procHier_ = bind.list(kProcHier);
   bound_ = core1Opcs_ != nullptr && procHier_ != nullptr;
-  return bound_;
 }
 
 bool ProcedureHrgStep::run(Record& record) const {

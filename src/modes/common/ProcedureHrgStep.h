@@ -5,15 +5,16 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class ProcedureHrgStep {
  public:
-  // Binds "Core1"/"OPCS" and the list "ProcHier"; true when all exist. The references kept point
+  ProcedureHrgStep() = default;  // unbound
+  // Binds "Core1"/"OPCS" and the list "ProcHier"; bound when all exist. The references kept point
   // into engine and data and stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  ProcedureHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // False when unbound, when no procedure is ranked, or when the dominant procedure matches no
   // entry; true once "ProcHRG" is written. Creates "Procedure" empty when absent.

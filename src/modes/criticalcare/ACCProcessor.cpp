@@ -8,7 +8,7 @@ namespace marrowby {
 namespace {
 
 // A refused support or level day count becomes "0" before the counts are gathered and totalled.
-const FieldCheckRow kFieldChecks[] = {
+constexpr FieldCheckSpec kFieldChecks[] = {
     {"ACC_CCUF", "ACC_CCUF", false},
     {"BCSD", "ACCDays", true},
     {"ACSD", "ACCDays", true},
@@ -36,9 +36,9 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
 bool ACCProcessor::Process(Spell& spell) const {
   bool spellFailed = false;
   for (Episode& episode : spell.episodes) {
-    if (validator_) validator_->validate(episode);
+    if (steps().validator) steps().validator->validate(episode);
     appendAccDays(episode);
-    hrgStep_.run(episode);
+    steps().hrgStep.run(episode);
     checkDayCounts(episode);
     if (!closeDay(episode)) spellFailed = true;
   }

@@ -13,10 +13,9 @@ constexpr std::string_view kAccErrorGroup{"UZ13"};
 
 }  // namespace
 
-bool AccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+AccHrgStep::AccHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  codeMap_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
-  return bound();
+  codeMap_ = bind.codeMap(kSection, kTriggerType);
 }
 
 bool AccHrgStep::run(Record& record) const {

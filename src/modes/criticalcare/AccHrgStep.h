@@ -4,15 +4,16 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class AccHrgStep {
  public:
-  // Binds section "ACC1", type "ACC_CCUF"; false (unbound) when either is missing. The references
+  AccHrgStep() = default;  // unbound
+  // Binds section "ACC1", type "ACC_CCUF"; unbound when either is missing. The references
   // point into engine and data and stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  AccHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return codeMap_ != nullptr; }
   // Writes "HRG" on a match (no gate values); appends "UZ13 - ACC grouping error" when the matched
   // row's error code is "UZ13". Reads "ACC_CCUF" with get-or-create. False when unbound or nothing

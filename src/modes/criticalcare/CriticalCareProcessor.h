@@ -8,7 +8,6 @@
 
 #include "model/ItemNames.h"
 #include "modes/IModeProcessor.h"
-#include "modes/criticalcare/FieldCheckTable.h"
 #include "rules/RuleEngine.h"
 #include "validation/EpisodeValidator.h"
 
@@ -24,29 +23,56 @@ inline bool closeDay(Episode& episode) {
   return false;
 }
 
-// REQUIRES: HrgStep has prepare(const RuleEngine&, const ReferenceData&) -> bool.
+// REQUIRES: HrgStep is made from (const RuleEngine&, Bindings) and has bound().
 template <class HrgStep>
 class CriticalCareProcessor : public ModeProcessorBase {
  public:
   CriticalCareProcessor() = default;
-  // The step points at this mode's own engine.
   CriticalCareProcessor(const CriticalCareProcessor&) = delete;
   CriticalCareProcessor& operator=(const CriticalCareProcessor&) = delete;
 
   bool HideSpellOutput() const override { return true; }
 
  protected:
-  // Builds the validator from checks (whatever follows), then prepares the engine and the step;
-  // false when either cannot. REQUIRES: data outlives the mode.
+  // The validator, the mode's own engine and the HRG step bound to it, built whole by Prepare and
+  // only read afterwards.
+  struct Steps {
+    Steps(std::unique_ptr<EpisodeValidator> checks, const ReferenceData& data, BindingLog& log)
+        : validator(std::move(checks)),
+          engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+          hrgStep(boundStep<HrgStep>(log, engine, Bindings(data, log))) {}
+
+    const std::unique_ptr<EpisodeValidator> validator;  // null before any preparation
+    const RuleEngine engine;
+    const HrgStep hrgStep;
+  };
+
+  // Builds the validator from checks (whatever follows), then the engine and the step; false when
+  // either cannot bind. REQUIRES: data outlives the mode.
   template <std::size_t N>
-  bool prepareSteps(const ReferenceData& data, const FieldCheckRow (&checks)[N]) {
-    validator_ = buildValidator(data, checks);
-    return engine_.prepare(data) && hrgStep_.prepare(engine_, data);
+  bool prepareSteps(const ReferenceData& data, const FieldCheckSpec (&checks)[N]) {
+    auto validator = std::make_unique<EpisodeValidator>(data);
+    validator->addFields(checks);
+    BindingLog log(Code());
+    steps_ = std::make_unique<const Steps>(std::move(validator), data, log);
+    missingBindings_ = log.missing();
+    return !log.stopped();
   }
 
-  std::unique_ptr<EpisodeValidator> validator_;
-  RuleEngine engine_;
-  HrgStep hrgStep_;
+  // The prepared steps, or, before a preparation, steps without validator or bindings.
+  const Steps& steps() const {
+    if (steps_) return *steps_;
+    static const ReferenceData kNoTables;
+    static const Steps kUnprepared = [] {
+      BindingLog log("");
+      log.step(false);
+      return Steps(nullptr, kNoTables, log);
+    }();
+    return kUnprepared;
+  }
+
+ private:
+  std::unique_ptr<const Steps> steps_;
 };
 
 }  // namespace marrowby

@@ -9,7 +9,7 @@ namespace marrowby {
 namespace {
 
 // The band is checked in place of the weight, but reported under the weight's name.
-const FieldCheckRow kFieldChecks[] = {
+constexpr FieldCheckSpec kFieldChecks[] = {
     {"DISMETH", "DISMETH", false},
     {"Age_days", "Age_days", false, "0"},
     {"CCAC", "CCAC", true},
@@ -32,10 +32,10 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool NCCProcessor::checkDay(Episode& episode) const {
-  if (!validator_) return false;
+  if (!steps().validator) return false;
   // Every check runs and reports, also after an earlier one failed.
   const bool dates = checkCareDates(episode);
-  const bool fields = validator_->validate(episode);
+  const bool fields = steps().validator->validate(episode);
   return dates && fields;
 }
 
@@ -45,7 +45,7 @@ bool NCCProcessor::Process(Spell& spell) const {
     episode.ensureArray(item::CCAC);
     if (checkDay(episode)) {
       appendDerivedCodes(episode);
-      hrgStep_.run(episode);
+      steps().hrgStep.run(episode);
     }
     if (!closeDay(episode)) episode.setValue(item::GroupingMethodFlag, kErrorFlag);
   }

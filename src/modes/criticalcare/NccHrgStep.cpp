@@ -21,12 +21,11 @@ constexpr int32_t kStartBest = -1;
 
 }  // namespace
 
-bool NccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+NccHrgStep::NccHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  hierarchy_ = data.findList(kHierarchy);
-  codeMap_ = data.triggerTable.findCodeMap(kSection, kTriggerType);
+  hierarchy_ = bind.list(kHierarchy);
+  codeMap_ = bind.codeMap(kSection, kTriggerType);
   bound_ = hierarchy_ != nullptr && codeMap_ != nullptr;
-  return bound_;
 }
 
 bool NccHrgStep::run(Record& record) const {

@@ -4,15 +4,16 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class NccHrgStep {
  public:
-  // Binds "NCCHier" and section "NCC1", type "CCAC"; false (unbound) when any is missing. The
+  NccHrgStep() = default;  // unbound
+  // Binds "NCCHier" and section "NCC1", type "CCAC"; unbound when any is missing. The
   // references point into engine and data and stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  NccHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // Writes "DomCC", the gate ("CCAC" and the dominant position) and, on a match, "HRG"; an error
   // group "UZ11" or "UZ21" becomes an episode error at the dominant position, any other "UZ" group

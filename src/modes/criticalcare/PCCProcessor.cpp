@@ -11,7 +11,7 @@
 namespace marrowby {
 namespace {
 
-const FieldCheckRow kFieldChecks[] = {
+constexpr FieldCheckSpec kFieldChecks[] = {
     {"PCC_CCUF", "PCC_CCUF", false},
     {"CCAC", "CCAC", true},
     {"DISMETH", "DISMETH", false},
@@ -31,12 +31,12 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool PCCProcessor::checkDay(Episode& episode) const {
-  if (!validator_) return false;
+  if (!steps().validator) return false;
   // Every check runs and reports, also after an earlier one failed.
   const bool dates = checkCareDates(episode);
   upperCaseInPlace(episode.ensureArray(item::Diagnosis));
   upperCaseInPlace(episode.ensureArray(item::Procedure));
-  const bool fields = validator_->validate(episode);
+  const bool fields = steps().validator->validate(episode);
   return dates && fields;
 }
 
@@ -47,7 +47,7 @@ bool PCCProcessor::Process(Spell& spell) const {
     const bool valid = checkDay(episode);
     limitActivityCodes(episode, counters);
     recodeDischargeMethod(episode);
-    if (valid && hrgStep_.run(episode)) switchLongStayCodes(episode, counters, hrgStep_);
+    if (valid && steps().hrgStep.run(episode)) switchLongStayCodes(episode, counters, steps().hrgStep);
     if (!closeDay(episode)) spellFailed = true;
   }
   spell.success = !spellFailed;

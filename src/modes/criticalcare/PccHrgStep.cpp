@@ -22,13 +22,12 @@ constexpr int32_t kStartBest = 0;
 
 }  // namespace
 
-bool PccHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+PccHrgStep::PccHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  hierarchy_ = data.findList(kHierarchy);
-  activityMap_ = data.triggerTable.findCodeMap(kActivitySection, kActivityType);
-  refinementMap_ = data.triggerTable.findCodeMap(kRefinementSection, kRefinementType);
+  hierarchy_ = bind.list(kHierarchy);
+  activityMap_ = bind.codeMap(kActivitySection, kActivityType);
+  refinementMap_ = bind.codeMap(kRefinementSection, kRefinementType);
   bound_ = hierarchy_ != nullptr && activityMap_ != nullptr && refinementMap_ != nullptr;
-  return bound_;
 }
 
 bool PccHrgStep::run(Record& record) const {

@@ -5,15 +5,16 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class PccHrgStep {
  public:
-  // Binds "PCCHier", "PCC1"/"CCAC" and "PCC2"/"HRG6"; false (unbound) when any is missing. The
+  PccHrgStep() = default;  // unbound
+  // Binds "PCCHier", "PCC1"/"CCAC" and "PCC2"/"HRG6"; unbound when any is missing. The
   // references point into engine and data and stay valid until the next preparation.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  PccHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return bound_; }
   // Writes "DomCC", the gate ("Procedure" and the dominant code's position in "CCAC"), creates
   // "HRG" and, on a match, writes it (and a "UZ" error group to "HRG_ERROR", raising no error).

@@ -7,39 +7,52 @@ namespace {
 
 constexpr std::string_view kNotInitialised = "EM Processor has not been initalised";
 
+constexpr FieldCheckSpec kFieldChecks[] = {
+    {item::Invest, "Invest", true},
+    {item::Treat, "Treat", true},
+    {item::Age, "Age", false},
+    {item::AEPatGroup, "AEPatGroup", true},
+};
+
 }  // namespace
 
+// The combination step keeps the engine's address; the engine binds after it.
+EMProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
+    : combination(boundStep<EmCombinationHrgStep>(log, engine, Bindings(data, log))),
+      engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+      patientGroup(boundStep<EmPatientGroupStep>(log, engine, Bindings(data, log))),
+      validator(data) {
+  validator.addFields(kFieldChecks);
+}
+
 bool EMProcessor::Prepare(const ReferenceData& data) {
-  validator_.reset();
-  if (!combination_.prepare(engine_, data)) return false;
-  if (!engine_.prepare(data)) return false;
-  if (!patientGroup_.prepare(engine_, data)) return false;
+  steps_.reset();
+  // Every step is asked, so that all missing bindings are named.
+  BindingLog log(Code());
+  auto steps = std::make_unique<const Steps>(data, log);
+  missingBindings_ = log.missing();
+  if (log.stopped()) return false;
 
   for (std::string_view name : {item::Age, item::AEPatGroup, item::Invest, item::Treat}) {
     inputEpisodeFields_.emplace_back(name);
   }
   outputEpisodeFields_.emplace_back(item::HRG);
-
-  validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->addField("Invest", true, std::string(item::Invest));
-  validator_->addField("Treat", true, std::string(item::Treat));
-  validator_->addField("Age", false, std::string(item::Age));
-  validator_->addField("AEPatGroup", true, std::string(item::AEPatGroup));
+  steps_ = std::move(steps);
   return true;
 }
 
 bool EMProcessor::Process(Spell& spell) const {
-  // Without the validator (built last) some binding is missing: there is nothing to group with.
-  if (!validator_ || !combination_.bound()) {
+  // Without prepared steps some binding is missing: there is nothing to group with.
+  if (!steps_) {
     spell.success = false;
     spell.addError(GroupingError("PLUGIN", kNotInitialised));
     return false;
   }
   bool spellResult = true;
   for (Episode& episode : spell.episodes) {
-    if (checkEpisode(episode)) {
-      combination_.run(episode);
-      patientGroup_.run(episode);
+    if (checkEpisode(*steps_, episode)) {
+      steps_->combination.run(episode);
+      steps_->patientGroup.run(episode);
     }
     std::string& hrg = episode.ensureValue(item::HRG);
     if (hrg.empty() || !episode.errors.empty()) {
@@ -53,7 +66,7 @@ bool EMProcessor::Process(Spell& spell) const {
   return true;
 }
 
-bool EMProcessor::checkEpisode(Episode& episode) const {
+bool EMProcessor::checkEpisode(const Steps& s, Episode& episode) const {
   TextList& investigations = episode.ensureArray(item::Invest);
   TextList& treatments = episode.ensureArray(item::Treat);
   if (investigations.empty() && treatments.empty()) {
@@ -65,7 +78,7 @@ bool EMProcessor::checkEpisode(Episode& episode) const {
   } else if (treatments.empty()) {
     treatments.emplace_back("99");
   }
-  return validator_->validate(episode);
+  return s.validator.validate(episode);
 }
 
 }  // namespace marrowby

@@ -19,20 +19,25 @@ class EMProcessor : public ModeProcessorBase {
   int MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
   // REQUIRES: data outlives the mode. False when "EM"/"Combination" or "EM"/"AEPatGroup" is
-  // missing or the rule engine cannot prepare; the validator is then not built and the mode
+  // missing or the rule engine cannot bind; no steps are then kept and the mode
   // refuses requests.
   bool Prepare(const ReferenceData& data) override;
   // False (with a spell "PLUGIN" error) only when the mode is not prepared.
   bool Process(Spell& spell) const override;
 
  private:
-  // Fills in the one-sided investigation or treatment and validates; true when it passed.
-  bool checkEpisode(Episode& episode) const;
+  // The steps and the validator, built whole by a preparation that bound everything.
+  struct Steps {
+    Steps(const ReferenceData& data, BindingLog& log);
+    const EmCombinationHrgStep combination;
+    const RuleEngine engine;
+    const EmPatientGroupStep patientGroup;
+    EpisodeValidator validator;
+  };
 
-  EmCombinationHrgStep combination_;
-  std::unique_ptr<EpisodeValidator> validator_;
-  RuleEngine engine_;
-  EmPatientGroupStep patientGroup_;
+  bool checkEpisode(const Steps& s, Episode& episode) const;
+
+  std::unique_ptr<const Steps> steps_;  // null until a preparation bound everything
 };
 
 }  // namespace marrowby

@@ -5,10 +5,9 @@
 
 namespace marrowby {
 
-bool EmCombinationHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+EmCombinationHrgStep::EmCombinationHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  combinations_ = data.triggerTable.findCodeMap("EM", "Combination");
-  return combinations_ != nullptr;
+  combinations_ = bind.codeMap("EM", "Combination");
 }
 
 void EmCombinationHrgStep::run(Record& record) const {

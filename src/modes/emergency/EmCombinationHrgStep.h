@@ -6,14 +6,15 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class EmCombinationHrgStep {
  public:
-  // False when "EM"/"Combination" is missing.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  EmCombinationHrgStep() = default;  // unbound
+  // Unbound when "EM"/"Combination" is missing.
+  EmCombinationHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && combinations_; }
   // REQUIRES: bound(). Writes the winning HRG to "HRG" (created empty when absent).
   void run(Record& record) const;

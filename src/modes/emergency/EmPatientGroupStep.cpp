@@ -5,10 +5,9 @@
 
 namespace marrowby {
 
-bool EmPatientGroupStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+EmPatientGroupStep::EmPatientGroupStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  patientGroups_ = data.triggerTable.findCodeMap("EM", "AEPatGroup");
-  return patientGroups_ != nullptr;
+  patientGroups_ = bind.codeMap("EM", "AEPatGroup");
 }
 
 void EmPatientGroupStep::run(Record& record) const {

@@ -5,14 +5,15 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class EmPatientGroupStep {
  public:
-  // False when "EM"/"AEPatGroup" is missing.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  EmPatientGroupStep() = default;  // unbound
+  // Unbound when "EM"/"AEPatGroup" is missing.
+  EmPatientGroupStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && patientGroups_; }
   // Skipped when unbound, when the record has errors or when its "HRG" is empty.
   void run(Record& record) const;

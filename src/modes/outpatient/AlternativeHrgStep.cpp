@@ -5,10 +5,9 @@
 
 namespace marrowby {
 
-bool AlternativeHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+AlternativeHrgStep::AlternativeHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  codeMap_ = data.triggerTable.findCodeMap("Core6", "MAINSPEF");
-  return codeMap_ != nullptr;
+  codeMap_ = bind.codeMap("Core6", "MAINSPEF");
 }
 
 void AlternativeHrgStep::run(Record& record) const {

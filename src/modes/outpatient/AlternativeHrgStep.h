@@ -6,14 +6,15 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class AlternativeHrgStep {
  public:
-  // False when "Core6"/"MAINSPEF" is missing.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  AlternativeHrgStep() = default;  // unbound
+  // Unbound when "Core6"/"MAINSPEF" is missing.
+  AlternativeHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && codeMap_; }
   // Restores "Procedure" from "ProcedureOld" and writes "ALT_HRG" (empty on an error record or
   // without a usable match). Does nothing when unbound.

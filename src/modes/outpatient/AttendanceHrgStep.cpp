@@ -18,12 +18,11 @@ void setHrg(Record& record, std::string_view hrg, std::string_view flag) {
 
 }  // namespace
 
-bool AttendanceHrgStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+AttendanceHrgStep::AttendanceHrgStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  procHier_ = data.findList("ProcHier");
-  core1Opcs_ = data.triggerTable.findCodeMap("Core1", "OPCS");
-  core5Default_ = data.triggerTable.findCodeMap("Core5", "Default");
-  return bound();
+  procHier_ = bind.list("ProcHier");
+  core1Opcs_ = bind.codeMap("Core1", "OPCS");
+  core5Default_ = bind.codeMap("Core5", "Default");
 }
 
 std::string_view AttendanceHrgStep::attendanceHrg(std::string_view firstAttendance,

@@ -9,14 +9,15 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class AttendanceHrgStep {
  public:
-  // False when "ProcHier", "Core1"/"OPCS" or "Core5"/"Default" is missing.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  AttendanceHrgStep() = default;  // unbound
+  // Unbound when "ProcHier", "Core1"/"OPCS" or "Core5"/"Default" is missing.
+  AttendanceHrgStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && procHier_ && core1Opcs_ && core5Default_; }
   // Writes "HRG" and "GroupingMethodFlag" (and "HRG_ERROR" for an "X62" match with a "UZ" error
   // code). Does nothing when unbound.

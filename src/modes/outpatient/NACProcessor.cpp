@@ -8,23 +8,37 @@ namespace {
 
 constexpr std::string_view kNotInitialised = "NAC Processor has not been initalised";
 
+constexpr FieldCheckSpec kFieldChecks[] = {
+    {item::Age, "Age", false},           {item::SEX, "SEX", false},
+    {item::MAINSPEF, "MAINSPEF", false}, {item::TRETSPEF, "TRETSPEF", false},
+    {item::FIRSTATT, "FIRSTATT", false}, {item::Procedure, "OPCS", true},
+};
+
 }  // namespace
 
-bool NACProcessor::Prepare(const ReferenceData& data) {
-  validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->addField("Age", false, std::string(item::Age));
-  validator_->addField("SEX", false, std::string(item::SEX));
-  validator_->addField("MAINSPEF", false, std::string(item::MAINSPEF));
-  validator_->addField("TRETSPEF", false, std::string(item::TRETSPEF));
-  validator_->addField("FIRSTATT", false, std::string(item::FIRSTATT));
-  validator_->addField("OPCS", true, std::string(item::Procedure));
+// Every step is asked for its bindings, so that all missing ones are named; the steps after the
+// first that cannot bind are given none.
+NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
+    : validator(data),
+      engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+      deletion(boundStep<CodeDeleteLogic>(log, engine.supplementary())),
+      combination(boundStep<ProcedureCombinationStep>(log, Bindings(data, log), engine, deletion)),
+      unbundling(boundStep<OutpatientUnbundlingStep>(log, engine, deletion, Bindings(data, log))),
+      spc(boundStep<OutpatientSpcStep>(log, engine, Bindings(data, log))),
+      procedure(boundStep<ProcedureHrgStep>(log, engine, Bindings(data, log))),
+      attendance(boundStep<AttendanceHrgStep>(log, engine, Bindings(data, log))),
+      alternative(boundStep<AlternativeHrgStep>(log, engine, Bindings(data, log))) {
+  validator.addFields(kFieldChecks);
+}
 
+bool NACProcessor::Prepare(const ReferenceData& data) {
+  steps_.reset();
+  BindingLog log(Code());
+  auto steps = std::make_unique<const Steps>(data, log);
+  missingBindings_ = log.missing();
   // A mode with a step left unbound would answer without output fields (they are appended last):
-  // it drops its validator and refuses requests instead.
-  if (!bindSteps(data)) {
-    validator_.reset();
-    return false;
-  }
+  // it keeps no steps and refuses requests instead.
+  if (log.stopped()) return false;
   for (std::string_view name :
        {item::Age, item::SEX, item::MAINSPEF, item::TRETSPEF, item::FIRSTATT, item::Procedure}) {
     inputEpisodeFields_.emplace_back(name);
@@ -33,20 +47,13 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
        {item::HRG, item::GroupingMethodFlag, item::DGVP, item::ALT_HRG, item::UnbundledHRG}) {
     outputEpisodeFields_.emplace_back(name);
   }
+  steps_ = std::move(steps);
   return true;
-}
-
-bool NACProcessor::bindSteps(const ReferenceData& data) {
-  return deletion_.prepare(data) && engine_.prepare(data) &&
-         combination_.prepare(data, engine_, deletion_) &&
-         unbundling_.prepare(engine_, deletion_, data) && spc_.prepare(engine_, data) &&
-         procedure_.prepare(engine_, data) && attendance_.prepare(engine_, data) &&
-         alternative_.prepare(engine_, data);
 }
 
 bool NACProcessor::Process(Spell& spell) const {
   spell.success = false;
-  if (!validator_) {  // never prepared, or the preparation stopped early
+  if (!steps_) {  // never prepared, or the preparation stopped early
     spell.addError(GroupingError("PLUGIN", kNotInitialised));
     return false;
   }
@@ -57,8 +64,8 @@ bool NACProcessor::Process(Spell& spell) const {
     episode.success = false;
     // The list is a map entry: it stays in place while the steps add other items.
     TextList& procedures = episode.ensureArray(item::Procedure);
-    const bool valid = validate(episode, procedures);
-    const bool unbundled = groupEpisode(episode, procedures);
+    const bool valid = validate(*steps_, episode, procedures);
+    const bool unbundled = groupEpisode(*steps_, episode, procedures);
     if (!(valid && unbundled)) {
       episode.setValue(item::HRG, "UZ01Z");
       episode.setValue(item::GroupingMethodFlag, "U");
@@ -75,22 +82,23 @@ bool NACProcessor::Process(Spell& spell) const {
   return true;
 }
 
-bool NACProcessor::validate(Episode& episode, TextList& procedures) const {
+bool NACProcessor::validate(const Steps& s, Episode& episode, TextList& procedures) const {
   episode.ensureArray(item::Diagnosis);
   episode.ensureArray(item::DiagnosisCC);
   upperCaseInPlace(procedures);
-  return validator_->validate(episode);
+  return s.validator.validate(episode);
 }
 
-bool NACProcessor::groupEpisode(Episode& episode, const TextList& procedures) const {
+bool NACProcessor::groupEpisode(const Steps& s, Episode& episode,
+                                const TextList& procedures) const {
   episode.ensureArray(item::ProcedureOld) = procedures;
   episode.setValue(item::EpiDur, "0");
-  combination_.run(episode);
-  const bool unbundled = unbundling_.run(episode);
-  spc_.run(episode);
-  procedure_.run(episode);
-  attendance_.run(episode);
-  alternative_.run(episode);
+  s.combination.run(episode);
+  const bool unbundled = s.unbundling.run(episode);
+  s.spc.run(episode);
+  s.procedure.run(episode);
+  s.attendance.run(episode);
+  s.alternative.run(episode);
   return unbundled;
 }
 

@@ -32,23 +32,26 @@ class NACProcessor : public ModeProcessorBase {
   bool Process(Spell& spell) const override;
 
  private:
-  // Binds the code deletion, the rule engine and every step, in order; false at the first failure.
-  bool bindSteps(const ReferenceData& data);
-  // Creates the diagnosis lists, upper-cases the procedures (the episode's "Procedure" list) and
-  // validates.
-  bool validate(Episode& episode, TextList& procedures) const;
-  // Groups one validated episode; false when its unbundling failed.
-  bool groupEpisode(Episode& episode, const TextList& procedures) const;
+  // The validator and the steps in the order of preparation, built whole by a preparation that
+  // bound everything.
+  struct Steps {
+    Steps(const ReferenceData& data, BindingLog& log);
+    EpisodeValidator validator;
+    // The engine binds the supplementary codes that the code deletion then uses.
+    const RuleEngine engine;
+    const CodeDeleteLogic deletion;
+    const ProcedureCombinationStep combination;
+    const OutpatientUnbundlingStep unbundling;
+    const OutpatientSpcStep spc;
+    const ProcedureHrgStep procedure;
+    const AttendanceHrgStep attendance;
+    const AlternativeHrgStep alternative;
+  };
 
-  std::unique_ptr<EpisodeValidator> validator_;
-  RuleEngine engine_;
-  CodeDeleteLogic deletion_;
-  ProcedureCombinationStep combination_;
-  OutpatientUnbundlingStep unbundling_;
-  OutpatientSpcStep spc_;
-  ProcedureHrgStep procedure_;
-  AttendanceHrgStep attendance_;
-  AlternativeHrgStep alternative_;
+  bool validate(const Steps& s, Episode& episode, TextList& procedures) const;
+  bool groupEpisode(const Steps& s, Episode& episode, const TextList& procedures) const;
+
+  std::unique_ptr<const Steps> steps_;  // null until a preparation bound everything
 };
 
 }  // namespace marrowby

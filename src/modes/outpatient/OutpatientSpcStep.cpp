@@ -7,10 +7,9 @@
 
 namespace marrowby {
 
-bool OutpatientSpcStep::prepare(const RuleEngine& engine, const ReferenceData& data) {
+OutpatientSpcStep::OutpatientSpcStep(const RuleEngine& engine, Bindings bind) {
   engine_ = &engine;
-  codeMap_ = data.triggerTable.findCodeMap("USPC2", "TRETSPEF");
-  return codeMap_ != nullptr;
+  codeMap_ = bind.codeMap("USPC2", "TRETSPEF");
 }
 
 void OutpatientSpcStep::run(Record& record) const {

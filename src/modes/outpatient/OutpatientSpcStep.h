@@ -5,14 +5,15 @@
 
 #include "model/Record.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
 class OutpatientSpcStep {
  public:
-  // False when "USPC2"/"TRETSPEF" is missing.
-  bool prepare(const RuleEngine& engine, const ReferenceData& data);
+  OutpatientSpcStep() = default;  // unbound
+  // Unbound when "USPC2"/"TRETSPEF" is missing.
+  OutpatientSpcStep(const RuleEngine& engine, Bindings bind);
   bool bound() const { return engine_ && codeMap_; }
   // Appends "<hrg>*<days>" to "UnbundledHRG" on a match whose HRG is not "UZ99". Creates
   // "TRETSPEF" empty when absent. Does nothing when unbound.

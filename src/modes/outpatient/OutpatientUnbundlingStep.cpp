@@ -15,18 +15,17 @@ constexpr std::string_view kRehabSection = "Urehab";
 
 }  // namespace
 
-bool OutpatientUnbundlingStep::prepare(const RuleEngine& engine, const CodeDeleteLogic& deletion,
-                                       const ReferenceData& data) {
+OutpatientUnbundlingStep::OutpatientUnbundlingStep(const RuleEngine& engine, const CodeDeleteLogic& deletion,
+                                                   Bindings bind) {
   engine_ = &engine;
   deletion_ = &deletion;
   codeMaps_.fill(nullptr);
   sectionsBound_ = 0;
+  // Every section is asked for, so that each missing one is named.
   for (std::size_t s = 0; s < kSections.size(); ++s) {
-    codeMaps_[s] = data.triggerTable.findCodeMap(std::string(kSections[s]), "OPCS");
-    if (codeMaps_[s] == nullptr) return false;
-    ++sectionsBound_;
+    codeMaps_[s] = bind.codeMap(std::string(kSections[s]), "OPCS");
+    if (codeMaps_[s] != nullptr) ++sectionsBound_;
   }
-  return true;
 }
 
 bool OutpatientUnbundlingStep::run(Record& record) const {

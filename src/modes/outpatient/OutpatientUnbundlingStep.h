@@ -11,7 +11,7 @@
 #include "model/Record.h"
 #include "rules/CodeDeleteLogic.h"
 #include "rules/RuleEngine.h"
-#include "tables/ReferenceData.h"
+#include "tables/Bindings.h"
 
 namespace marrowby {
 
@@ -21,9 +21,10 @@ class OutpatientUnbundlingStep {
   static constexpr std::array<std::string_view, 9> kSections{
       "Uassess", "UChem1", "UChem2", "UDrugs", "URad", "URadiot1", "URadiot2", "Urehab", "URenal"};
 
-  // Binds the "OPCS" code map of every section; false at the first one missing.
-  bool prepare(const RuleEngine& engine, const CodeDeleteLogic& deletion,
-               const ReferenceData& data);
+  OutpatientUnbundlingStep() = default;  // unbound
+  // Binds the "OPCS" code map of every section; unbound unless all exist.
+  OutpatientUnbundlingStep(const RuleEngine& engine, const CodeDeleteLogic& deletion,
+                           Bindings bind);
   bool bound() const { return engine_ && deletion_ && sectionsBound_ == kSections.size(); }
   // Appends to "UnbundledHRG" and "ProcedureOld" and blanks consumed codes in "Procedure".
   // False when unbound, or when some match gave "UZ01Z" (with a "UZ05"/"UZ06" error if it says so).

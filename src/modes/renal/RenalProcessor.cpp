@@ -9,38 +9,48 @@ namespace {
 
 constexpr std::string_view kNotInitialised = "Renal Processor has not been initalised";
 
+// The three virus markers share one validation list.
+constexpr FieldCheckSpec kFieldChecks[] = {
+    {item::Age, "Age", false},
+    {item::RenalMod, "RenalMod", false},
+    {item::RenalSite, "RenalSite", false},
+    {item::RenalAccess, "RenalAccess", true},
+    {item::HCV, "RenalBBV", true},
+    {item::HBV, "RenalBBV", true},
+    {item::HIV, "RenalBBV", true},
+};
+
 bool beginsWithU(const std::string& hrg) { return !hrg.empty() && hrg.front() == 'U'; }
 
 }  // namespace
 
+RenalProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
+    : validator(data),
+      engine(boundStep<RuleEngine>(log, Bindings(data, log))),
+      renalMod(Bindings(data, log).codeMap("Renal", "RenalMod")) {
+  log.step(renalMod != nullptr);
+  validator.addFields(kFieldChecks);
+}
+
 bool RenalProcessor::Prepare(const ReferenceData& data) {
-  data_ = &data;
-  renalMod_ = nullptr;
-
-  validator_ = std::make_unique<EpisodeValidator>(data);
-  validator_->addField("Age", false, std::string(item::Age));
-  validator_->addField("RenalMod", false, std::string(item::RenalMod));
-  validator_->addField("RenalSite", false, std::string(item::RenalSite));
-  validator_->addField("RenalAccess", true, std::string(item::RenalAccess));
-  validator_->addField("RenalBBV", true, std::string(item::HCV));
-  validator_->addField("RenalBBV", true, std::string(item::HBV));
-  validator_->addField("RenalBBV", true, std::string(item::HIV));
-
-  if (!engine_.prepare(data)) return false;
-  renalMod_ = data.triggerTable.findCodeMap("Renal", "RenalMod");
-  if (!renalMod_) return false;
+  steps_.reset();
+  BindingLog log(Code());
+  auto steps = std::make_unique<const Steps>(data, log);
+  missingBindings_ = log.missing();
+  if (log.stopped()) return false;
 
   for (std::string_view name : {item::RenalMod, item::RenalSite, item::RenalAccess, item::HBV,
                                 item::HCV, item::HIV, item::Age}) {
     inputEpisodeFields_.emplace_back(name);
   }
   outputEpisodeFields_.emplace_back(item::HRG);
+  steps_ = std::move(steps);
   return true;
 }
 
 bool RenalProcessor::Process(Spell& spell) const {
   spell.success = false;
-  if (!renalMod_ || (validator_ && !data_)) {
+  if (!steps_) {
     spell.addError(GroupingError("PLUGIN", kNotInitialised));
     return false;
   }
@@ -48,12 +58,12 @@ bool RenalProcessor::Process(Spell& spell) const {
 
   bool spellResult = true;
   for (Episode& episode : spell.episodes) {
-    episode.success = checkEpisode(episode);
+    episode.success = checkEpisode(*steps_, episode);
     TextList& markers = episode.ensureArray(item::RenalBBV);
     for (std::string_view marker : {item::HCV, item::HBV, item::HIV}) {
       markers.emplace_back(episode.valueOr(marker));
     }
-    groupEpisode(episode);
+    groupEpisode(*steps_, episode);
     if (!episode.success) {
       episode.setValue(item::HRG, "UZ01Z");
       spellResult = false;
@@ -63,21 +73,20 @@ bool RenalProcessor::Process(Spell& spell) const {
   return true;
 }
 
-bool RenalProcessor::checkEpisode(Episode& episode) const {
-  if (!validator_) return false;
+bool RenalProcessor::checkEpisode(const Steps& s, Episode& episode) const {
   // Absent items are created empty, so the rules and the response see them as "".
   episode.ensureValue(item::RenalAccess);
   for (std::string_view marker : {item::HBV, item::HCV, item::HIV}) {
     upperCaseInPlace(episode.ensureValue(marker));
   }
-  return validator_->validate(episode);
+  return s.validator.validate(episode);
 }
 
-void RenalProcessor::groupEpisode(Episode& episode) const {
+void RenalProcessor::groupEpisode(const Steps& s, Episode& episode) const {
   const trace::StepScope traced(episode, "renal HRG");
   const std::string& modality = episode.ensureValue(item::RenalMod);
   TriggerMatch match;
-  if (!engine_.findTrigger(episode, renalMod_->findCode(modality), match, false)) return;
+  if (!s.engine.findTrigger(episode, s.renalMod->findCode(modality), match, false)) return;
   const TriggerEntry& entry = *match.entry;
   if (beginsWithU(entry.hrg)) {
     if (entry.errorCode == "UZ14") {

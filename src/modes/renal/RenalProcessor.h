@@ -24,15 +24,21 @@ class RenalProcessor : public ModeProcessorBase {
   bool Process(Spell& spell) const override;
 
  private:
-  // Repairs the access and virus-marker items and validates the record.
-  bool checkEpisode(Episode& episode) const;
-  // Looks the modality up; writes the HRG or the "UZ14" error. Clears success on "UZ14".
-  void groupEpisode(Episode& episode) const;
+  // The validator, the engine and the modality code map, built whole by a preparation that bound
+  // everything.
+  struct Steps {
+    Steps(const ReferenceData& data, BindingLog& log);
+    EpisodeValidator validator;
+    const RuleEngine engine;
+    const TriggerCodeMap* const renalMod;  // "Renal"/"RenalMod"
+  };
 
-  const ReferenceData* data_ = nullptr;
-  const TriggerCodeMap* renalMod_ = nullptr;  // "Renal"/"RenalMod"
-  std::unique_ptr<EpisodeValidator> validator_;
-  RuleEngine engine_;
+  // Repairs the access and virus-marker items and validates the record.
+  bool checkEpisode(const Steps& s, Episode& episode) const;
+  // Looks the modality up; writes the HRG or the "UZ14" error. Clears success on "UZ14".
+  void groupEpisode(const Steps& s, Episode& episode) const;
+
+  std::unique_ptr<const Steps> steps_;  // null until a preparation bound everything
 };
 
 }  // namespace marrowby

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -14,7 +15,7 @@ TEST(BpStep, AppendsTheCodeListedForTheHrg) {
   StepTables tables;
   tables.trigger("ABP1", "HRG7", "AB12C", "BP01");
   BpStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
 
   Episode episode;
   episode.setValue("HRG", "AB12C");
@@ -37,14 +38,14 @@ TEST(BpStep, NoHrgMeansNoLookup) {
   BpStep step;
   Episode episode;
   EXPECT_FALSE(step.run(episode));
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   EXPECT_TRUE(step.run(episode));
   EXPECT_EQ(episode.valueOr("HRG", "(absent)"), "");  // created empty
   EXPECT_FALSE(episode.hasArray("BP"));
   EXPECT_FALSE(episode.hasValue("GateTriggerField"));
 
   StepTables missing;
-  EXPECT_FALSE(step.prepare(missing.engine(), missing.data));
+  EXPECT_FALSE(testing::rebind(step, missing.engine(), missing.data));
 }
 
 }  // namespace

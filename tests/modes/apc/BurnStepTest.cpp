@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -37,7 +38,7 @@ TEST(BurnStepTest, FirstMatchRefinedThroughItsErrorCode) {
     SCOPED_TRACE(std::string(c.hrg) + "/" + c.errorCode);
     BurnTables burn(c.hrg, c.errorCode);
     BurnStep step;
-    ASSERT_TRUE(step.prepare(burn.tables.engine(), burn.tables.data));
+    ASSERT_TRUE(testing::rebind(step, burn.tables.engine(), burn.tables.data));
     Episode episode;
     episode.arrays["Diagnosis"] = {"T31"};
     EXPECT_TRUE(step.run(episode));
@@ -49,7 +50,7 @@ TEST(BurnStepTest, FirstMatchRefinedThroughItsErrorCode) {
 TEST(BurnStepTest, NoMatchWritesNothing) {
   BurnTables burn("JA01A", "E1");
   BurnStep step;
-  ASSERT_TRUE(step.prepare(burn.tables.engine(), burn.tables.data));
+  ASSERT_TRUE(testing::rebind(step, burn.tables.engine(), burn.tables.data));
   Episode episode;
   episode.arrays["Diagnosis"] = {"A01"};
   EXPECT_TRUE(step.run(episode));
@@ -61,7 +62,7 @@ TEST(BurnStepTest, MissingDefaultCodeBindsAndMatchesNothing) {
   tables.trigger("Core7", "Default", "1", "JA01A");
   tables.triggerType("Core3", "HRG6");
   BurnStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   EXPECT_TRUE(step.run(episode));
   EXPECT_TRUE(episode.values.empty());
@@ -71,14 +72,14 @@ TEST(BurnStepTest, NeedsBothTriggerTypes) {
   StepTables withoutRefinement;
   withoutRefinement.trigger("Core7", "Default", "0", "JA01A");
   BurnStep step;
-  EXPECT_FALSE(step.prepare(withoutRefinement.engine(), withoutRefinement.data));
+  EXPECT_FALSE(testing::rebind(step, withoutRefinement.engine(), withoutRefinement.data));
   Episode episode;
   EXPECT_TRUE(step.run(episode));
   EXPECT_TRUE(episode.values.empty());
 
   StepTables withoutBurns;
   withoutBurns.triggerType("Core3", "HRG6");
-  EXPECT_FALSE(step.prepare(withoutBurns.engine(), withoutBurns.data));
+  EXPECT_FALSE(testing::rebind(step, withoutBurns.engine(), withoutBurns.data));
 }
 
 }  // namespace

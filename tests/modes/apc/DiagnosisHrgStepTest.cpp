@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -18,7 +19,7 @@ TEST(DiagnosisHrgStepTest, PrimaryDiagnosisOpensTriggerWithGateOnFirstPosition) 
                                             {"B02"})},
                   {"AA01B", "", tables.always()}});
   DiagnosisHrgStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
 
   Episode withB02;
   withB02.arrays["Diagnosis"] = {"A01", "B02"};
@@ -39,7 +40,7 @@ TEST(DiagnosisHrgStepTest, DiagHrgAlreadyPresentIsKept) {
   StepTables tables;
   tables.trigger("Core1", "ICD", "A01", "AA01A");
   DiagnosisHrgStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   episode.values["DiagHRG"] = "FROMREQUEST";
   episode.arrays["Diagnosis"] = {"A01"};
@@ -69,7 +70,7 @@ TEST(DiagnosisHrgStepTest, UEntriesWriteErrorCodeAndPrimaryDiagnosisErrors) {
     StepTables tables;
     tables.trigger("Core1", "ICD", "A01", c.hrg, c.errorCode);
     DiagnosisHrgStep step;
-    ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+    ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
     Episode episode;
     episode.arrays["Diagnosis"] = {"A01", "B02"};
     EXPECT_TRUE(step.run(episode));
@@ -87,7 +88,7 @@ TEST(DiagnosisHrgStepTest, HrgErrorIsOverwritten) {
   StepTables tables;
   tables.trigger("Core1", "ICD", "A01", "UZ01Z", "UZ02");
   DiagnosisHrgStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   episode.values["HRG_ERROR"] = "OLD";
   episode.arrays["Diagnosis"] = {"A01"};
@@ -99,7 +100,7 @@ TEST(DiagnosisHrgStepTest, UnknownCodeWritesOnlyTheGate) {
   StepTables tables;
   tables.trigger("Core1", "ICD", "A01", "AA01A");
   DiagnosisHrgStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   episode.arrays["Diagnosis"] = {"Z99"};
   EXPECT_TRUE(step.run(episode));
@@ -110,7 +111,7 @@ TEST(DiagnosisHrgStepTest, NoDiagnosisAnswersFalseAndCreatesTheListEmpty) {
   StepTables tables;
   tables.trigger("Core1", "ICD", "A01", "AA01A");
   DiagnosisHrgStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   EXPECT_FALSE(step.run(episode));
   EXPECT_TRUE(episode.values.empty());
@@ -121,7 +122,7 @@ TEST(DiagnosisHrgStepTest, UnboundWithoutSection) {
   StepTables tables;
   tables.triggerType("Core1", "OPCS");
   DiagnosisHrgStep step;
-  EXPECT_FALSE(step.prepare(tables.engine(), tables.data));
+  EXPECT_FALSE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   episode.arrays["Diagnosis"] = {"A01"};
   EXPECT_FALSE(step.run(episode));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -25,7 +26,7 @@ TEST(ExceptionStepTest, MatchWritesExceptHrgAndAUHrgRaisesTheEpisodeError) {
     tables.trigger("Core5", "Default", "0", c.hrg, "",
                    tables.rule("Old", RuleType::DataItemInList, "Age", {"99"}));
     ExceptionStep step;
-    ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+    ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
 
     Episode matching;
     matching.values["Age"] = "99";
@@ -45,7 +46,7 @@ TEST(ExceptionStepTest, MissingDefaultCodeBindsAndMatchesNothing) {
   StepTables tables;
   tables.triggerType("Core5", "Default");
   ExceptionStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   EXPECT_TRUE(step.run(episode));
   EXPECT_TRUE(episode.values.empty());
@@ -55,7 +56,7 @@ TEST(ExceptionStepTest, UnboundWithoutTriggerType) {
   StepTables tables;
   tables.trigger("Core5", "ICD", "0", "WA14Z");
   ExceptionStep step;
-  EXPECT_FALSE(step.prepare(tables.engine(), tables.data));
+  EXPECT_FALSE(testing::rebind(step, tables.engine(), tables.data));
   Episode episode;
   EXPECT_FALSE(step.run(episode));
   EXPECT_TRUE(episode.values.empty());

@@ -20,8 +20,8 @@ class PbcStepTest : public ::testing::Test {
 };
 
 TEST_F(PbcStepTest, EpisodeReadsFirstDiagnosis) {
-  PbcStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  const PbcStep step(PbcStep::Source::FirstDiagnosis, tables.engine(), tables.data);
+  ASSERT_TRUE(step.bound());
   struct Case {
     std::vector<std::string> diagnoses;
     bool answer;
@@ -43,8 +43,8 @@ TEST_F(PbcStepTest, EpisodeReadsFirstDiagnosis) {
 }
 
 TEST_F(PbcStepTest, PbcAlreadyPresentIsKept) {
-  PbcStep step;
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  const PbcStep step(PbcStep::Source::FirstDiagnosis, tables.engine(), tables.data);
+  ASSERT_TRUE(step.bound());
   Episode episode;
   episode.values["PBC"] = "PBCOLD";
   episode.arrays["Diagnosis"] = {"A01"};
@@ -53,8 +53,8 @@ TEST_F(PbcStepTest, PbcAlreadyPresentIsKept) {
 }
 
 TEST_F(PbcStepTest, SpellReadsPDiagCreatedEmptyWhenAbsent) {
-  PbcStep step(PbcStep::Source::PDiag);
-  ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+  const PbcStep step(PbcStep::Source::PDiag, tables.engine(), tables.data);
+  ASSERT_TRUE(step.bound());
 
   Spell grouped;
   grouped.values["PDiag"] = "A01";
@@ -70,8 +70,8 @@ TEST_F(PbcStepTest, SpellReadsPDiagCreatedEmptyWhenAbsent) {
 
 TEST_F(PbcStepTest, UnboundStillWritesUngroupedPbc) {
   StepTables empty;
-  PbcStep step;
-  EXPECT_FALSE(step.prepare(empty.engine(), empty.data));
+  const PbcStep step(PbcStep::Source::FirstDiagnosis, empty.engine(), empty.data);
+  EXPECT_FALSE(step.bound());
   Episode episode;
   episode.arrays["Diagnosis"] = {"A01"};
   EXPECT_FALSE(step.run(episode));

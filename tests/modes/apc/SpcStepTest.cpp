@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -18,7 +19,7 @@ TEST(SpcStep, SpecialtyDecidesBeforeTheFallback) {
   tables.trigger("USPC3", "SPC", "SPC3", "SD03A");
   CodeDeleteLogic deletion;
   SpcStep step;
-  ASSERT_TRUE(step.prepare(deletion, tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, deletion, tables.engine(), tables.data));
 
   struct Case {
     const char* treatment;  // nullptr: absent
@@ -52,13 +53,13 @@ TEST(SpcStep, FallbackOfNoneAppendsNothingAndUnboundAnswersFalse) {
   SpcStep step;
   Episode episode;
   EXPECT_FALSE(step.run(episode));
-  ASSERT_TRUE(step.prepare(deletion, tables.engine(), tables.data));
+  ASSERT_TRUE(testing::rebind(step, deletion, tables.engine(), tables.data));
   EXPECT_TRUE(step.run(episode));
   EXPECT_FALSE(episode.hasArray("UnbundledHRG"));
 
   StepTables noFallback;
   noFallback.triggerType("USPC1", "TRETSPEF");
-  EXPECT_FALSE(step.prepare(deletion, noFallback.engine(), noFallback.data));
+  EXPECT_FALSE(testing::rebind(step, deletion, noFallback.engine(), noFallback.data));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -18,7 +19,7 @@ class SpellSummaryStepTest : public ::testing::Test {
     tables.list("ProcHier", {{"P3", 3}});
     tables.list("DiagHier", {{"A01", 5}});
     tables.list("PNCO", {{"N01", -1}});
-    ASSERT_TRUE(step.prepare(tables.data));
+    ASSERT_TRUE(testing::rebind(step, tables.data));
   }
 
   StepTables tables;
@@ -90,7 +91,7 @@ TEST_F(SpellSummaryStepTest, WithoutEpisodesOrBindingsItFillsNothing) {
   StepTables noPnco;
   noPnco.list("ProcHier", {});
   noPnco.list("DiagHier", {});
-  EXPECT_FALSE(unbound.prepare(noPnco.data));
+  EXPECT_FALSE(testing::rebind(unbound, noPnco.data));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -15,7 +16,7 @@ class TraumaStepTest : public ::testing::Test {
     tables.list("MTPH", {{"T1", 2}, {"T2", 4}, {"T3", 4}, {"TN", -1}});
     tables.trigger("Core4", "ICD", "S72", "VA01A");
     tables.trigger("Core4", "OPCS", "T2", "VA02B");
-    ASSERT_TRUE(step.prepare(tables.engine(), tables.data));
+    ASSERT_TRUE(testing::rebind(step, tables.engine(), tables.data));
   }
   StepTables tables;
   TraumaStep step;
@@ -77,7 +78,7 @@ TEST(TraumaStepBinding, NeedsBothTriggerTypesAndMtph) {
     if (c.opcs) tables.triggerType("Core4", "OPCS");
     if (c.mtph) tables.list("MTPH", {});
     TraumaStep step;
-    EXPECT_FALSE(step.prepare(tables.engine(), tables.data));
+    EXPECT_FALSE(testing::rebind(step, tables.engine(), tables.data));
     Episode episode;
     episode.arrays["Diagnosis"] = {"S72"};
     EXPECT_FALSE(step.run(episode));

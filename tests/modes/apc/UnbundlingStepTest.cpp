@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -39,8 +40,8 @@ class UnbundlingStepTest : public ::testing::Test {
   }
   bool prepare() {
     const RuleEngine& engine = tables.engine();
-    deletion.prepare(tables.data);
-    return step.prepare(deletion, engine, tables.data);
+    testing::rebind(deletion, engine.supplementary());
+    return testing::rebind(step, deletion, engine, tables.data);
   }
   const TextList& unbundled() { return episode.ensureArray("UnbundledHRG"); }
 
@@ -152,11 +153,11 @@ TEST_F(UnbundlingStepTest, BindingNeedsEveryProcedureSectionAndAKeyedTreatmentSe
   wrongType.triggerType("UNPCC", "MAINSPEF");
   CodeDeleteLogic d;
   UnbundlingStep s;
-  EXPECT_TRUE(s.prepare(d, noTreatment.engine(), noTreatment.data));
+  EXPECT_TRUE(testing::rebind(s, d, noTreatment.engine(), noTreatment.data));
   episode.setValue("TRETSPEF", "199");
   EXPECT_TRUE(s.run(episode));
-  EXPECT_FALSE(s.prepare(d, wrongType.engine(), wrongType.data));
-  EXPECT_FALSE(s.prepare(d, missingSection.engine(), missingSection.data));
+  EXPECT_FALSE(testing::rebind(s, d, wrongType.engine(), wrongType.data));
+  EXPECT_FALSE(testing::rebind(s, d, missingSection.engine(), missingSection.data));
 }
 
 }  // namespace

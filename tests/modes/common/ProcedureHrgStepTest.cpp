@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "modes/common/StepItems.h"
+#include "support/Rebind.h"
 #include "support/StepTables.h"
 
 namespace marrowby {
@@ -16,7 +17,7 @@ class ProcedureHrgStepTest : public ::testing::Test {
   void SetUp() override {
     tables.list("ProcHier", {{"P1", 3}, {"P2", 5}, {"P3", 5}, {"PN", -1}});
   }
-  bool prepare() { return step.prepare(tables.engine(), tables.data); }
+  bool prepare() { return testing::rebind(step, tables.engine(), tables.data); }
 
   StepTables tables;
   ProcedureHrgStep step;
@@ -126,7 +127,7 @@ TEST_F(ProcedureHrgStepTest, ProcedureErrorsFollowTheEntry) {
     own.list("ProcHier", {{"P1", 3}});
     own.trigger("Core1", "OPCS", "P1", c.hrg, c.errorCode);
     ProcedureHrgStep fresh;
-    ASSERT_TRUE(fresh.prepare(own.engine(), own.data));
+    ASSERT_TRUE(testing::rebind(fresh, own.engine(), own.data));
     Episode record;
     record.arrays["Procedure"] = {"X9", "P1"};
     EXPECT_TRUE(fresh.run(record));
@@ -139,7 +140,7 @@ TEST_F(ProcedureHrgStepTest, UnboundWithoutProcHierOrSection) {
   StepTables noList;
   noList.triggerType("Core1", "OPCS");
   ProcedureHrgStep withoutList;
-  EXPECT_FALSE(withoutList.prepare(noList.engine(), noList.data));
+  EXPECT_FALSE(testing::rebind(withoutList, noList.engine(), noList.data));
 
   ASSERT_FALSE(prepare());  // no "Core1"/"OPCS" here
   EXPECT_FALSE(step.bound());
