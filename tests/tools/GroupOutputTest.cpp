@@ -76,7 +76,9 @@ TEST(GroupOutput, AFailedRunLeavesTheEarlierFilesIntact) {
   }
 }
 
-TEST(GroupOutput, AWriteErrorIsReportedOnceWithItsReason) {
+// (The suites named ...Threads also run under ThreadSanitizer: a failed write and a stop signal
+// reach the reading, grouping and writing threads.)
+TEST(GroupOutputThreads, AWriteErrorIsReportedOnceWithItsReason) {
   TempFolder folder;
   std::string input;
   for (int i = 0; i < 20000; ++i) input += kEmRequest + "\n";
@@ -176,6 +178,15 @@ struct RunningTool {
       done += static_cast<std::size_t>(n);
     }
   }
+  // Waits until the tool's main thread waits for more input on the pipe (so that it has taken
+  // every line written), as far as the system shows it; else a while.
+  void waitUntilReading() const {
+    const std::string wchan = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/wchan";
+    for (int i = 0; i < 500; ++i) {
+      if (readFile(wchan).find("pipe_read") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   // Sends the signal and returns the exit code (-1 when it did not exit normally).
   int stop(int signal) {
     kill(pid, signal);
@@ -188,7 +199,7 @@ struct RunningTool {
 
 // SIGINT and SIGTERM while the input is still coming: the batches read are finished, the
 // temporary files removed, the earlier file kept, the count said, and 130 or 143 returned.
-TEST(GroupOutput, AStopSignalLeavesNothingPartial) {
+TEST(GroupOutputThreads, AStopSignalLeavesNothingPartial) {
   for (const int signal : {SIGINT, SIGTERM}) {
     TempFolder folder;
     writeFile(folder.path() + "out.jsonl", "earlier\n");
@@ -202,7 +213,7 @@ TEST(GroupOutput, AStopSignalLeavesNothingPartial) {
     // read every request, and it is waiting for more input when the signal comes.
     requests += std::string(256 * 1024, '\n');
     tool.write(requests);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tool.waitUntilReading();
     const int exitCode = tool.stop(signal);
     const std::string err = readFile(tool.errPath);
     EXPECT_EQ(exitCode, 128 + signal) << err;

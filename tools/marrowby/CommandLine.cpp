@@ -93,18 +93,19 @@ bool takeKeyFileOption(Arguments& arguments, const std::string& command,
   return true;
 }
 
-std::optional<std::string> resolveTableKey(const std::optional<std::string>& keyFile) {
+std::optional<std::string> readTableKey(const std::optional<std::string>& keyFile,
+                                        std::string& error) {
   std::string key;
   std::string source;
   if (keyFile) {
     struct stat info {};
     if (stat(keyFile->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      printError("cannot read the key file " + *keyFile + ": it is a folder, not a file");
+      error = "cannot read the key file " + *keyFile + ": it is a folder, not a file";
       return std::nullopt;
     }
     std::FILE* in = std::fopen(keyFile->c_str(), "rb");
     if (in == nullptr) {
-      printError("cannot read the key file " + *keyFile + ": " + reasonOf(errno));
+      error = "cannot read the key file " + *keyFile + ": " + reasonOf(errno);
       return std::nullopt;
     }
     char chunk[256];
@@ -114,7 +115,7 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
     const int why = errno;
     std::fclose(in);
     if (bad) {
-      printError("cannot read the key file " + *keyFile + ": " + reasonOf(why));
+      error = "cannot read the key file " + *keyFile + ": " + reasonOf(why);
       return std::nullopt;
     }
     // Editors end the file with a line end; it is not part of the key.
@@ -130,14 +131,21 @@ std::optional<std::string> resolveTableKey(const std::optional<std::string>& key
   // The plug-in takes its key through a setting, which ends at a zero byte: such a key could
   // encipher tables that nothing can load.
   if (key.find('\0') != std::string::npos) {
-    printError(source + " holds a zero byte: a key is text without zero bytes");
+    error = source + " holds a zero byte: a key is text without zero bytes";
     return std::nullopt;
   }
   if (!isValidTableKeyLength(key)) {
-    printError(source + " has a wrong length (" + std::to_string(key.size()) +
-               " bytes): a key must be 1 to 56 bytes");
+    error = source + " has a wrong length (" + std::to_string(key.size()) +
+            " bytes): a key must be 1 to 56 bytes";
     return std::nullopt;
   }
+  return key;
+}
+
+std::optional<std::string> resolveTableKey(const std::optional<std::string>& keyFile) {
+  std::string error;
+  std::optional<std::string> key = readTableKey(keyFile, error);
+  if (!key) printError(error);
   return key;
 }
 

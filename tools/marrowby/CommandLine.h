@@ -39,6 +39,9 @@ bool takeKeyFileOption(Arguments& arguments, const std::string& command,
 // tableKey setting (MARROWBY_TABLE_KEY or the default). Prints an error naming the file or the
 // setting, never the key, and returns nothing when it cannot be read or has a wrong length.
 std::optional<std::string> resolveTableKey(const std::optional<std::string>& keyFile);
+// The same without printing: nothing, with the reason in error (naming the file, never the key).
+std::optional<std::string> readTableKey(const std::optional<std::string>& keyFile,
+                                        std::string& error);
 
 // True when both paths exist and name the same file (writing one would destroy the other).
 bool isSameFile(const std::string& a, const std::string& b);

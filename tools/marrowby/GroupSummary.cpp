@@ -59,12 +59,7 @@ void ModeCounts::merge(const ModeCounts& other) {
 }
 
 void GroupSummary::merge(const GroupSummary& other) {
-  spellsRead += other.spellsRead;
-  spellsGrouped += other.spellsGrouped;
-  spellsFailed += other.spellsFailed;
-  episodesRead += other.episodesRead;
-  episodesGrouped += other.episodesGrouped;
-  episodesFailed += other.episodesFailed;
+  ModeCounts::merge(other);
   malformedRecords += other.malformedRecords;
   rowsMissingRequired += other.rowsMissingRequired;
   spellsSplit += other.spellsSplit;
@@ -159,20 +154,23 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.String(facts.input.c_str(), static_cast<rapidjson::SizeType>(facts.input.size()));
   writer.Key("dataFolder");
   writer.String(facts.dataFolder.c_str(), static_cast<rapidjson::SizeType>(facts.dataFolder.size()));
-  counts("spells", s.spellsRead, s.spellsGrouped, s.spellsFailed);
-  counts("episodes", s.episodesRead, s.episodesGrouped, s.episodesFailed);
-  writer.Key("modes");
-  writer.StartObject();
-  for (const auto& [mode, m] : s.modes) {
-    if (m.spellsRead == 0) continue;
-    string(mode);
-    writer.StartObject();
+  // The members of one ModeCounts, in the object being written.
+  auto modeCounts = [&](const ModeCounts& m) {
     counts("spells", m.spellsRead, m.spellsGrouped, m.spellsFailed);
     counts("episodes", m.episodesRead, m.episodesGrouped, m.episodesFailed);
     writer.Key("groupedWithoutHrg");
     writer.Uint64(m.groupedWithoutHrg);
     writer.Key("failedWithoutError");
     writer.Uint64(m.failedWithoutError);
+  };
+  modeCounts(s);
+  writer.Key("modes");
+  writer.StartObject();
+  for (const auto& [mode, m] : s.modes) {
+    if (m.spellsRead == 0) continue;
+    string(mode);
+    writer.StartObject();
+    modeCounts(m);
     writer.EndObject();
   }
   writer.EndObject();
@@ -182,30 +180,29 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.Uint64(s.rowsMissingRequired);
   writer.Key("spellsSplit");
   writer.Uint64(s.spellsSplit);
-  writer.Key("hrgs");
-  writer.StartArray();
-  for (const auto& [hrg, count] : byFrequency(s.hrgs)) {
-    writer.StartObject();
+  // An array of entries by frequency, each its key's members and its "count".
+  auto ranked = [&writer](const char* key, const auto& entries, auto writeKey) {
+    writer.Key(key);
+    writer.StartArray();
+    for (const auto& [entry, count] : entries) {
+      writer.StartObject();
+      writeKey(entry);
+      writer.Key("count");
+      writer.Uint64(count);
+      writer.EndObject();
+    }
+    writer.EndArray();
+  };
+  ranked("hrgs", byFrequency(s.hrgs), [&](const std::string& hrg) {
     writer.Key("hrg");
     string(hrg);
-    writer.Key("count");
-    writer.Uint64(count);
-    writer.EndObject();
-  }
-  writer.EndArray();
-  writer.Key("errors");
-  writer.StartArray();
-  for (const auto& [key, count] : byFrequency(s.errors)) {
-    writer.StartObject();
+  });
+  ranked("errors", byFrequency(s.errors), [&](const ErrorKey& error) {
     writer.Key("field");
-    string(key.field);
+    string(error.field);
     writer.Key("message");
-    string(key.message);
-    writer.Key("count");
-    writer.Uint64(count);
-    writer.EndObject();
-  }
-  writer.EndArray();
+    string(error.message);
+  });
   writer.Key("seconds");
   writer.Double(facts.seconds);
   writer.Key("episodesPerSecond");

@@ -36,14 +36,8 @@ struct ErrorKeyHash {
   std::size_t operator()(const ErrorKey& key) const;
 };
 
-struct GroupSummary {
-  // All modes together.
-  std::uint64_t spellsRead = 0;
-  std::uint64_t spellsGrouped = 0;
-  std::uint64_t spellsFailed = 0;
-  std::uint64_t episodesRead = 0;
-  std::uint64_t episodesGrouped = 0;
-  std::uint64_t episodesFailed = 0;
+// The counts it inherits are those of all modes together.
+struct GroupSummary : ModeCounts {
   std::map<std::string, ModeCounts> modes;  // by the "Group" of the request
   std::uint64_t malformedRecords = 0;   // lines or rows that could not be sent
   std::uint64_t rowsMissingRequired = 0;  // CSV rows without a field the schema says is required

@@ -75,6 +75,11 @@ bool OutputFile::open(const std::string& path, const std::string& what) {
     std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
     return true;
   }
+  // A file its owner made read-only stays protected, as it would be when written in place.
+  if (exists && access(target_.c_str(), W_OK) != 0) {
+    fail("cannot write", errno);
+    return false;
+  }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string pattern = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());

@@ -170,6 +170,107 @@ std::optional<std::string> demoDataFolder() {
   return std::nullopt;
 }
 
+TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
+                               const std::optional<std::string>& keyFile, bool demoTables) {
+  TablePreparation result;
+  {
+    struct stat info {};
+    std::string bare = folder;
+    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+    result.folder = bare + "/";
+    if (stat(bare.c_str(), &info) != 0) {
+      result.message = errno == ENOENT ? "the data folder " + bare + "/ does not exist"
+                                       : "cannot read the data folder " + bare + ": " + reasonOf(errno);
+      return result;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      result.message = "the data folder " + bare +
+                       " is a file, not a folder: name the folder that holds the six table files";
+      return result;
+    }
+  }
+  // The plug-in takes the folder as a plain prefix of the file names.
+  if (folder.back() != '/') folder += '/';
+  result.folder = folder;
+  std::string missing;
+  for (const char* file : kTableFiles) {
+    const std::string path = folder + file;
+    if (!isFile(path)) {
+      missing += (missing.empty() ? "" : ", ") + std::string(file);
+      continue;
+    }
+    std::FILE* table = std::fopen(path.c_str(), "rb");
+    if (table == nullptr) {
+      result.message = "cannot read " + path + ": " + reasonOf(errno);
+      return result;
+    }
+    std::fclose(table);
+  }
+  if (!missing.empty()) {
+    result.message = "the data folder " + folder + " lacks " + missing;
+    return result;
+  }
+  std::optional<std::string> key;
+  if (keyFile) {
+    key = readTableKey(keyFile, result.message);
+    if (!key) return result;
+  }
+
+  // The plug-in reads its key from this setting during preparation; the setting is put back
+  // afterwards, so the key does not linger in this process's environment.
+  const char* previous = std::getenv("MARROWBY_TABLE_KEY");
+  const std::optional<std::string> saved =
+      previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+  if (key) {
+    setenv("MARROWBY_TABLE_KEY", key->c_str(), 1);
+  } else if (demoTables) {
+    // The demo tables are enciphered with the default key, whatever key the user's own tables use.
+    unsetenv("MARROWBY_TABLE_KEY");
+  }
+  std::string message;
+  const int prepared = library.prepare(folder, message);
+  result.pluginCalled = true;
+  if (saved) {
+    setenv("MARROWBY_TABLE_KEY", saved->c_str(), 1);
+  } else {
+    unsetenv("MARROWBY_TABLE_KEY");
+  }
+  result.pluginMessage = message;
+
+  if (prepared < 0) {
+    result.outcome = TablePreparation::Outcome::TableLoadError;
+    result.message = "the reference tables in " + folder + " are inconsistent: " + message;
+    return result;
+  }
+  if (prepared > 0) {
+    result.outcome = TablePreparation::Outcome::Ready;
+    return result;
+  }
+  for (const char* code : kModeCodes) {
+    if (message.find(std::string("mode ") + code + " could not prepare") != std::string::npos) {
+      result.unpreparedModes.emplace_back(code);
+    }
+  }
+  if (result.unpreparedModes.size() == std::size(kModeCodes)) {
+    result.message = "the tables in " + folder +
+                     " deciphered to nothing usable (no mode could prepare): the table key may be "
+                     "wrong (MARROWBY_TABLE_KEY or --key-file)";
+    result.unpreparedModes.clear();
+    return result;
+  }
+  if (result.unpreparedModes.empty()) {
+    result.message = "the plug-in could not prepare with the tables in " + folder +
+                     (message.empty() ? std::string() : ": " + message);
+    return result;
+  }
+  std::string modes;
+  for (const std::string& code : result.unpreparedModes) modes += " " + code;
+  result.outcome = TablePreparation::Outcome::SomeModesUnprepared;
+  result.message = "the tables in " + folder + " lack what these modes need:" + modes +
+                   "; their records will not group";
+  return result;
+}
+
 std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, std::string folder,
                                                  const std::optional<std::string>& keyFile,
                                                  int& exitCode) {
@@ -189,7 +290,8 @@ std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, 
     return std::nullopt;
   }
 
-  if (folder.empty()) {
+  const bool demoTables = folder.empty();
+  if (demoTables) {
     std::optional<std::string> demo = demoDataFolder();
     if (!demo) {
       printError("no --data FOLDER given and the demo data is not built (build the 'demo-data' "
@@ -197,86 +299,25 @@ std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, 
       return std::nullopt;
     }
     folder = *demo;
-    // The demo tables are enciphered with the default key, whatever key the user's own tables use.
-    if (!keyFile) unsetenv("MARROWBY_TABLE_KEY");
     std::cerr << "marrowby: using the demo reference data in " << folder
               << " (synthetic; name your own tables with --data FOLDER)\n";
   }
-  {
-    struct stat info {};
-    std::string bare = folder;
-    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
-    if (stat(bare.c_str(), &info) != 0) {
-      printError(errno == ENOENT ? "the data folder " + bare + "/ does not exist"
-                                 : "cannot read the data folder " + bare + ": " + reasonOf(errno));
+  TablePreparation preparation = prepareTables(*library, folder, keyFile, demoTables);
+  switch (preparation.outcome) {
+    case TablePreparation::Outcome::Failed:
+    case TablePreparation::Outcome::TableLoadError:
+      printError(preparation.message);
       return std::nullopt;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-      printError("the data folder " + bare + " is a file, not a folder: name the folder that holds the six "
-                 "table files");
-      return std::nullopt;
-    }
-  }
-  // The plug-in takes the folder as a plain prefix of the file names.
-  if (folder.back() != '/') folder += '/';
-  std::string missing;
-  for (const char* file : kTableFiles) {
-    const std::string path = folder + file;
-    if (!isFile(path)) {
-      missing += (missing.empty() ? "" : ", ") + std::string(file);
-      continue;
-    }
-    std::FILE* table = std::fopen(path.c_str(), "rb");
-    if (table == nullptr) {
-      printError("cannot read " + path + ": " + reasonOf(errno));
-      return std::nullopt;
-    }
-    std::fclose(table);
-  }
-  if (!missing.empty()) {
-    printError("the data folder " + folder + " lacks " + missing);
-    return std::nullopt;
-  }
-
-  if (keyFile) {
-    std::optional<std::string> key = resolveTableKey(keyFile);
-    if (!key) return std::nullopt;
-    // The plug-in reads its key from this setting; it reaches this process only.
-    setenv("MARROWBY_TABLE_KEY", key->c_str(), 1);
-  }
-
-  std::string message;
-  const int prepared = library->prepare(folder, message);
-  if (prepared < 0) {
-    printError("the reference tables in " + folder + " are inconsistent: " + message);
-    return std::nullopt;
+    case TablePreparation::Outcome::SomeModesUnprepared:
+      std::cerr << "marrowby: warning: " << preparation.message << "\n";
+      break;
+    case TablePreparation::Outcome::Ready:
+      break;
   }
   PreparedPlugin result;
-  if (prepared == 0) {
-    for (const char* code : kModeCodes) {
-      if (message.find(std::string("mode ") + code + " could not prepare") != std::string::npos) {
-        result.unpreparedModes.emplace_back(code);
-      }
-    }
-    if (result.unpreparedModes.size() == std::size(kModeCodes)) {
-      printError("the tables in " + folder +
-                 " deciphered to nothing usable (no mode could prepare): the table key may be "
-                 "wrong (MARROWBY_TABLE_KEY or --key-file)");
-      return std::nullopt;
-    }
-    if (result.unpreparedModes.empty()) {
-      printError("the plug-in could not prepare with the tables in " + folder +
-                 (message.empty() ? std::string() : ": " + message));
-      return std::nullopt;
-    }
-    std::string modes;
-    for (const std::string& code : result.unpreparedModes) modes += " " + code;
-    std::cerr << "marrowby: warning: the tables in " << folder
-              << " lack what these modes need:" << modes
-              << "; their records will not group\n";
-  }
   result.library = std::move(library);
-  result.folder = folder;
+  result.folder = preparation.folder;
+  result.unpreparedModes = std::move(preparation.unpreparedModes);
   exitCode = kExitOk;
   return result;
 }

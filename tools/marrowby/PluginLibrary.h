@@ -66,6 +66,31 @@ std::string executableFolder();
 // The demo data folder of the build (or install) tree, ending with '/'; nothing when absent.
 std::optional<std::string> demoDataFolder();
 
+// What preparing the plug-in with a folder of tables came to.
+struct TablePreparation {
+  enum class Outcome {
+    Ready,
+    SomeModesUnprepared,  // the others group; message names the modes
+    Failed,               // not prepared: the folder, a file or the key; message says which
+    TableLoadError,       // a table names a rule or list that does not exist
+  };
+  Outcome outcome = Outcome::Failed;
+  std::string folder;         // as handed to the plug-in, ending with '/'
+  std::string message;        // a sentence for the user; empty when Ready
+  std::string pluginMessage;  // the plug-in's own text, when it was called
+  bool pluginCalled = false;  // the plug-in's preparation ran (it runs once per process)
+  std::vector<std::string> unpreparedModes;
+};
+
+// Prepares library with the six tables of folder (a trailing '/' is added when missing), after
+// checking that the folder and its files exist. keyFile, when given, holds the table key;
+// demoTables says that the folder holds the demo tables, enciphered with the default key, so that a
+// MARROWBY_TABLE_KEY meant for other tables is ignored. The key reaches the plug-in through the
+// MARROWBY_TABLE_KEY setting for the call only (the setting is put back); it is never printed.
+// Prints nothing. REQUIRES: the plug-in was not prepared before in this process.
+TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
+                               const std::optional<std::string>& keyFile, bool demoTables);
+
 // The plug-in loaded and prepared with the tables of folder (the demo data when empty), for the
 // subcommands that group or describe. Prints what went wrong and returns nothing on failure;
 // exitCode is then the code to exit with. Says once on stderr when it falls back to the demo data.

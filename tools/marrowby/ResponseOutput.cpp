@@ -135,11 +135,14 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
 
   ModeCounts ignored;
   ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;
+  // Every count goes to the totals and to the answer's mode.
+  auto count = [&summary, &byMode](std::uint64_t ModeCounts::*field) {
+    ++(summary.*field);
+    ++(byMode.*field);
+  };
   const bool spellSuccess = flag(scratch);
-  ++summary.spellsRead;
-  ++byMode.spellsRead;
-  ++(spellSuccess ? summary.spellsGrouped : summary.spellsFailed);
-  ++(spellSuccess ? byMode.spellsGrouped : byMode.spellsFailed);
+  count(&ModeCounts::spellsRead);
+  count(spellSuccess ? &ModeCounts::spellsGrouped : &ModeCounts::spellsFailed);
   const std::string spellId = text(scratch, "Id");
   const std::string spellErrors = errors(scratch, summary);
   const char d = sinks.shape != nullptr ? sinks.shape->delimiter() : ',';
@@ -151,18 +154,16 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     ++position;
     if (!episode.IsObject()) continue;
     const bool success = flag(episode);
-    ++summary.episodesRead;
-    ++byMode.episodesRead;
-    ++(success ? summary.episodesGrouped : summary.episodesFailed);
-    ++(success ? byMode.episodesGrouped : byMode.episodesFailed);
+    count(&ModeCounts::episodesRead);
+    count(success ? &ModeCounts::episodesGrouped : &ModeCounts::episodesFailed);
     const std::string hrg = text(episode, "HRG");
     if (!hrg.empty()) {
       ++summary.hrgs[hrg];
     } else if (success) {
-      ++byMode.groupedWithoutHrg;
+      count(&ModeCounts::groupedWithoutHrg);
     }
     const std::string episodeErrors = errors(episode, summary);
-    if (!success && episodeErrors.empty() && spellErrors.empty()) ++byMode.failedWithoutError;
+    if (!success && episodeErrors.empty() && spellErrors.empty()) count(&ModeCounts::failedWithoutError);
     if (!success && sinks.spellRows != nullptr) {
       const std::string id = text(episode, "Id");
       failedEpisodes += (failedEpisodes.empty() ? "" : ", ") + (id.empty() ? "#" + std::to_string(position) : id);
@@ -202,6 +203,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     }
     row += '\n';
   }
+  if (sinks.visitor != nullptr) sinks.visitor->visit(scratch);
   return true;
 }
 

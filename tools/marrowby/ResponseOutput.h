@@ -35,11 +35,20 @@ class CsvOutputShape {
   char delimiter_ = ',';
 };
 
+// Receives every grouping answer that digestResponse has read and counted, as the parsed document
+// (valid only during the call). The Python front keeps the answers as columns through it.
+class ResponseVisitor {
+ public:
+  virtual ~ResponseVisitor() = default;
+  virtual void visit(const rapidjson::Value& response) = 0;
+};
+
 struct ResponseSinks {
   std::string* jsonLines = nullptr;   // receives the response and a line feed
   std::string* episodeRows = nullptr; // receives CSV rows, with shape
   std::string* spellRows = nullptr;
   const CsvOutputShape* shape = nullptr;
+  ResponseVisitor* visitor = nullptr;  // may be null
 };
 
 // Counts and writes one response; byMode, when given, receives the counts of the answer's mode

@@ -31,7 +31,8 @@ void SpellIdIndex::grow() {
 }
 
 std::uint64_t SpellIdIndex::firstLineOrAdd(std::string_view id, std::uint64_t line) {
-  if ((used_ + 1) * 2 > slots_.size()) grow();
+  // Filled up to three quarters: linear probing stays short, and the table small.
+  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
   const std::uint64_t hash = hashOf(id);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;

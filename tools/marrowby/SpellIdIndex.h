@@ -1,8 +1,9 @@
 #pragma once
 // The SpellIds met so far in a CSV input, with the line of each one's first row, so that a spell
-// whose rows come back after another spell started is caught. Holds 16 bytes per spell (a 64-bit
-// hash of the id and the line), not the ids: tens of millions of spells fit. Two different ids
-// share a hash with a chance of about n²/2⁶⁵, negligible for any real input.
+// whose rows come back after another spell started is caught. Holds a 64-bit hash of each id and
+// the line, not the ids: 16 bytes a slot, 21 to 43 bytes a spell (256 MiB for ten million
+// spells, half as much again while it grows). Two ids share a hash with a chance of n²/2⁶⁵,
+// negligible for any real input.
 
 #include <cstdint>
 #include <string_view>

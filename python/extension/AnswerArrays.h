@@ -1,0 +1,79 @@
+#pragma once
+// Turns the answers, run by run as the grouping threads hand them over, into the columns of the
+// episode and spell frames: numpy arrays of Python objects (texts, lists of texts, lists of error
+// dicts, None for an absent field) and of bools for "Success".
+// REQUIRES: the interpreter lock is held for every call.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "FrameGrouping.h"
+
+namespace marrowby::python {
+
+class AnswerArrays {
+ public:
+  AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells);
+  ~AnswerArrays();
+  AnswerArrays(const AnswerArrays&) = delete;
+  AnswerArrays& operator=(const AnswerArrays&) = delete;
+
+  // Adds the next run of answers. REQUIRES: runs come in spell order.
+  void add(const AnswerChunk& chunk);
+
+  // (names, block, success): the object columns as one two-dimensional array of objects, one
+  // row of the block per column (so that a DataFrame takes it as one block, without a copy), and
+  // "Success" apart. Episodes: "SpellId", "Id", the fields, "Errors", "SpellErrors"; spells:
+  // "SpellId", the fields, "Errors".
+  pybind11::tuple episodeColumns() const;
+  pybind11::tuple spellColumns() const;
+
+ private:
+  // Texts that repeat (HRGs, flags) are made once per column.
+  class TextCache {
+   public:
+    explicit TextCache(bool enabled) : enabled_(enabled) {}
+    ~TextCache();
+    PyObject* make(const std::string& text);  // a new reference
+   private:
+    bool enabled_;
+    std::unordered_map<std::string, PyObject*> made_;
+  };
+  struct Column {
+    std::string name;
+    PyObject** slots = nullptr;  // into the block, every slot None to begin with
+    TextCache cache;
+    Column(std::string columnName, PyObject** columnSlots, bool cached)
+        : name(std::move(columnName)), slots(columnSlots), cache(cached) {}
+    void set(std::size_t row, PyObject* value);  // steals value
+  };
+  // The block of names.size() columns of rows objects, filled with None.
+  static pybind11::array block(std::size_t columns, std::size_t rows);
+  void addColumns(std::vector<std::unique_ptr<Column>>& into, pybind11::array& block,
+                  std::size_t rows, const std::vector<std::string>& names, std::size_t firstCached,
+                  std::size_t endCached);
+  pybind11::tuple columnsOf(const std::vector<std::unique_ptr<Column>>& columns,
+                            const pybind11::array& block, const pybind11::array_t<bool>& success) const;
+
+  PyObject* valueObject(const AnswerValue& value, TextCache& cache);
+  PyObject* errorsObject(const std::vector<AnswerError>& errors);
+
+  const AnswerShape& shape_;
+  std::size_t episodesDone_ = 0;
+  std::size_t spellsDone_ = 0;
+  // Episode columns: SpellId, Id, fields..., Errors, SpellErrors; Success apart.
+  pybind11::array episodeBlock_;
+  std::vector<std::unique_ptr<Column>> episodeColumns_;
+  pybind11::array_t<bool> episodeSuccess_;
+  pybind11::array spellBlock_;
+  std::vector<std::unique_ptr<Column>> spellColumns_;
+  pybind11::array_t<bool> spellSuccess_;
+  TextCache errorTexts_{true};
+  pybind11::object keys_[5];  // "Field", "Message", "Value", "Index", "Section"
+};
+
+}  // namespace marrowby::python

@@ -1,0 +1,122 @@
+#include "FrameSpells.h"
+
+#include "SpellIdIndex.h"
+
+#include <map>
+#include <set>
+#include <string_view>
+
+namespace marrowby::python {
+
+namespace {
+
+// Problems are named row by row up to this many; the rest are counted.
+constexpr std::size_t kNamedRows = 5;
+constexpr std::size_t kListedWarnings = 20;
+
+// Collects the rows of one problem for a single message.
+class RowList {
+ public:
+  void add(std::size_t row) {
+    if (rows_.size() < kNamedRows) rows_.push_back(row);
+    ++count_;
+  }
+  bool empty() const { return count_ == 0; }
+  std::string text(const std::function<std::string(std::size_t)>& rowName) const {
+    std::string names;
+    for (std::size_t row : rows_) names += (names.empty() ? "" : ", ") + rowName(row);
+    if (count_ > rows_.size()) names += " and " + std::to_string(count_ - rows_.size()) + " more";
+    return (count_ == 1 ? "row " : "rows ") + names;
+  }
+
+ private:
+  std::vector<std::size_t> rows_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
+                     const cli::PluginSchema& schema,
+                     const std::function<std::string(std::size_t)>& rowName) {
+  const TextColumn* spellIds = table.find("SpellId");
+  if (spellIds == nullptr) throw FrameError("the frame has no SpellId column");
+  const TextColumn* groups = table.find("Group");
+
+  RowList missingId, missingMode;
+  std::map<std::string, RowList> unknownModes;
+  std::set<std::string> modesMet;
+  SpellPlan plan;
+  // The first row of each SpellId (counted from 1): a later spell of the same SpellId is one
+  // whose rows are not consecutive.
+  cli::SpellIdIndex firstSeen;
+  std::size_t repeated = 0;
+
+  // The mode is looked up once per run of rows with the same mode text.
+  std::string_view runMode;
+  RowList* runUnknown = nullptr;
+  bool runStarted = false;
+  for (std::size_t row = 0; row < table.rows; ++row) {
+    const std::string_view id = spellIds->cell(row);
+    std::string_view mode = groups != nullptr ? groups->cell(row) : std::string_view();
+    if (mode.empty()) mode = defaultMode;
+    if (id.empty()) missingId.add(row);
+    if (!runStarted || mode != runMode) {
+      runStarted = true;
+      runMode = mode;
+      runUnknown = nullptr;
+      const std::string code(mode);
+      if (!code.empty() && schema.findMode(code) != nullptr) {
+        modesMet.insert(code);
+      } else if (!code.empty()) {
+        runUnknown = &unknownModes[code];
+      }
+    }
+    if (mode.empty()) missingMode.add(row);
+    if (runUnknown != nullptr) runUnknown->add(row);
+    if (!plan.spells.empty()) {
+      FrameSpell& last = plan.spells.back();
+      if (spellIds->cell(last.firstRow) == id && last.mode == mode) {
+        ++last.rows;
+        continue;
+      }
+    }
+    plan.spells.push_back(FrameSpell{row, 1, std::string(mode)});
+    const std::uint64_t seen = id.empty() ? 0 : firstSeen.firstLineOrAdd(id, row + 1);
+    if (seen != 0) {
+      if (repeated++ < kListedWarnings) {
+        plan.warnings.push_back("SpellId " + std::string(id) + " comes back on row " + rowName(row) +
+                                " after other spells (first seen on row " + rowName(seen - 1) +
+                                "); its rows are grouped as a spell of their own. Sort the frame "
+                                "so that the rows of a spell are consecutive.");
+      }
+    }
+  }
+  plan.repeatedSpells = repeated;
+  if (repeated > kListedWarnings) {
+    plan.warnings.push_back("... and " + std::to_string(repeated - kListedWarnings) +
+                            " more spells whose rows are not consecutive");
+  }
+
+  std::string problems;
+  auto problem = [&problems](const std::string& text) {
+    problems += (problems.empty() ? "" : "; ") + text;
+  };
+  if (!missingId.empty()) problem("SpellId is missing on " + missingId.text(rowName));
+  if (!missingMode.empty()) {
+    problem("no mode for " + missingMode.text(rowName) +
+            ": give a Group value or name the mode (mode=\"APC\", ...)");
+  }
+  for (const auto& [mode, rows] : unknownModes) {
+    problem("unknown mode '" + mode + "' in the Group column on " + rows.text(rowName) +
+            ": the plug-in knows " + schema.modeList());
+  }
+  if (!problems.empty()) throw FrameError(problems);
+
+  for (const cli::SchemaMode& mode : schema.modes) {
+    if (modesMet.count(mode.name)) plan.modes.push_back(mode.name);
+  }
+  return plan;
+}
+
+}  // namespace marrowby::python

@@ -1,0 +1,235 @@
+// The extension module behind the marrowby package: the plug-in of this process, and grouping a
+// frame's columns on several threads outside the interpreter lock.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AnswerArrays.h"
+#include "FrameColumns.h"
+#include "FrameGrouping.h"
+#include "FrameSpells.h"
+#include "GroupSummary.h"
+#include "HostPlugin.h"
+
+namespace py = pybind11;
+
+namespace marrowby::python {
+
+namespace {
+
+ValueRules valueRules(py::object convertOther, const std::vector<py::object>& missing,
+                      py::object rowName) {
+  ValueRules rules;
+  rules.convertOther = std::move(convertOther);
+  rules.missing = missing;
+  rules.rowName = [rowName](std::size_t row) {
+    return rowName.is_none() ? std::to_string(row) : rowName(row).cast<std::string>();
+  };
+  return rules;
+}
+
+const char* outcomeName(cli::TablePreparation::Outcome outcome) {
+  switch (outcome) {
+    case cli::TablePreparation::Outcome::Ready:
+      return "ready";
+    case cli::TablePreparation::Outcome::SomeModesUnprepared:
+      return "some modes unprepared";
+    case cli::TablePreparation::Outcome::TableLoadError:
+      return "table load error";
+    case cli::TablePreparation::Outcome::Failed:
+      break;
+  }
+  return "failed";
+}
+
+py::dict prepare(const std::string& folder, const std::optional<std::string>& keyFile,
+                 bool demoTables) {
+  cli::TablePreparation preparation;
+  {
+    py::gil_scoped_release release;
+    preparation = HostPlugin::instance().prepare(folder, keyFile, demoTables);
+  }
+  py::dict result;
+  result["outcome"] = outcomeName(preparation.outcome);
+  result["folder"] = preparation.folder;
+  result["message"] = preparation.message;
+  result["plugin_message"] = preparation.pluginMessage;
+  result["plugin_called"] = preparation.pluginCalled;
+  result["unprepared_modes"] = preparation.unpreparedModes;
+  return result;
+}
+
+py::dict identity() {
+  const cli::PluginLibrary& library = HostPlugin::instance().library();
+  const PluginInfo info = library.info();
+  py::dict result;
+  result["plugin"] = HostPlugin::instance().path();
+  result["name"] = library.name();
+  result["description"] = library.description();
+  result["protocol_format"] = library.protocolFormat();
+  result["version_major"] = library.versionMajor();
+  result["version_minor"] = library.versionMinor();
+  result["version"] = library.version();
+  result["kind"] = info.kind != nullptr ? info.kind : "";
+  return result;
+}
+
+std::string process(const std::string& request) {
+  const cli::PluginLibrary& library = HostPlugin::instance().library();
+  std::vector<char> buffer;
+  std::size_t length = 0;
+  {
+    py::gil_scoped_release release;
+    length = library.process(request.c_str(), buffer);
+  }
+  return length == 0 ? std::string() : std::string(buffer.data(), length);
+}
+
+py::object sendableText(py::handle value, py::object convertOther,
+                        const std::vector<py::object>& missing) {
+  const ValueRules rules = valueRules(std::move(convertOther), missing, py::none());
+  std::string text;
+  if (!marrowby::python::valueText(value, rules, text)) return py::none();
+  return py::str(text);
+}
+
+py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows, py::object rowName,
+                      const std::string& mode, bool applySchema, unsigned jobs,
+                      py::object convertOther, const std::vector<py::object>& missing,
+                      const std::vector<std::string>& outputModes) {
+  HostPlugin& plugin = HostPlugin::instance();
+  if (!plugin.prepared()) throw std::logic_error("the plug-in is not prepared");
+  const auto start = std::chrono::steady_clock::now();
+  const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
+
+  const TextTable table = readFrameColumns(columns, rows, rules, jobs);
+
+  std::vector<std::string> header;
+  for (const TextColumn& column : table.columns) header.push_back(column.name());
+  cli::CsvLayout layout;
+  std::string error;
+  if (!layout.read(header, plugin.schema(), error)) throw FrameError("the frame " + error);
+  const SpellPlan plan = planSpells(table, mode, plugin.schema(), rules.rowName);
+  // The columns of the modes met, and of those asked for (a Dask partition has the columns of
+  // the whole frame).
+  std::vector<std::string> shapeModes;
+  std::vector<const cli::SchemaMode*> schemaModes;
+  for (const cli::SchemaMode& schemaMode : plugin.schema().modes) {
+    for (const auto* modes : {&plan.modes, &outputModes}) {
+      if (std::find(modes->begin(), modes->end(), schemaMode.name) != modes->end()) {
+        shapeModes.push_back(schemaMode.name);
+        schemaModes.push_back(&schemaMode);
+        break;
+      }
+    }
+  }
+  // Columns that no mode met reads, required fields without a column: as marrowby group says.
+  const std::vector<std::string> columnWarnings =
+      schemaModes.empty() ? std::vector<std::string>() : cli::checkHeader(layout, schemaModes, applySchema);
+  const AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
+
+  // Millions of new lists would start the cyclic collector again and again, each time walking
+  // every list made so far; none of them can be part of a cycle.
+  struct CollectorPause {
+    bool wasEnabled = PyGC_Disable() != 0;
+    ~CollectorPause() {
+      if (wasEnabled) PyGC_Enable();
+    }
+  } pause;
+  AnswerArrays arrays(shape, rows, plan.spells.size());
+
+  cli::GroupSummary summary;
+  summary.spellsSplit = plan.repeatedSpells;
+  GroupingInput input;
+  input.table = &table;
+  input.plan = &plan;
+  input.layout = &layout;
+  input.rules = &plugin.rules();
+  input.applySchema = applySchema;
+  input.plugin = &plugin.library();
+  input.shape = &shape;
+  {
+    FrameGrouping grouping(input, jobs);
+    for (;;) {
+      std::unique_ptr<AnswerChunk> chunk;
+      {
+        py::gil_scoped_release release;
+        chunk = grouping.next();
+      }
+      if (!chunk) break;
+      arrays.add(*chunk);
+      summary.merge(chunk->summary);
+      grouping.recycle(std::move(chunk));
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+  }
+  cli::RunFacts facts;
+  facts.input = "DataFrame";
+  facts.dataFolder = "";
+  facts.threads = jobs == 0 ? 1 : jobs;
+  facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  py::dict result;
+  result["episodes"] = arrays.episodeColumns();
+  result["spells"] = arrays.spellColumns();
+  result["summary"] = cli::summaryJson(summary, facts);
+  result["warnings"] = plan.warnings;
+  result["modes"] = plan.modes;
+  result["column_warnings"] = columnWarnings;
+  return result;
+}
+
+}  // namespace
+
+}  // namespace marrowby::python
+
+namespace pybind11::detail {
+
+// A column handed over as (name, kind, values, mask, list_field).
+template <>
+struct type_caster<marrowby::python::FrameColumn> {
+  PYBIND11_TYPE_CASTER(marrowby::python::FrameColumn, const_name("FrameColumn"));
+  bool load(handle source, bool) {
+    if (!py::isinstance<py::tuple>(source)) return false;
+    const py::tuple parts = py::reinterpret_borrow<py::tuple>(source);
+    if (parts.size() != 5) return false;
+    value.name = parts[0].cast<std::string>();
+    value.kind = parts[1].cast<std::string>();
+    value.values = py::array::ensure(parts[2]);
+    if (!value.values) return false;
+    value.mask = parts[3];
+    value.listField = parts[4].cast<bool>();
+    return value.values.ndim() == 1;
+  }
+};
+
+}  // namespace pybind11::detail
+
+PYBIND11_MODULE(_marrowby, module) {
+  using namespace marrowby::python;
+  module.doc() = "The Marrowby plug-in of this process, hosted through its exports.";
+  py::register_exception_translator([](std::exception_ptr pointer) {
+    try {
+      if (pointer) std::rethrow_exception(pointer);
+    } catch (const FrameError& error) {
+      PyErr_SetString(PyExc_ValueError, error.what());
+    }
+  });
+  module.def("load_plugin", [](const std::string& path) { HostPlugin::instance().load(path); },
+             py::arg("path"));
+  module.def("prepare", &prepare, py::arg("folder"), py::arg("key_file"), py::arg("demo_tables"));
+  module.def("identity", &identity);
+  module.def("schema_text", [] { return HostPlugin::instance().library().schema(); });
+  module.def("process", &process, py::arg("request"));
+  module.def("value_text", &sendableText, py::arg("value"), py::arg("convert_other"),
+             py::arg("missing"));
+  module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),
+             py::arg("row_name"), py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"),
+             py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"));
+}

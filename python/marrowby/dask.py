@@ -1,0 +1,156 @@
+"""Grouping a Dask DataFrame: every partition is grouped on the worker that holds it, by the
+plug-in of that worker's process (prepared once per process, with tables and key file that every
+worker must be able to read). A spell whose rows lie in two or more partitions is moved whole into
+the partition where it begins, so that it is grouped as one spell, its episodes in input order."""
+
+import warnings
+from operator import itemgetter
+from typing import NamedTuple
+
+import dask
+import dask.dataframe as dd
+import pandas as pd
+
+from .grouper import Grouper
+
+
+class DaskGroupResult(NamedTuple):
+    """The answers as Dask DataFrames: ``episodes`` (one row per input row, in input order, with
+    the input's index) and ``spells`` (one row per spell)."""
+
+    episodes: dd.DataFrame
+    spells: dd.DataFrame
+
+
+def _grouper(data, key_file, plugin):
+    return Grouper(data, key_file=key_file, plugin=plugin)
+
+
+def _spell_key(frame, row, mode):
+    """The spell a row belongs to, as the grouping reads it: its SpellId and mode as texts."""
+    from . import _marrowby, _values
+
+    def text(value):
+        return _marrowby.value_text(value, _values.convert_other, _values.MISSING) or ""
+
+    group = text(frame["Group"].iat[row]) if "Group" in frame.columns else ""
+    return text(frame["SpellId"].iat[row]), group or mode
+
+
+def _edges(frame, mode):
+    """A partition's rows, the spell of its first rows and how many rows it has, the same for its
+    last rows, and the modes its rows name."""
+    rows = len(frame)
+    if rows == 0:
+        return (0, None, 0, None, set())
+    first = _spell_key(frame, 0, mode)
+    lead = 1
+    while lead < rows and _spell_key(frame, lead, mode) == first:
+        lead += 1
+    last = _spell_key(frame, rows - 1, mode)
+    modes = {mode} if mode else set()
+    if "Group" in frame.columns:
+        from . import _marrowby, _values
+
+        for value in pd.unique(frame["Group"].to_numpy(dtype=object)):
+            text = _marrowby.value_text(value, _values.convert_other, _values.MISSING)
+            modes.add(text or mode)
+    modes.discard("")
+    modes.discard(None)
+    return (rows, first, lead, last, modes)
+
+
+def _plan(edges):
+    """Which leading rows of each partition belong to a spell that began in an earlier one: for
+    each partition, how many of its leading rows it gives away, and the partitions (with counts)
+    whose leading rows it takes."""
+    drop = [0] * len(edges)
+    take = [[] for _ in edges]
+    owner, open_spell = None, None
+    for j, (rows, first, lead, last, _) in enumerate(edges):
+        if rows == 0:
+            continue
+        if owner is not None and first == open_spell:
+            take[owner].append((j, lead))
+            drop[j] = lead
+            if lead == rows:
+                continue
+        owner, open_spell = j, last
+    return drop, take
+
+
+def _assemble(frame, drop, heads, counts):
+    parts = [frame.iloc[drop:]] + [head.iloc[:count] for head, count in zip(heads, counts)]
+    return pd.concat(parts) if len(parts) > 1 else parts[0]
+
+
+def _group_partition(frame, mode, apply_schema, jobs, modes, data, key_file, plugin):
+    # The column warnings are given once, on the client (see _columns).
+    result = _grouper(data, key_file, plugin)._group_frame(
+        frame, mode, apply_schema=apply_schema, jobs=jobs, output_modes=modes,
+        column_warnings=False)
+    return result.episodes, result.spells
+
+
+def _columns(frame, mode, apply_schema, modes, data, key_file, plugin):
+    """The empty answer to an empty frame (the columns and kinds of every partition's answer),
+    and the warnings about the frame's columns."""
+    import warnings
+
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = _grouper(data, key_file, plugin)._group_frame(
+            frame, mode, apply_schema=apply_schema, jobs=1, output_modes=modes)
+    return result.episodes, result.spells, [str(warning.message) for warning in caught]
+
+
+def _schema(data, key_file, plugin):
+    return _grouper(data, key_file, plugin).schema()
+
+
+def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugin=None, jobs=1):
+    """Groups a Dask DataFrame laid out as for ``Grouper.group_frame`` and returns the episode and
+    spell frames as Dask DataFrames. ``data``, ``key_file`` and ``plugin`` are paths that every
+    worker opens itself (the key is never sent); by default each worker uses the demo tables of
+    its own install. ``jobs`` is the number of grouping threads per partition.
+
+    The spells at the partition boundaries are found first with one pass over the frame."""
+    if not isinstance(ddf, dd.DataFrame):
+        raise TypeError(f"marrowby.dask.group takes a Dask DataFrame, not {type(ddf).__name__}")
+    names = list(ddf.columns)
+    if "SpellId" not in names:
+        raise ValueError("the frame has no SpellId column (the consecutive rows of one SpellId "
+                         "form a spell)")
+    if mode is None and "Group" not in names:
+        raise ValueError("the frame has no Group column: name the mode (mode=\"APC\", ...)")
+    mode_text = mode.strip().upper() if isinstance(mode, str) else mode
+
+    parts = ddf.to_delayed()
+    *edges, schema = dask.compute(*[dask.delayed(_edges)(part, mode_text or "") for part in parts],
+                                  dask.delayed(_schema)(data, key_file, plugin))
+    known = {entry["Name"] for entry in schema["SpellEpisode"]["Modes"]}
+    if mode_text is not None and mode_text not in known:
+        raise ValueError(f"unknown mode '{mode}': the plug-in knows "
+                         + ", ".join(entry["Name"] for entry in schema["SpellEpisode"]["Modes"]))
+    modes = sorted(set().union(*(edge[4] for edge in edges)) & known)
+
+    # The empty frame's answer gives the columns (and kinds) of every partition's answer.
+    empty = ddf._meta
+    meta_episodes, meta_spells, messages = dask.compute(
+        dask.delayed(_columns)(empty, mode, apply_schema, modes, data, key_file, plugin))[0]
+    for message in messages:
+        warnings.warn(message, UserWarning, stacklevel=2)
+
+    drop, take = _plan(edges)
+    grouped = []
+    for j, part in enumerate(parts):
+        heads = [parts[k] for k, _ in take[j]]
+        counts = [count for _, count in take[j]]
+        whole = dask.delayed(_assemble)(part, drop[j], heads, counts)
+        grouped.append(dask.delayed(_group_partition, nout=2)(
+            whole, mode, apply_schema, jobs, modes, data, key_file, plugin))
+    episodes = dd.from_delayed([dask.delayed(itemgetter(0))(g) for g in grouped], meta=meta_episodes,
+                               verify_meta=False)
+    spells = dd.from_delayed([dask.delayed(itemgetter(1))(g) for g in grouped], meta=meta_spells,
+                             verify_meta=False)
+    return DaskGroupResult(episodes, spells)

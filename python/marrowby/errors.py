@@ -1,0 +1,21 @@
+"""The errors that preparing the plug-in raises."""
+
+
+class MarrowbyError(Exception):
+    """Base of the errors of this package."""
+
+
+class PreparationError(MarrowbyError):
+    """The plug-in could not be loaded or prepared: the plug-in file, the data folder, one of its
+    tables or the key file is missing or unusable, or the tables deciphered to nothing (the key may
+    be wrong). The message names what and where."""
+
+    def __init__(self, message, plugin_message=""):
+        super().__init__(message)
+        #: The plug-in's own text, when its preparation ran.
+        self.plugin_message = plugin_message
+
+
+class TableLoadError(PreparationError):
+    """A reference table names a rule or list that does not exist; ``plugin_message`` holds the
+    plug-in's text."""

@@ -1,0 +1,257 @@
+"""The Grouper: the plug-in of this process, prepared once with a folder of tables, grouping single
+requests and whole DataFrames."""
+
+import json
+import os
+import threading
+import warnings
+from pathlib import Path
+from typing import NamedTuple
+
+import pandas as pd
+
+from . import _locations, _marrowby, _values
+from .errors import PreparationError, TableLoadError
+
+
+class GroupResult(NamedTuple):
+    """The answers to a frame: ``episodes`` (one row per input row, in input order, with the input's
+    index), ``spells`` (one row per spell) and ``summary`` (the figures of ``marrowby group
+    --summary``)."""
+
+    episodes: pd.DataFrame
+    spells: pd.DataFrame
+    summary: dict
+
+
+class _Prepared:
+    """What this process has prepared: the plug-in is one per process."""
+
+    lock = threading.Lock()
+    plugin = None        # the plug-in file loaded
+    folder = None        # the data folder prepared, ending with "/"
+    key_file = None
+    schema = None        # the schema document, as dicts
+    failure = None       # the message of a preparation that reached the plug-in and failed
+
+
+def _path_text(path, what):
+    if isinstance(path, (str, os.PathLike)):
+        text = os.fspath(path)
+        if isinstance(text, str) and text:
+            return text
+    raise TypeError(f"{what} must be a path (str or pathlib.Path), not {type(path).__name__}")
+
+
+def _folder_text(path):
+    return os.path.realpath(path).rstrip("/") + "/"
+
+
+class Grouper:
+    """Groups activity with the plug-in, prepared once per process with the tables of ``data``
+    (default: the demo tables). ``key_file`` names a file holding the table key (else the
+    MARROWBY_TABLE_KEY setting is used; the demo tables always use their own); ``plugin`` names the
+    ProcessorMarrowby.so to load (default: the one of this package's build or install tree).
+
+    A second Grouper with the same folder shares the prepared plug-in; one with another folder
+    raises PreparationError, naming the folder already prepared."""
+
+    def __init__(self, data=None, *, key_file=None, plugin=None):
+        demo = data is None
+        if demo:
+            found, looked = _locations.find_demo_tables()
+            if found is None:
+                raise PreparationError("the demo tables are not there (looked in "
+                                       + ", ".join(map(str, looked)) + "); name a data folder")
+            folder = _folder_text(found)
+        else:
+            folder = _folder_text(_path_text(data, "data"))
+        key = None if key_file is None else os.path.realpath(_path_text(key_file, "key_file"))
+        if plugin is None:
+            found, looked = _locations.find_plugin()
+            if found is None:
+                raise PreparationError(f"cannot find the plug-in {_locations.PLUGIN_FILE} (looked at "
+                                       + ", ".join(map(str, looked)) + "); name it with plugin=PATH")
+            plugin_path = str(found)
+        else:
+            plugin_path = os.path.realpath(_path_text(plugin, "plugin"))
+            if not os.path.isfile(plugin_path):
+                raise PreparationError(f"the plug-in {plugin_path} does not exist")
+
+        with _Prepared.lock:
+            if _Prepared.folder is not None:
+                if folder != _Prepared.folder:
+                    raise PreparationError(
+                        f"this process has prepared the plug-in with the tables in {_Prepared.folder}; "
+                        f"it cannot prepare {folder} as well (one folder per process: group the "
+                        "other tables in another process)")
+                if key != _Prepared.key_file:
+                    raise PreparationError(
+                        f"this process has prepared the tables in {_Prepared.folder} with "
+                        + ("the key file " + _Prepared.key_file if _Prepared.key_file
+                           else "the key setting")
+                        + "; another key cannot be used beside it")
+                if plugin is not None and plugin_path != _Prepared.plugin:
+                    raise PreparationError(f"this process has loaded the plug-in {_Prepared.plugin}; "
+                                           f"it cannot load {plugin_path} beside it")
+            else:
+                self._prepare(plugin_path, folder, key, demo)
+        self._folder = _Prepared.folder
+
+    @staticmethod
+    def _prepare(plugin_path, folder, key, demo):
+        if _Prepared.failure is not None:
+            raise PreparationError(_Prepared.failure + " (the plug-in prepares once per process: "
+                                   "start a new process to try again)")
+        try:
+            _marrowby.load_plugin(plugin_path)
+        except RuntimeError as error:
+            raise PreparationError(str(error)) from None
+        outcome = _marrowby.prepare(folder, key, demo)
+        message = outcome["message"]
+        if outcome["outcome"] in ("failed", "table load error"):
+            if outcome["plugin_called"]:
+                _Prepared.failure = message
+            error_type = TableLoadError if outcome["outcome"] == "table load error" else PreparationError
+            raise error_type(message, outcome["plugin_message"])
+        if outcome["outcome"] == "some modes unprepared":
+            warnings.warn(message, RuntimeWarning, stacklevel=4)
+        _Prepared.plugin = plugin_path
+        _Prepared.folder = outcome["folder"]
+        _Prepared.key_file = key
+        _Prepared.schema = json.loads(_marrowby.schema_text())
+
+    # -- what the plug-in is -------------------------------------------------------------------
+
+    def info(self):
+        """The plug-in's identity exports, with its file and the data folder."""
+        info = _marrowby.identity()
+        info["data"] = self._folder
+        return info
+
+    def _modes(self):
+        return _Prepared.schema["SpellEpisode"]["Modes"]
+
+    def _mode_code(self, mode):
+        if not isinstance(mode, str):
+            raise TypeError(f"mode must be a text such as \"APC\", not {type(mode).__name__}")
+        for entry in self._modes():
+            if entry["Name"] == mode.strip().upper():
+                return entry["Name"]
+        raise ValueError(f"unknown mode '{mode}': the plug-in knows "
+                         + ", ".join(entry["Name"] for entry in self._modes()))
+
+    def schema(self, mode=None):
+        """The schema document as dicts; with a mode ("APC", ...) only that mode's entry."""
+        if mode is None:
+            return json.loads(json.dumps(_Prepared.schema))
+        code = self._mode_code(mode)
+        return json.loads(json.dumps(next(m for m in self._modes() if m["Name"] == code)))
+
+    # -- one request -------------------------------------------------------------------------
+
+    def group(self, request):
+        """One request, as a dict or as JSON text, answered as a dict. JSON text is sent exactly as
+        given; in a dict, the values of the spell and its episodes are sent as group_frame sends
+        a frame's values (34 as "34", a date as eight digits; None is left out)."""
+        if isinstance(request, dict):
+            request = json.dumps(_request_texts(request), ensure_ascii=False)
+        elif isinstance(request, bytes):
+            request = request.decode("utf-8")
+        elif not isinstance(request, str):
+            raise TypeError(f"a request is a dict or JSON text, not {type(request).__name__}")
+        if "\0" in request:
+            raise ValueError("the request holds a zero character")
+        return json.loads(_marrowby.process(request) or "{}")
+
+    # -- a DataFrame ---------------------------------------------------------------------------
+
+    def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None):
+        """Groups a DataFrame with one row per episode (columns as ``marrowby group`` reads CSV:
+        SpellId, Id, an optional Group, the input fields) on ``jobs`` threads (default: every CPU
+        this process may use). Consecutive rows of one SpellId form one spell."""
+        return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs)
+
+    def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True):
+        if not isinstance(df, pd.DataFrame):
+            raise TypeError(f"group_frame takes a pandas DataFrame, not {type(df).__name__}")
+        code = None if mode is None else self._mode_code(mode)
+        names = list(df.columns)
+        for position, name in enumerate(names):
+            if not isinstance(name, str):
+                raise ValueError(f"column {position} is named {name!r}: column names must be texts "
+                                 "(SpellId, Id, Group and the input fields)")
+        duplicated = sorted({name for name in names if names.count(name) > 1})
+        if duplicated:
+            raise ValueError("the frame has more than one column named " + ", ".join(duplicated))
+        if "SpellId" not in names:
+            raise ValueError("the frame has no SpellId column (the consecutive rows of one SpellId "
+                             "form a spell)")
+        if code is None and "Group" not in names:
+            raise ValueError("the frame has no Group column: name the mode (mode=\"APC\", ...)")
+        if jobs is None:
+            jobs = len(os.sched_getaffinity(0))
+        if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
+            raise ValueError(f"jobs must be a number of threads of at least 1, not {jobs!r}")
+        if not isinstance(apply_schema, bool):
+            raise TypeError("apply_schema is True or False")
+
+        list_fields = self._list_fields()
+        columns = [_values.column_spec(name, df[name], name in list_fields) for name in names]
+        index = df.index
+        answer = _marrowby.group_columns(columns, len(df), lambda row: repr(index[row]), code or "",
+                                         apply_schema, jobs, _values.convert_other,
+                                         _values.MISSING, list(output_modes))
+        if column_warnings:
+            for message in answer["column_warnings"]:
+                warnings.warn(message, UserWarning, stacklevel=3)
+        for message in answer["warnings"]:
+            warnings.warn(message, UserWarning, stacklevel=3)
+        episodes = _frame(*answer["episodes"], index=df.index, success_at=2)
+        spells = _frame(*answer["spells"], index=None, success_at=1)
+        summary = json.loads(answer["summary"])
+        summary["dataFolder"] = self._folder
+        return GroupResult(episodes, spells, summary)
+
+    def _list_fields(self):
+        return {field["Name"] for entry in self._modes()
+                for key in ("InputEpisodeFields", "OutputEpisodeFields")
+                for field in entry[key] if field["Type"] == "stringarray"}
+
+
+def _frame(names, block, success, index, success_at):
+    """The answer columns as a DataFrame; the block of objects is taken over without a copy."""
+    frame = pd.DataFrame(block.T, index=index, columns=names, copy=False)
+    frame.insert(success_at, "Success", success)
+    return frame
+
+
+def _request_texts(request):
+    """A request dict whose spell and episode values are texts, by the rules of group_frame."""
+    def text(value):
+        return _marrowby.value_text(value, _values.convert_other, _values.MISSING)
+
+    def record(members):
+        if not isinstance(members, dict):
+            return members
+        converted = {}
+        for name, value in members.items():
+            if isinstance(name, str) and name.startswith("Episodes") and isinstance(value, list):
+                converted[name] = [record(episode) for episode in value]
+            elif isinstance(value, str):
+                converted[name] = value
+            elif isinstance(value, (list, tuple)):
+                converted[name] = [element if isinstance(element, str) else text(element) or ""
+                                   for element in value]
+            elif isinstance(value, dict):
+                converted[name] = value
+            else:
+                value = text(value)
+                if value is not None:
+                    converted[name] = value
+        return converted
+
+    result = dict(request)
+    if "Spell" in result:
+        result["Spell"] = record(result["Spell"])
+    return result

@@ -1,0 +1,73 @@
+"""marrowby.dask.group on a LocalCluster of two worker processes answers as group_frame does, also
+when spells straddle two or more partitions."""
+
+import warnings
+
+import dask.dataframe as dd
+import pandas as pd
+import pytest
+from distributed import Client, LocalCluster
+
+import marrowby.dask
+from conftest import DEMO_REQUESTS
+
+
+@pytest.fixture(scope="module")
+def client():
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        with LocalCluster(n_workers=2, threads_per_worker=2, processes=True,
+                          dashboard_address=None) as cluster, Client(cluster) as client:
+            yield client
+
+
+def comparable(frame):
+    return frame.reset_index(drop=True).astype(str)
+
+
+def all_modes():
+    frames = [pd.read_csv(DEMO_REQUESTS / f"{mode}.csv", dtype=str)
+              for mode in ("apc", "nac", "em", "acc", "ncc", "pcc", "nrd")]
+    return pd.concat(frames, ignore_index=True)
+
+
+@pytest.mark.parametrize("partitions", [1, 7, 60])
+def test_dask_answers_as_group_frame(client, grouper, partitions):
+    # At 60 partitions of two or three rows, spells of several episodes cross two and more.
+    frame = pd.read_csv(DEMO_REQUESTS / "apc.csv", dtype=str)
+    expected = grouper.group_frame(frame)
+    result = marrowby.dask.group(dd.from_pandas(frame, npartitions=partitions, sort=False))
+    episodes, spells = result.episodes.compute(), result.spells.compute()
+    assert list(episodes.index) == list(frame.index)
+    pd.testing.assert_frame_equal(comparable(episodes), comparable(expected.episodes))
+    pd.testing.assert_frame_equal(comparable(spells), comparable(expected.spells))
+
+
+def test_dask_groups_every_mode_with_the_columns_of_all(client, grouper):
+    frame = all_modes()
+    expected = grouper.group_frame(frame)
+    result = marrowby.dask.group(dd.from_pandas(frame, npartitions=9, sort=False))
+    pd.testing.assert_frame_equal(comparable(result.episodes.compute()),
+                                  comparable(expected.episodes))
+    pd.testing.assert_frame_equal(comparable(result.spells.compute()), comparable(expected.spells))
+
+
+def test_a_spell_across_three_partitions_is_one_spell(client):
+    frame = pd.DataFrame({"SpellId": ["P1"] * 6 + ["P2"], "Id": [str(i) for i in range(1, 8)],
+                          "PROCODET": "RX1", "CCDate": [f"2020040{i}" for i in range(1, 8)],
+                          "DISDATE": "20200420", "DISMETH": "1", "PCC_CCUF": "04", "CCAC": "41"})
+    result = marrowby.dask.group(dd.from_pandas(frame, npartitions=4, sort=False), mode="PCC")
+    spells = result.spells.compute()
+    assert spells["SpellId"].tolist() == ["P1", "P2"]
+    episodes = result.episodes.compute()
+    assert episodes["Id"].tolist() == frame["Id"].tolist()
+    assert episodes["SpellId"].tolist() == frame["SpellId"].tolist()
+
+
+def test_dask_refuses_a_frame_without_spells(client):
+    frame = dd.from_pandas(pd.DataFrame({"Id": ["1"], "Age": ["3"]}), npartitions=1)
+    with pytest.raises(ValueError, match="no SpellId column"):
+        marrowby.dask.group(frame, mode="EM")
+    with pytest.raises(ValueError, match="unknown mode 'ABC'"):
+        marrowby.dask.group(dd.from_pandas(pd.DataFrame({"SpellId": ["1"]}), npartitions=1),
+                            mode="ABC")

@@ -1,0 +1,171 @@
+"""Bad input is refused with a ValueError (or TypeError) naming what and where; doubtful columns
+warn; preparation problems raise PreparationError or TableLoadError with the plug-in's message."""
+
+import datetime
+import shutil
+import subprocess
+import warnings
+from pathlib import Path
+
+import pandas as pd
+import pytest
+
+import marrowby
+from conftest import DEMO_TABLES, SOURCE, TOOL, run_python
+
+
+def em_frame(**columns):
+    base = {"SpellId": ["S1", "S2"], "Id": ["1", "1"], "Age": ["34", "40"], "AEPatGroup": ["10", "10"]}
+    base.update(columns)
+    return pd.DataFrame(base)
+
+
+BAD_FRAMES = [
+    ("no SpellId", em_frame().drop(columns="SpellId"), {"mode": "EM"}, "no SpellId column"),
+    ("unknown mode", em_frame(), {"mode": "XYZ"}, "unknown mode 'XYZ': the plug-in knows APC"),
+    ("no mode", em_frame(), {}, "no Group column: name the mode"),
+    ("unknown Group", em_frame(Group=["EM", "RENAL"]), {},
+     r"unknown mode 'RENAL' in the Group column on row 1: the plug-in knows"),
+    ("empty Group", em_frame(Group=["EM", None]), {}, r"no mode for row 1"),
+    ("missing SpellId", em_frame(SpellId=["S1", None]), {"mode": "EM"}, r"SpellId is missing on row 1"),
+    ("bool column", em_frame(Invest=[True, False]), {"mode": "EM"},
+     "column Invest holds True/False values"),
+    ("bool value", em_frame(Age=["34", True]), {"mode": "EM"},
+     "column Age, row 1: True/False cannot be sent"),
+    ("list in a text field", em_frame(Age=[["34"], "40"]), {"mode": "EM"},
+     "column Age, row 0: holds a list, but Age is not a list field"),
+    ("list and numbered columns", em_frame(Invest=[["01"], None], Invest_1=[None, "02"]),
+     {"mode": "EM"}, "column Invest holds lists, and the frame also has a column Invest_1"),
+    ("durations", em_frame(Age=pd.to_timedelta([1, 2], unit="D")), {"mode": "EM"},
+     "column Age holds durations"),
+    ("an object of another kind", em_frame(Age=[datetime.time(1, 2), "40"]), {"mode": "EM"},
+     "column Age, row 0: a time cannot be sent"),
+    ("infinite number", em_frame(Age=[float("inf"), 1.0]), {"mode": "EM"},
+     "column Age, row 0: an infinite number cannot be sent"),
+    ("column named by a number", em_frame().rename(columns={"Age": 5}), {"mode": "EM"},
+     "column 2 is named 5"),
+    ("duplicate columns", pd.concat([em_frame(), em_frame()[["Age"]]], axis=1), {"mode": "EM"},
+     "more than one column named Age"),
+    ("jobs", em_frame(), {"mode": "EM", "jobs": 0}, "jobs must be a number of threads"),
+]
+
+
+@pytest.mark.parametrize("frame,arguments,message", [case[1:] for case in BAD_FRAMES],
+                         ids=[case[0] for case in BAD_FRAMES])
+def test_bad_frames_are_refused_naming_the_problem(grouper, frame, arguments, message):
+    with pytest.raises(ValueError, match=message):
+        grouper.group_frame(frame, **arguments)
+
+
+def test_rows_are_named_by_their_index_label(grouper):
+    frame = em_frame(Age=["34", True])
+    frame.index = ["first", "second"]
+    with pytest.raises(ValueError, match="column Age, row 'second'"):
+        grouper.group_frame(frame, mode="em")
+
+
+def test_not_a_frame_is_a_type_error(grouper):
+    with pytest.raises(TypeError, match="takes a pandas DataFrame, not list"):
+        grouper.group_frame([{"SpellId": "S1"}], mode="EM")
+    with pytest.raises(TypeError, match="a request is a dict or JSON text"):
+        grouper.group(42)
+
+
+def test_doubtful_columns_warn_and_are_still_grouped(grouper):
+    frame = em_frame(AGE=["1", "2"]).drop(columns="Age")
+    with pytest.warns(UserWarning) as caught:
+        result = grouper.group_frame(frame, mode="EM")
+    messages = [str(warning.message) for warning in caught]
+    assert "column AGE is not an input field of EM; did you mean Age?" in messages
+    assert ("the header has no column for the required field Age of EM; it is missing in every row"
+            in messages)
+    assert len(result.episodes) == 2
+
+
+def test_a_spell_whose_rows_are_apart_is_grouped_on_its_own_with_a_warning(grouper):
+    frame = pd.DataFrame({"SpellId": ["A", "B", "A"], "Id": ["1", "1", "2"], "Age": "34",
+                          "AEPatGroup": "10"})
+    with pytest.warns(UserWarning, match="SpellId A comes back on row 2 after other spells "
+                                         r"\(first seen on row 0\)"):
+        result = grouper.group_frame(frame, mode="EM")
+    assert result.spells["SpellId"].tolist() == ["A", "B", "A"]
+    assert result.episodes["SpellId"].tolist() == ["A", "B", "A"]
+
+
+def test_a_second_grouper_shares_the_folder_or_names_the_one_prepared(grouper, tmp_path):
+    folder = grouper.info()["data"]
+    assert folder.endswith("/")
+    for same in (folder.rstrip("/"), folder, Path(folder)):
+        assert marrowby.Grouper(same).info()["data"] == folder
+    other = tmp_path / "tables"
+    other.mkdir()
+    with pytest.raises(marrowby.PreparationError,
+                       match=f"has prepared the plug-in with the tables in {folder}; "
+                             f"it cannot prepare {other}/ as well"):
+        marrowby.Grouper(other)
+
+
+def test_info_and_schema(grouper):
+    info = grouper.info()
+    assert (info["name"], info["protocol_format"], info["version"]) == ("Marrowby", "JSON", 11)
+    assert [mode["Name"] for mode in grouper.schema()["SpellEpisode"]["Modes"]] == [
+        "APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"]
+    em = grouper.schema("em")
+    assert [field["Name"] for field in em["OutputEpisodeFields"]] == ["Id", "Errors", "HRG"]
+    with pytest.raises(ValueError, match="unknown mode 'RENAL'"):
+        grouper.schema("RENAL")
+
+
+def encipher(tables, folder, key_file=None):
+    """The demo tables (CSV, with edits) enciphered into folder with the marrowby command."""
+    folder.mkdir()
+    for table in ("ValidationLists", "Lists", "RuleDefs", "TriggerAndRulesToHrg", "Combination", "Code"):
+        source = tables / f"{table}.csv"
+        command = [str(TOOL), "tables", "encrypt", str(source), str(folder / f"{table}.csv.enc")]
+        if key_file:
+            command[3:3] = ["--key-file", str(key_file)]
+        subprocess.run(command, check=True, capture_output=True)
+
+
+def preparation_error(folder, key_file=None):
+    code = ("import marrowby\n"
+            "try:\n"
+            f"    marrowby.Grouper({str(folder)!r}, key_file={key_file and str(key_file)!r})\n"
+            "except marrowby.MarrowbyError as error:\n"
+            "    print(type(error).__name__ + ': ' + str(error))\n"
+            "    print('plug-in: ' + error.plugin_message)\n")
+    run = run_python(code)
+    assert run.returncode == 0, run.stderr
+    return run.stdout
+
+
+def test_preparation_problems_raise_with_the_reason(tmp_path):
+    missing = tmp_path / "nowhere"
+    assert f"PreparationError: the data folder {missing}/ does not exist" in preparation_error(missing)
+
+    partial = tmp_path / "partial"
+    shutil.copytree(DEMO_TABLES, partial)
+    (partial / "Code.csv.enc").unlink()
+    assert f"PreparationError: the data folder {partial}/ lacks Code.csv.enc" in preparation_error(partial)
+
+    # Tables enciphered with another key decipher to nothing usable with the default one.
+    key = tmp_path / "key"
+    key.write_text("another key\n")
+    other_key = tmp_path / "other-key"
+    encipher(SOURCE / "data" / "demo", other_key, key_file=key)
+    assert "PreparationError: the tables in" in preparation_error(other_key)
+    assert preparation_error(other_key, key_file=key) == ""  # prepares
+
+    # A trigger row that names a rule which does not exist.
+    edited = tmp_path / "edited"
+    shutil.copytree(SOURCE / "data" / "demo", edited, ignore=shutil.ignore_patterns("requests"))
+    triggers = edited / "TriggerAndRulesToHrg.csv"
+    lines = triggers.read_text().splitlines()
+    fields = lines[1].split(",")
+    fields[3] = "NoSuchRule"  # the entry rule
+    triggers.write_text("\n".join([lines[0], ",".join(fields)] + lines[2:]) + "\n")
+    encipher(edited, tmp_path / "broken")
+    output = preparation_error(tmp_path / "broken")
+    assert output.startswith(f"TableLoadError: the reference tables in {tmp_path}/broken/ are "
+                             "inconsistent: ")
+    assert "plug-in: " in output and output.split("plug-in: ")[1].strip()
