@@ -242,16 +242,9 @@ int runExplain(const Arguments& arguments) {
       loadPreparedPlugin(options.plugin, options.data, options.keyFile, exitCode);
   if (!prepared) return exitCode;
   const PluginLibrary& plugin = *prepared->library;
-  PluginSchema schema;
-  std::string error;
-  if (!parseSchema(plugin.schema(), schema, error)) {
-    printError(error);
-    return kExitFailed;
-  }
-  if (!options.mode.empty() && schema.findMode(options.mode) == nullptr) {
-    return usageError("explain", "unknown mode '" + options.mode + "': the plug-in knows " +
-                                     schema.modeList());
-  }
+  std::optional<PluginSchema> found = preparedSchema(plugin, "explain", options.mode, exitCode);
+  if (!found) return exitCode;
+  const PluginSchema& schema = *found;
 
   Explainer explainer(plugin, options);
   if (options.format == "csv") {
