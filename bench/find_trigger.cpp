@@ -9,6 +9,7 @@
 
 #include "model/ItemNames.h"
 #include "model/Record.h"
+#include "rules/Gate.h"
 #include "rules/RuleEngine.h"
 #include "tables/ReferenceData.h"
 
@@ -107,8 +108,7 @@ struct Setup {
     episode.setArray(item::ProcedureOld, procedures);
     episode.setValue(item::Age, "40");
     episode.setValue(item::DGVP, "P0");
-    episode.setValue(item::GateTriggerField, item::Procedure);
-    episode.setValue(item::GateTriggerPos, "0");
+    writeGate(episode, item::Procedure, 0);
     engine = RuleEngine(data);
   }
 };

@@ -78,6 +78,18 @@ bool isEntryOf(const Map& map, Iterator it, std::string_view name) {
   return it != map.end() && !map.key_comp()(name, it->first);
 }
 
+// The gate of a trigger lookup: the array in which the trigger code stood and the code's 0-based
+// position, which relative and next-code conditions read. Steps write it typed (rules/Gate.h)
+// before a lookup; until a step has written a part, that part is read from the record's values,
+// where a request may have sent "GateTriggerField" and "GateTriggerPos" as texts.
+struct TriggerGate {
+  bool fieldWritten = false;
+  std::string_view field;  // REQUIRES: text that outlives the record (an item name)
+  bool positionWritten = false;
+  bool hasPosition = false;  // false: the step wrote no position (no gate)
+  int64_t position = 0;
+};
+
 class Record {
  public:
   Record() = default;
@@ -87,6 +99,7 @@ class Record {
   std::vector<GroupingError> errors;
   ValueMap values;
   ArrayMap arrays;
+  TriggerGate gate;
 
   // Returned pointers and references stay valid until the entry is erased (map nodes never move).
   const std::string* findValue(std::string_view name) const;

@@ -1,7 +1,7 @@
 #include "rules/ProcedureCombinationStep.h"
 
 #include "model/ItemNames.h"
-#include "model/Numbers.h"
+#include "rules/Gate.h"
 #include "trace/Trace.h"
 #include "trace/TraceRecorder.h"
 
@@ -20,13 +20,13 @@ bool ProcedureCombinationStep::run(Record& record) const {
   if (!ready_) return false;
   const trace::StepScope traced(record, "procedure combination");
   TextList& procedures = record.ensureArray(item::Procedure);
-  record.setValue(item::GateTriggerField, item::Procedure);
+  writeGateField(record, item::Procedure);
   PositionMarks marks;
   // Later positions see the array as earlier combinations left it.
   for (std::size_t i = 0; i < procedures.size(); ++i) {
     const CombinationList* entries = data_->findCombinations(procedures[i]);
     if (!entries || entries->empty()) continue;
-    record.setValue(item::GateTriggerPos, decimalText(static_cast<int64_t>(i)));
+    writeGatePosition(record, static_cast<int64_t>(i));
     for (const CombinationEntry& entry : *entries) {
       if (!engine_->evaluateRule(record, entry.rule, false)) continue;
       marks.clear();

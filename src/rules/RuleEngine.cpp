@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "containers/SmallSet.h"
 #include "model/DataItemRegistry.h"
 #include "model/ItemNames.h"
 #include "rules/EngineError.h"
+#include "rules/Gate.h"
 #include "trace/Trace.h"
 #include "trace/TraceRecorder.h"
 
@@ -142,29 +144,12 @@ bool distinctSumTest(const Record& record, const RuleCondition& condition) {
 }
 
 // The 0-based gate position, or false when the record's gate does not concern this condition's
-// array. Reading a gate value creates it empty when absent.
-bool gatePosition(Record& record, const RuleCondition& condition, int64_t& position) {
-  if (record.ensureValue(item::GateTriggerField) != condition.dataItem) return false;
-  const std::string& text = record.ensureValue(item::GateTriggerPos);
-  // Steps that found no trigger code write the field without a position; that is no gate.
-  if (text.empty()) return false;
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::size_t digitsStart = i;
-  int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > int64_t{INT32_MAX} + 1) throw EngineError("GateTriggerPos out of range");
-  }
-  if (i == digitsStart) throw EngineError("GateTriggerPos is not a number");
-  const int64_t value = negative ? -magnitude : magnitude;
-  if (value > INT32_MAX) throw EngineError("GateTriggerPos out of range");
-  position = value;
+// array or has no position.
+bool gateFor(const Record& record, const RuleCondition& condition, int64_t& position) {
+  if (gateField(record) != condition.dataItem) return false;
+  const std::optional<int64_t> gate = gatePosition(record);
+  if (!gate) return false;
+  position = *gate;
   return true;
 }
 
@@ -172,7 +157,7 @@ const TextList* gatedArray(Record& record, const RuleCondition& condition, int64
   if (kindOf(condition) != DataItemKind::Array) return nullptr;
   const TextList* array = record.findArray(condition.dataItem);
   if (!array) return nullptr;
-  return gatePosition(record, condition, position) ? array : nullptr;
+  return gateFor(record, condition, position) ? array : nullptr;
 }
 
 }  // namespace
@@ -192,7 +177,7 @@ bool RuleEngine::evaluateRule(Record& record, const RuleDefinition* rule, bool e
 
 bool RuleEngine::evaluateRuleTraced(TraceRecorder& trace, Record& record,
                                     const RuleDefinition* rule, bool excludeDGVP) const {
-  trace.ruleStarted(rule);
+  trace.ruleStarted(rule, gateField(record), gatePositionOrNone(record));
   bool held = rule != nullptr;
   try {
     if (rule) {

@@ -1,8 +1,9 @@
 #pragma once
 // Evaluates rule definitions against one record and selects the first matching trigger.
 // Bound once when made from the tables, then only read: evaluation is const and safe on many threads, each with its
-// own record. The engine changes the record only by adding a gate value it reads that is absent
-// ("DGVP", "GateTriggerField", "GateTriggerPos", each created empty).
+// own record. The engine changes the record only by creating "DGVP" empty when a DGVP-aware test
+// reads it and it is absent. The gate (array and position of the trigger code) is read through
+// rules/Gate.h and never created.
 //
 // A condition's kind is the one the rule loader stored in RuleCondition::kind; a condition whose
 // kind is None (built by hand, or naming an unregistered item) has it looked up in the

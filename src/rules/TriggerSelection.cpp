@@ -1,6 +1,8 @@
 // Trigger selection: the first trigger, in file order, whose gate rule holds and one of whose
 // entries holds. There is no scoring.
 #include "rules/RuleEngine.h"
+
+#include "rules/Gate.h"
 #include "trace/Trace.h"
 #include "trace/TraceRecorder.h"
 
@@ -34,7 +36,7 @@ bool RuleEngine::findTrigger(Record& record, const TriggerList* list, TriggerMat
   match.clear();
   TraceRecorder* const recorder = trace::active();
   if (!recorder) return list && firstMatch<false>(*this, record, *list, match, excludeDGVP, nullptr);
-  recorder->lookupStarted(record, list, excludeDGVP);
+  recorder->lookupStarted(record, list, excludeDGVP, gateField(record), gatePositionOrNone(record));
   const bool found = list && firstMatch<true>(*this, record, *list, match, excludeDGVP, recorder);
   recorder->lookupEnded(match.entry);
   return found;

@@ -26,16 +26,6 @@ DataItemKind kindOf(const RuleCondition& condition) {
                                               : DataItemRegistry::kindOf(condition.dataItem);
 }
 
-// The gate position as the relative and next-code tests read it; false when it is no number.
-bool gateIndex(const std::string& text, int64_t& position) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str()) return false;
-  position = value;
-  return true;
-}
-
 }  // namespace
 
 TraceRecorder::TraceRecorder(const ReferenceData& data, std::size_t eventLimit,
@@ -318,7 +308,8 @@ void TraceRecorder::codeLookedUp(const TriggerCodeMap& map, std::string_view cod
 }
 
 void TraceRecorder::lookupStarted(const Record& record, const TriggerList* list,
-                                  bool excludeDGVP) {
+                                  bool excludeDGVP, std::string_view gateField,
+                                  std::optional<int64_t> gatePosition) {
   list_ = list;
   role_ = Role::None;
   if (!list) {
@@ -344,10 +335,8 @@ void TraceRecorder::lookupStarted(const Record& record, const TriggerList* list,
     event_.member("Code", name.code);
   }
   pendingList_ = nullptr;
-  const std::string* field = record.findValue(item::GateTriggerField);
-  const std::string* position = record.findValue(item::GateTriggerPos);
-  if (field) event_.member("GateItem", *field);
-  if (position) event_.member("GatePosition", *position);
+  if (!gateField.empty()) event_.member("GateItem", gateField);
+  if (gatePosition) event_.member("GatePosition", *gatePosition);
   std::size_t rows = 0;
   for (const Trigger& trigger : *list) rows += trigger.entries.size();
   event_.member("Triggers", static_cast<int64_t>(list->size()));
@@ -407,8 +396,11 @@ void TraceRecorder::lookupEnded(const TriggerEntry* chosen) {
 
 // ---- rule evaluation
 
-void TraceRecorder::ruleStarted(const RuleDefinition* rule) {
+void TraceRecorder::ruleStarted(const RuleDefinition* rule, std::string_view gateField,
+                                std::optional<int64_t> gatePosition) {
   rule_ = rule;
+  gateField_ = gateField;
+  gatePosition_ = gatePosition;
   conditions_.clear();
 }
 
@@ -448,16 +440,13 @@ void TraceRecorder::writeCondition(const Record& record, const RuleCondition& co
       break;
     case RuleType::RelDataItemInList:
     case RuleType::NextDataItemInList: {
-      const std::string* field = record.findValue(item::GateTriggerField);
-      const std::string* position = record.findValue(item::GateTriggerPos);
       array = kindOf(condition) == DataItemKind::Array ? record.findArray(condition.dataItem)
                                                        : nullptr;
-      int64_t p = 0;
-      if (!array || !field || *field != std::string_view(condition.dataItem) || !position ||
-          !gateIndex(*position, p)) {
+      if (!array || gateField_ != std::string_view(condition.dataItem) || !gatePosition_) {
         out.nullMember("After");
         break;
       }
+      const int64_t p = *gatePosition_;
       out.member("After", p);
       const int64_t n = static_cast<int64_t>(array->size());
       const int64_t last = condition.type == RuleType::NextDataItemInList ? std::min(p + 2, n) : n;

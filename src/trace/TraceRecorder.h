@@ -10,6 +10,8 @@
 // limit, one "trace cut" event ends the trace and later events are dropped.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,13 +51,17 @@ class TraceRecorder {
 
   // Trigger selection. A code looked up in a code map; a miss is reported at once.
   void codeLookedUp(const TriggerCodeMap& map, std::string_view code, const TriggerList* list);
-  void lookupStarted(const Record& record, const TriggerList* list, bool excludeDGVP);
+  // gateField, gatePosition: the gate the lookup's relative and next-code conditions read.
+  void lookupStarted(const Record& record, const TriggerList* list, bool excludeDGVP,
+                     std::string_view gateField, std::optional<int64_t> gatePosition);
   void gateTried(const Trigger& trigger);
   void rowTried(const Trigger& trigger, const TriggerEntry& entry);
   void lookupEnded(const TriggerEntry* chosen);
 
   // Rule evaluation: a rule, each condition evaluated (in order, up to the first that failed).
-  void ruleStarted(const RuleDefinition* rule);
+  // gateField, gatePosition: as for lookupStarted.
+  void ruleStarted(const RuleDefinition* rule, std::string_view gateField,
+                   std::optional<int64_t> gatePosition);
   void conditionEvaluated(const Record& record, const RuleCondition& condition, bool held);
   void ruleEnded(bool held);
 
@@ -134,6 +140,8 @@ class TraceRecorder {
   const Trigger* trigger_ = nullptr;
   const TriggerEntry* entry_ = nullptr;
   const RuleDefinition* rule_ = nullptr;
+  std::string_view gateField_;
+  std::optional<int64_t> gatePosition_;
 };
 
 }  // namespace marrowby

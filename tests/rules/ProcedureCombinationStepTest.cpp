@@ -4,6 +4,7 @@
 
 #include "RuleFixture.h"
 #include "model/ItemNames.h"
+#include "support/GateText.h"
 #include "support/Rebind.h"
 
 namespace marrowby::testing {
@@ -39,7 +40,7 @@ TEST_F(ProcedureCombinationStepTest, CombinesInArrayOrder) {
     const char* name;
     TextList procedures;
     TextList expected;
-    const char* position;  // "GateTriggerPos" afterwards
+    const char* position;  // the gate position afterwards
   };
   const Case cases[] = {
       {"first holding entry combines and consumes", texts({"A", "B"}), texts({"X", ""}), "0"},
@@ -54,12 +55,7 @@ TEST_F(ProcedureCombinationStepTest, CombinesInArrayOrder) {
     record.setArray(item::Procedure, c.procedures);
     EXPECT_TRUE(step_.run(record));
     EXPECT_EQ(record.arrays.at("Procedure"), c.expected);
-    EXPECT_EQ(record.valueOr(item::GateTriggerField), "Procedure");
-    if (c.position) {
-      EXPECT_EQ(record.valueOr(item::GateTriggerPos), c.position);
-    } else {
-      EXPECT_FALSE(record.hasValue(item::GateTriggerPos));
-    }
+    EXPECT_EQ(testing::gateText(record), std::string("Procedure@") + (c.position ? c.position : ""));
   }
 }
 
@@ -67,7 +63,8 @@ TEST_F(ProcedureCombinationStepTest, AbsentProcedureIsCreated) {
   Episode record;
   EXPECT_TRUE(step_.run(record));
   EXPECT_EQ(record.arrays, (ArrayMap{{"Procedure", {}}}));
-  EXPECT_EQ(record.values, (ValueMap{{"GateTriggerField", "Procedure"}}));
+  EXPECT_TRUE(record.values.empty());
+  EXPECT_EQ(testing::gateText(record), "Procedure@");
 }
 
 TEST_F(ProcedureCombinationStepTest, NotReadyLeavesTheRecordAlone) {

@@ -8,6 +8,7 @@
 #include "RuleFixture.h"
 #include "model/ItemNames.h"
 #include "rules/EngineError.h"
+#include "rules/Gate.h"
 #include "support/Rebind.h"
 
 namespace marrowby::testing {
@@ -252,8 +253,9 @@ TEST_F(RuleEngineTest, NestedRunBeyondTheInlineSet) {
       record, condition(RuleType::NestedDataItemInList, "Procedure", &deep, 1, 1000, 101), false));
 }
 
-// The engine adds only the gate values that a test reads, empty, and only once it reads them.
-TEST_F(RuleEngineTest, AbsentGateValuesAreCreatedEmptyWhenRead) {
+// The engine creates only "DGVP", empty, and only when a DGVP-aware test reads it; the gate is
+// read and never created.
+TEST_F(RuleEngineTest, OnlyAnAbsentDgvpIsCreatedWhenRead) {
   {
     Episode record = makeRecord({{}, {{"Procedure", {"P1"}}}});
     EXPECT_TRUE(engine_.evaluateCondition(
@@ -284,13 +286,39 @@ TEST_F(RuleEngineTest, AbsentGateValuesAreCreatedEmptyWhenRead) {
   for (RuleType type : {RuleType::RelDataItemInList, RuleType::NextDataItemInList}) {
     Episode record = makeRecord({{}, {{"Procedure", {"P1", "Z1"}}}});
     EXPECT_FALSE(engine_.evaluateCondition(record, condition(type, "Procedure", list("Z1")), false));
-    EXPECT_EQ(record.values, (ValueMap{{"GateTriggerField", ""}}));
+    EXPECT_TRUE(record.values.empty());
+    // An absent or empty position is no gate: the condition fails instead of raising, whether the
+    // field came from the request or from a step that wrote no position.
     record.setValue(item::GateTriggerField, "Procedure");
-    // An absent or empty position is no gate: the condition fails instead of raising.
+    EXPECT_FALSE(engine_.evaluateCondition(record, condition(type, "Procedure", list("Z1")), false));
+    record.setValue(item::GateTriggerPos, "");
     EXPECT_FALSE(engine_.evaluateCondition(record, condition(type, "Procedure", list("Z1")), false));
     EXPECT_EQ(record.values,
               (ValueMap{{"GateTriggerField", "Procedure"}, {"GateTriggerPos", ""}}));
+    Episode written = makeRecord({{}, {{"Procedure", {"P1", "Z1"}}}});
+    writeGateField(written, item::Procedure);
+    EXPECT_FALSE(engine_.evaluateCondition(written, condition(type, "Procedure", list("Z1")), false));
+    EXPECT_TRUE(written.values.empty());
   }
+}
+
+// A gate written by a step is read as written and takes the place of texts a request sent; a part
+// not yet written is still read from those texts.
+TEST_F(RuleEngineTest, AWrittenGateTakesThePlaceOfTheRequestsTexts) {
+  const RuleCondition next = condition(RuleType::NextDataItemInList, "Procedure", list("P2"));
+  Episode record = makeRecord({{{"GateTriggerField", "Diagnosis"}, {"GateTriggerPos", "abc"}},
+                               {{"Procedure", {"P1", "P2", "P3"}}}});
+  EXPECT_FALSE(engine_.evaluateCondition(record, next, false));  // names another array
+  writeGateField(record, item::Procedure);
+  EXPECT_THROW(engine_.evaluateCondition(record, next, false), EngineError);  // the request's text
+  writeGatePosition(record, 0);
+  EXPECT_TRUE(engine_.evaluateCondition(record, next, false));
+  writeGate(record, item::Procedure, 1);
+  EXPECT_FALSE(engine_.evaluateCondition(record, next, false));
+  writeGate(record, item::Diagnosis, 0);
+  EXPECT_FALSE(engine_.evaluateCondition(record, next, false));
+  // The texts themselves are left as the request sent them.
+  EXPECT_EQ(record.valueOr(item::GateTriggerPos), "abc");
 }
 
 TEST_F(RuleEngineTest, UnreadableGatePositionRaises) {

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "model/ItemNames.h"
-#include "model/Numbers.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
+#include "rules/Gate.h"
 #include "trace/Trace.h"
 
 namespace marrowby {
@@ -97,14 +97,14 @@ bool UnbundlingStep::run(Record& record) const {
   bool answer = true;
   TextList& procedures = record.ensureArray(item::Procedure);
   bool treatmentPending = true;
-  record.setValue(item::GateTriggerField, item::Procedure);
+  writeGateField(record, item::Procedure);
 
   // Deletion blanks elements but never removes them, so the size stays fixed during the walk.
   for (std::size_t i = 0; i < procedures.size(); ++i) {
     if (procedures[i].empty()) continue;
     // Copied: a match blanks the element it consumed.
     const std::string code = procedures[i];
-    record.setValue(item::GateTriggerPos, decimalText(static_cast<int64_t>(i)));
+    writeGatePosition(record, static_cast<int64_t>(i));
     if (!unbundleProcedure(record, procedures, i, code, groupA_, /*reportErrors=*/true)) {
       answer = false;
     }

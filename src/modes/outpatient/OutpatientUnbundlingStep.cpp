@@ -3,9 +3,9 @@
 #include <string>
 
 #include "model/ItemNames.h"
-#include "model/Numbers.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
+#include "rules/Gate.h"
 #include "trace/Trace.h"
 
 namespace marrowby {
@@ -33,19 +33,15 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
   if (!bound()) return false;
   bool result = true;
   TextList& procedures = record.ensureArray(item::Procedure);
-  record.setValue(item::GateTriggerField, item::Procedure);
+  writeGateField(record, item::Procedure);
   TriggerMatch match;
   // Created at the first match, as an attendance without one answers without the list.
   TextList* unbundled = nullptr;
-  // The gate's field stays "Procedure" (trigger lookups only read it); its position entry is kept
-  // from the first element on, as the entry of a map node stays put.
-  std::string* gatePosition = nullptr;
   // Deletion blanks later elements as the walk goes, so each element is read when it is reached.
   for (std::size_t p = 0; p < procedures.size(); ++p) {
     if (procedures[p].empty()) continue;
     const std::string code = procedures[p];
-    if (gatePosition == nullptr) gatePosition = &record.ensureValue(item::GateTriggerPos);
-    *gatePosition = decimalText(static_cast<int64_t>(p));
+    writeGatePosition(record, static_cast<int64_t>(p));
 
     std::size_t section = 0;
     for (; section < kSections.size(); ++section) {

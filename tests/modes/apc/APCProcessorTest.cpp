@@ -248,6 +248,22 @@ TEST(APCProcessor, ComplicationDiagnosesExistAlsoWithoutDiagnoses) {
   EXPECT_TRUE(spell.episodes[1].hasArray("DiagnosisCC"));
 }
 
+// The gate is no data item: a host asking for "GateTriggerField" or "GateTriggerPos" gets neither,
+// whether a step wrote the gate or the request sent it (as before the gate was kept typed).
+TEST(APCProcessor, GateItemsAreNeverAnswered) {
+  const std::string extras =
+      R"("ExtraSpellItems":["GateTriggerField","GateTriggerPos"],)"
+      R"("ExtraEpisodeItems":["GateTriggerField","GateTriggerPos"])";
+  for (const std::string& more : {std::string(), std::string(R"("GateTriggerField":"Procedure",)"
+                                                              R"("GateTriggerPos":"0")")}) {
+    const Response r = group(apcRequest({episode("1", {"A01"}, {"P3"}, more)}, extras));
+    for (const char* name : {"GateTriggerField", "GateTriggerPos"}) {
+      EXPECT_EQ(r.spell(name), "(absent)") << more;
+      EXPECT_EQ(r.episode(0, name), "(absent)") << more;
+    }
+  }
+}
+
 TEST(APCProcessor, UnbundledHrgsFollowTheProcedureWalk) {
   // U1: group A; then the "TRETSPEF" HRG; R1: group B, counted by rehabilitation days; U2: the
   // first group-A section that holds it; then the palliative care HRG counted by its days.

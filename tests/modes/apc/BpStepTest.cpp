@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GateText.h"
 #include "support/Rebind.h"
 #include "support/StepTables.h"
 
@@ -22,14 +23,13 @@ TEST(BpStep, AppendsTheCodeListedForTheHrg) {
   episode.setArray("BP", {"BP00"});
   EXPECT_TRUE(step.run(episode));
   EXPECT_EQ(episode.ensureArray("BP"), (TextList{"BP00", "BP01"}));
-  EXPECT_EQ(episode.valueOr("GateTriggerField"), "HRG7");
-  EXPECT_EQ(episode.valueOr("GateTriggerPos"), "0");
+  EXPECT_EQ(testing::gateText(episode), "HRG7@0");
 
   Episode other;
   other.setValue("HRG", "ZZ99Z");
   EXPECT_TRUE(step.run(other));
   EXPECT_FALSE(other.hasArray("BP"));
-  EXPECT_TRUE(other.hasValue("GateTriggerField"));
+  EXPECT_EQ(testing::gateText(other), "HRG7@0");
 }
 
 TEST(BpStep, NoHrgMeansNoLookup) {
@@ -42,7 +42,7 @@ TEST(BpStep, NoHrgMeansNoLookup) {
   EXPECT_TRUE(step.run(episode));
   EXPECT_EQ(episode.valueOr("HRG", "(absent)"), "");  // created empty
   EXPECT_FALSE(episode.hasArray("BP"));
-  EXPECT_FALSE(episode.hasValue("GateTriggerField"));
+  EXPECT_EQ(testing::gateText(episode), "@");
 
   StepTables missing;
   EXPECT_FALSE(testing::rebind(step, missing.engine(), missing.data));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GateText.h"
 #include "support/Rebind.h"
 #include "support/StepTables.h"
 
@@ -25,8 +26,7 @@ TEST(DiagnosisHrgStepTest, PrimaryDiagnosisOpensTriggerWithGateOnFirstPosition) 
   withB02.arrays["Diagnosis"] = {"A01", "B02"};
   EXPECT_TRUE(step.run(withB02));
   EXPECT_EQ(withB02.values["DiagHRG"], "AA01A");
-  EXPECT_EQ(withB02.values["GateTriggerField"], "Diagnosis");
-  EXPECT_EQ(withB02.values["GateTriggerPos"], "0");
+  EXPECT_EQ(testing::gateText(withB02), "Diagnosis@0");
   EXPECT_FALSE(withB02.hasValue("HRG_ERROR"));
   EXPECT_TRUE(withB02.errors.empty());
 
@@ -104,7 +104,8 @@ TEST(DiagnosisHrgStepTest, UnknownCodeWritesOnlyTheGate) {
   Episode episode;
   episode.arrays["Diagnosis"] = {"Z99"};
   EXPECT_TRUE(step.run(episode));
-  EXPECT_EQ(episode.values, (ValueMap{{"GateTriggerField", "Diagnosis"}, {"GateTriggerPos", "0"}}));
+  EXPECT_TRUE(episode.values.empty());
+  EXPECT_EQ(testing::gateText(episode), "Diagnosis@0");
 }
 
 TEST(DiagnosisHrgStepTest, NoDiagnosisAnswersFalseAndCreatesTheListEmpty) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GateText.h"
 #include "support/Rebind.h"
 #include "support/StepTables.h"
 
@@ -27,9 +28,8 @@ TEST_F(TraumaStepTest, TraumaDiagnosisWithoutMtphProcedure) {
   episode.arrays["Diagnosis"] = {"S72"};
   episode.arrays["Procedure"] = {"X1", "TN"};
   EXPECT_TRUE(step.run(episode));
-  EXPECT_EQ(episode.values, (ValueMap{{"GateTriggerField", "Diagnosis"},
-                                      {"GateTriggerPos", "0"},
-                                      {"TraumaHRG", "VA01A"}}));
+  EXPECT_EQ(episode.values, (ValueMap{{"TraumaHRG", "VA01A"}}));
+  EXPECT_EQ(testing::gateText(episode), "Diagnosis@0");
 }
 
 TEST_F(TraumaStepTest, EarlierOfEqualRanksRefinesTheHrg) {
@@ -37,8 +37,7 @@ TEST_F(TraumaStepTest, EarlierOfEqualRanksRefinesTheHrg) {
   episode.arrays["Procedure"] = {"T1", "X1", "T2", "T3"};
   EXPECT_TRUE(step.run(episode));
   EXPECT_EQ(episode.values["DomTraumaProcedure"], "T2");
-  EXPECT_EQ(episode.values["GateTriggerField"], "Procedure");
-  EXPECT_EQ(episode.values["GateTriggerPos"], "2");
+  EXPECT_EQ(testing::gateText(episode), "Procedure@2");
   EXPECT_EQ(episode.values["TraumaHRG"], "VA02B");
 }
 
@@ -47,8 +46,7 @@ TEST_F(TraumaStepTest, DominantProcedureWithoutMatchKeepsDiagnosisHrgAndProcedur
   episode.arrays["Procedure"] = {"T3", "T1"};
   EXPECT_TRUE(step.run(episode));
   EXPECT_EQ(episode.values["DomTraumaProcedure"], "T3");
-  EXPECT_EQ(episode.values["GateTriggerField"], "Procedure");
-  EXPECT_EQ(episode.values["GateTriggerPos"], "0");
+  EXPECT_EQ(testing::gateText(episode), "Procedure@0");
   EXPECT_EQ(episode.values["TraumaHRG"], "VA01A");
 }
 
@@ -56,9 +54,8 @@ TEST_F(TraumaStepTest, NonTraumaDiagnosisWritesOnlyTheGate) {
   episode.values["TraumaHRG"] = "OLD";
   episode.arrays["Diagnosis"] = {"A01"};
   EXPECT_TRUE(step.run(episode));
-  EXPECT_EQ(episode.values, (ValueMap{{"GateTriggerField", "Diagnosis"},
-                                      {"GateTriggerPos", "0"},
-                                      {"TraumaHRG", "OLD"}}));
+  EXPECT_EQ(episode.values, (ValueMap{{"TraumaHRG", "OLD"}}));
+  EXPECT_EQ(testing::gateText(episode), "Diagnosis@0");
   EXPECT_FALSE(episode.hasArray("Procedure"));
 }
 

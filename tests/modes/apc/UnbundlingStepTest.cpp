@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "support/GateText.h"
 #include "support/Rebind.h"
 #include "support/StepTables.h"
 
@@ -79,8 +80,7 @@ TEST_F(UnbundlingStepTest, OnlyEmptyProceduresSetTheGateFieldButNoPosition) {
   ASSERT_TRUE(prepare());
   episode.setArray("Procedure", {""});
   EXPECT_TRUE(step.run(episode));
-  EXPECT_EQ(episode.valueOr("GateTriggerField"), "Procedure");
-  EXPECT_FALSE(episode.hasValue("GateTriggerPos"));
+  EXPECT_EQ(testing::gateText(episode), "Procedure@");
   EXPECT_EQ(episode.valueOr("TRETSPEF", "(absent)"), "");  // created empty
   EXPECT_FALSE(episode.hasArray("UnbundledHRG"));
 }

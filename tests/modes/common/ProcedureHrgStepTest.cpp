@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/ItemNames.h"
 #include "modes/common/StepItems.h"
+#include "support/GateText.h"
 #include "support/Rebind.h"
 #include "support/StepTables.h"
 
@@ -35,8 +37,7 @@ TEST_F(ProcedureHrgStepTest, EarlierOfEqualRanksIsDominantAndSetAsideByEntryRule
 
   EXPECT_TRUE(step.run(episode));
   EXPECT_EQ(episode.values["DGVP"], "P2");
-  EXPECT_EQ(episode.values["GateTriggerField"], "Procedure");
-  EXPECT_EQ(episode.values["GateTriggerPos"], "2");
+  EXPECT_EQ(testing::gateText(episode), "Procedure@2");
   EXPECT_EQ(episode.values["ProcHRG"], "AA02B");
   EXPECT_TRUE(episode.errors.empty());
 }
@@ -49,22 +50,20 @@ TEST_F(ProcedureHrgStepTest, RepeatedDominantCodeCountsOnceSetAside) {
   episode.arrays["Procedure"] = {"P2", "P2"};
 
   EXPECT_TRUE(step.run(episode));
-  EXPECT_EQ(episode.values["GateTriggerPos"], "0");
+  EXPECT_EQ(testing::gateText(episode), "Procedure@0");
   EXPECT_EQ(episode.values["ProcHRG"], "AA01A");
 }
 
 TEST_F(ProcedureHrgStepTest, NoRankedProcedureWritesNothing) {
   tables.trigger("Core1", "OPCS", "PN", "AA01A");
   ASSERT_TRUE(prepare());
-  episode.values["GateTriggerField"] = "Diagnosis";
-  episode.values["GateTriggerPos"] = "0";
+  writeGate(episode, item::Diagnosis, 0);
   episode.arrays["Procedure"] = {"X9", "PN", ""};
 
   EXPECT_FALSE(step.run(episode));
   EXPECT_FALSE(episode.hasValue("DGVP"));
   EXPECT_FALSE(episode.hasValue("ProcHRG"));
-  EXPECT_EQ(episode.values["GateTriggerField"], "Diagnosis");
-  EXPECT_EQ(episode.values["GateTriggerPos"], "0");
+  EXPECT_EQ(testing::gateText(episode), "Diagnosis@0");
 }
 
 TEST_F(ProcedureHrgStepTest, AbsentProcedureListIsCreatedEmpty) {
@@ -83,8 +82,7 @@ TEST_F(ProcedureHrgStepTest, DominantCodeWithoutTriggerKeepsGateAndEarlierProcHr
 
   EXPECT_FALSE(step.run(episode));
   EXPECT_EQ(episode.values["DGVP"], "P1");
-  EXPECT_EQ(episode.values["GateTriggerField"], "Procedure");
-  EXPECT_EQ(episode.values["GateTriggerPos"], "0");
+  EXPECT_EQ(testing::gateText(episode), "Procedure@0");
   EXPECT_EQ(episode.values["ProcHRG"], "OLD");
 }
 

@@ -11,6 +11,7 @@
 #include "modes/criticalcare/NCCProcessor.h"
 #include "modes/criticalcare/NccDerivedCodes.h"
 #include "modes/criticalcare/WeightBand.h"
+#include "support/GateText.h"
 #include "support/ProcessorHarness.h"
 #include "support/ResponseCase.h"
 
@@ -222,23 +223,21 @@ class NccWorkingItems : public ::testing::Test {
 TEST_F(NccWorkingItems, EqualNumbersKeepTheEarlierCode) {
   const Episode day = groupedDay({"07", "03", "02"});
   EXPECT_EQ(day.valueOr(item::DomCC), "03");
-  EXPECT_EQ(day.valueOr(item::GateTriggerField), "CCAC");
-  EXPECT_EQ(day.valueOr(item::GateTriggerPos), "1");
+  EXPECT_EQ(testing::gateText(day), "CCAC@1");
   EXPECT_EQ(day.valueOr(item::HRG), "XA03Z");
 }
 
 TEST_F(NccWorkingItems, NoNumberedCodeWritesNothing) {
   const Episode day = groupedDay({"07"});
-  for (std::string_view name : {item::DomCC, item::GateTriggerField, item::GateTriggerPos, item::HRG}) {
-    EXPECT_FALSE(day.hasValue(name)) << name;
-  }
+  for (std::string_view name : {item::DomCC, item::HRG}) EXPECT_FALSE(day.hasValue(name)) << name;
+  EXPECT_EQ(testing::gateText(day), "@");
   EXPECT_TRUE(day.success);
 }
 
 TEST_F(NccWorkingItems, GateIsWrittenAlsoWithoutATriggerRow) {
   const Episode day = groupedDay({"04"});
   EXPECT_EQ(day.valueOr(item::DomCC), "04");
-  EXPECT_EQ(day.valueOr(item::GateTriggerPos), "0");
+  EXPECT_EQ(testing::gateText(day), "CCAC@0");
   EXPECT_FALSE(day.hasValue(item::HRG));
 }
 

@@ -10,6 +10,7 @@
 #include "model/ItemNames.h"
 #include "modes/criticalcare/CriticalCareItems.h"
 #include "modes/criticalcare/PCCProcessor.h"
+#include "support/GateText.h"
 #include "support/ProcessorHarness.h"
 #include "support/ResponseCase.h"
 
@@ -289,8 +290,7 @@ TEST(PccWorkingItems, GateNamesProcedureAtTheDominantPosition) {
     day.setArray(item::CCAC, c.codes);
     ASSERT_TRUE(mode->Process(spell));
     EXPECT_EQ(day.valueOr(item::DomCC), c.dominant);
-    EXPECT_EQ(day.valueOr(item::GateTriggerField), "Procedure");
-    EXPECT_EQ(day.valueOr(item::GateTriggerPos), c.position);
+    EXPECT_EQ(testing::gateText(day), std::string("Procedure@") + c.position);
     EXPECT_EQ(*day.findArray(item::Diagnosis), TextList{});
     EXPECT_EQ(*day.findArray(item::Procedure), TextList{});
   }
