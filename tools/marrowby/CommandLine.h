@@ -2,8 +2,6 @@
 // Helpers shared by the subcommands of the marrowby command: exit codes, messages, options and
 // the table key.
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,12 +46,6 @@ bool isSameFile(const std::string& a, const std::string& b);
 
 // True when a and b name one file, whether or not it exists yet ("out.csv" and "./out.csv").
 bool namesSameFile(const std::string& a, const std::string& b);
-
-// The input file named on a command line, open for reading: standard input for "-". Nothing, with
-// the reason printed ("cannot read the input file F: it is a folder, not a file"), when it cannot
-// be read. The file is closed with the object.
-using InputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-std::optional<InputFile> openInputFile(const std::string& name);
 
 // Positional arguments must not look like options; prints a usage error for the first that does.
 bool rejectUnknownOptions(const Arguments& arguments, const std::string& command);

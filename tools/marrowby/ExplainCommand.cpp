@@ -15,6 +15,7 @@
 #include "CsvReader.h"
 #include "CsvRequests.h"
 #include "ExplainAccount.h"
+#include "InputFile.h"
 #include "LineReader.h"
 #include "PluginLibrary.h"
 #include "PluginSchema.h"
