@@ -25,11 +25,6 @@ bool startsWithProcedure(const std::string& name) {
          std::string_view(name).substr(0, kProcedurePrefix.size()) == kProcedurePrefix;
 }
 
-DataItemKind kindOf(const RuleCondition& condition) {
-  return condition.kind != DataItemKind::None ? condition.kind
-                                              : DataItemRegistry::kindOf(condition.dataItem);
-}
-
 // The list value of a listed text, or null; a condition without a list lists nothing.
 const int32_t* listed(const RuleCondition& condition, const std::string& text) {
   return condition.list ? condition.list->find(text) : nullptr;

@@ -9,24 +9,6 @@
 #include "trace/Trace.h"
 
 namespace marrowby {
-namespace {
-
-constexpr std::string_view kRuleTypeNames[] = {
-    "DataItemInList", "NestedDataItemInList", "DGVPInList",        "NestedDGVPInList",
-    "True",           "SumListValues",        "SumDistinctValues", "RelDataItemInList",
-    "AllDataItemInList", "NextDataItemInList"};
-
-std::string_view ruleTypeName(RuleType type) {
-  const auto i = static_cast<std::size_t>(type);
-  return i < std::size(kRuleTypeNames) ? kRuleTypeNames[i] : std::string_view("?");
-}
-
-DataItemKind kindOf(const RuleCondition& condition) {
-  return condition.kind != DataItemKind::None ? condition.kind
-                                              : DataItemRegistry::kindOf(condition.dataItem);
-}
-
-}  // namespace
 
 TraceRecorder::TraceRecorder(const ReferenceData& data, std::size_t eventLimit,
                              std::size_t byteLimit)
