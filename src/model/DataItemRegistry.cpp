@@ -3,44 +3,29 @@
 #include <cstddef>
 #include <string_view>
 
+#include "model/ItemNames.h"
+
 namespace marrowby {
 namespace {
 
-const char* const kArrayItems[] = {
-    "UnbundledHRG", "Procedure", "ProcedureOld", "CCAC",        "RenalBBV", "Treat",    "Invest",
-    "ACCDays",      "Diagnosis", "DiagnosisCC",  "EpiDurArray", "SSC",      "SpellSSC", "BP",
+struct CatalogueRow {
+  std::string_view name;
+  DataItemKind kind;
 };
 
-const char* const kScalarItems[] = {
-    "HRG",          "ALT_HRG",           "GroupingMethodFlag",  "DGVP",
-    "Loopback1",    "Loopback2",         "Loopback3",           "Id",
-    "Age",          "SEX",               "RenalMod",            "RenalSite",
-    "RenalAccess",  "HBV",               "HCV",                 "HIV",
-    "MAINSPEF",     "TRETSPEF",          "FIRSTATT",            "AEPatGroup",
-    "ACC_CCUF",     "BCSD",              "ACSD",                "BRSD",
-    "ARSD",         "RSD",               "NSD",                 "DSD",
-    "LSD",          "CCL2D",             "CCL3D",               "CC_Start_Date",
-    "CC_Discharge_Date", "Calc_CC_Days", "Flag",                "PCC_CCUF",
-    "PerWt",        "PerWtBand",         "GestLen",             "Age_days",
-    "NCC_CCUF",     "CCDate",            "DISDATE",             "EpiCount",
-    "ADMISORC",     "ADMIMETH",          "CLASSPAT",            "CRITICALCAREDAYS",
-    "DISDEST",      "DISMETH",           "EpiDur",              "REHABILITATIONDAYS",
-    "NEOCARE",      "PBC",               "SPCDAYS",             "SpellReportFlag",
-    "PDiag",        "SDiag",             "AgeType",             "AdmiType",
-    "AdmiTypeNE",   "PSSCLASSPAT",       "PSSAge",              "PROCODET",
-    "ReportingEpiDur", "Trimpoint",      "ExcessBeddays",       "SpellReportingEpiDur",
-    "SpellTrimpoint", "SpellExcessBeddays", "EpiDurV",          "EpiDurValue",
-    "SpellEpiDurValue",
+constexpr CatalogueRow kCatalogue[] = {
+#define MARROWBY_DATA_ITEM(name, kind) {item::name, DataItemKind::kind},
+#include "model/DataItems.def"
+#undef MARROWBY_DATA_ITEM
 };
 
-// An open-addressed table over the static name texts above, so a lookup never allocates and
+// An open-addressed table over the catalogue's static name texts, so a lookup never allocates and
 // costs a few byte reads and usually one comparison: the names differ in length and in their
 // first, middle and last bytes often enough that probe runs stay short.
 class Table {
  public:
   Table() {
-    for (const char* name : kArrayItems) add(name, DataItemKind::Array);
-    for (const char* name : kScalarItems) add(name, DataItemKind::Scalar);
+    for (const CatalogueRow& row : kCatalogue) add(row.name, row.kind);
   }
 
   DataItemKind find(std::string_view name) const {

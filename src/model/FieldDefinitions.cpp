@@ -3,6 +3,8 @@
 #include <boost/unordered_map.hpp>
 #include <functional>
 
+#include "model/ItemNames.h"
+
 namespace marrowby {
 namespace {
 
@@ -13,55 +15,56 @@ constexpr std::string_view kTrue = "true";
 
 DefinitionMap buildDefaults() {
   DefinitionMap m;
-  m["Id"] = {{"persistOnCopy", kTrue}};
-  m["PROCODET"] = {{"default", "XXX"}, {"persistOnCopy", kTrue}};
-  m["Diagnosis"] = {{"uppercase", kTrue}, {"persistOnCopy", kTrue}, {"persistOnCopyLimit", "1"}};
-  m["Procedure"] = {{"uppercase", kTrue}};
-  m["Age"] = {{"required", kTrue}, {"persistOnCopy", kTrue}, {"default", "25"}};
-  m["SEX"] = {{"required", kTrue}, {"persistOnCopy", kTrue}, {"default", "1"}};
-  m["DISDATE"] = {{"required", kTrue}, {"default", "20200410"}, {"persistOnCopy", kTrue}, {"date", kTrue}};
-  m["MAINSPEF"] = {{"required", kTrue}, {"default", "300"}, {"persistOnCopy", kTrue}};
-  m["TRETSPEF"] = {{"required", kTrue}, {"default", "300"}, {"persistOnCopy", kTrue}};
-  m["FIRSTATT"] = {{"required", kTrue}, {"default", "1"}};
-  m["ACC_CCUF"] = {{"required", kTrue}, {"default", "01"}};
-  for (std::string_view day : {"BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D"}) {
+  m[item::Id] = {{"persistOnCopy", kTrue}};
+  m[item::PROCODET] = {{"default", "XXX"}, {"persistOnCopy", kTrue}};
+  m[item::Diagnosis] = {{"uppercase", kTrue}, {"persistOnCopy", kTrue}, {"persistOnCopyLimit", "1"}};
+  m[item::Procedure] = {{"uppercase", kTrue}};
+  m[item::Age] = {{"required", kTrue}, {"persistOnCopy", kTrue}, {"default", "25"}};
+  m[item::SEX] = {{"required", kTrue}, {"persistOnCopy", kTrue}, {"default", "1"}};
+  m[item::DISDATE] = {{"required", kTrue}, {"default", "20200410"}, {"persistOnCopy", kTrue}, {"date", kTrue}};
+  m[item::MAINSPEF] = {{"required", kTrue}, {"default", "300"}, {"persistOnCopy", kTrue}};
+  m[item::TRETSPEF] = {{"required", kTrue}, {"default", "300"}, {"persistOnCopy", kTrue}};
+  m[item::FIRSTATT] = {{"required", kTrue}, {"default", "1"}};
+  m[item::ACC_CCUF] = {{"required", kTrue}, {"default", "01"}};
+  for (std::string_view day : {item::BCSD, item::ACSD, item::BRSD, item::ARSD, item::RSD, item::NSD,
+                                item::DSD, item::LSD, item::CCL2D, item::CCL3D}) {
     m[day] = {{"default", "1"}};
   }
-  m["CC_Start_Date"] = {{"default", "20200401"}};
-  m["CC_Discharge_Date"] = {{"default", "20200401"}};
-  m["PCC_CCUF"] = {{"required", kTrue}, {"default", "04"}, {"persistOnCopy", kTrue}};
-  m["PerWt"] = {{"required", kTrue}, {"default", "3.000"}, {"persistOnCopy", kTrue}};
-  m["GestLen"] = {{"required", kTrue}, {"default", "40"}, {"persistOnCopy", kTrue}};
-  m["Age_days"] = {{"required", kTrue}, {"default", "0"}, {"incrementOnCopy", "1"}};
-  m["NCC_CCUF"] = {{"required", kTrue}, {"default", "13"}, {"persistOnCopy", kTrue}};
-  m["CCDate"] = {{"required", kTrue}, {"default", "20200401"}, {"incrementOnCopy", "1"}, {"date", kTrue}};
-  m["ADMISORC"] = {{"required", kTrue}, {"default", "19"}, {"persistOnCopy", kTrue}};
-  m["ADMIMETH"] = {{"required", kTrue}, {"default", "11"}, {"persistOnCopy", kTrue}};
-  m["DISMETH"] = {{"required", kTrue}, {"default", "1"}, {"persistOnCopy", kTrue}};
-  m["DISDEST"] = {{"required", kTrue}, {"default", "19"}, {"persistOnCopy", kTrue}};
-  m["CLASSPAT"] = {{"required", kTrue}, {"default", "1"}, {"persistOnCopy", kTrue}};
-  m["NEOCARE"] = {{"default", "8"}, {"persistOnCopy", kTrue}};
-  m["EpiDur"] = {{"required", kTrue}, {"default", "0"}, {"persistOnCopy", kTrue}};
-  m["CRITICALCAREDAYS"] = {{"default", "0"}};
-  m["REHABILITATIONDAYS"] = {{"default", "0"}};
-  m["SPCDAYS"] = {{"default", "0"}};
-  m["HBV"] = {{"default", "UNK"}};
-  m["HCV"] = {{"default", "UNK"}};
-  m["HIV"] = {{"default", "UNK"}};
-  m["RenalMod"] = {{"required", kTrue}};
-  m["RenalSite"] = {{"required", kTrue}};
+  m[item::CC_Start_Date] = {{"default", "20200401"}};
+  m[item::CC_Discharge_Date] = {{"default", "20200401"}};
+  m[item::PCC_CCUF] = {{"required", kTrue}, {"default", "04"}, {"persistOnCopy", kTrue}};
+  m[item::PerWt] = {{"required", kTrue}, {"default", "3.000"}, {"persistOnCopy", kTrue}};
+  m[item::GestLen] = {{"required", kTrue}, {"default", "40"}, {"persistOnCopy", kTrue}};
+  m[item::Age_days] = {{"required", kTrue}, {"default", "0"}, {"incrementOnCopy", "1"}};
+  m[item::NCC_CCUF] = {{"required", kTrue}, {"default", "13"}, {"persistOnCopy", kTrue}};
+  m[item::CCDate] = {{"required", kTrue}, {"default", "20200401"}, {"incrementOnCopy", "1"}, {"date", kTrue}};
+  m[item::ADMISORC] = {{"required", kTrue}, {"default", "19"}, {"persistOnCopy", kTrue}};
+  m[item::ADMIMETH] = {{"required", kTrue}, {"default", "11"}, {"persistOnCopy", kTrue}};
+  m[item::DISMETH] = {{"required", kTrue}, {"default", "1"}, {"persistOnCopy", kTrue}};
+  m[item::DISDEST] = {{"required", kTrue}, {"default", "19"}, {"persistOnCopy", kTrue}};
+  m[item::CLASSPAT] = {{"required", kTrue}, {"default", "1"}, {"persistOnCopy", kTrue}};
+  m[item::NEOCARE] = {{"default", "8"}, {"persistOnCopy", kTrue}};
+  m[item::EpiDur] = {{"required", kTrue}, {"default", "0"}, {"persistOnCopy", kTrue}};
+  m[item::CRITICALCAREDAYS] = {{"default", "0"}};
+  m[item::REHABILITATIONDAYS] = {{"default", "0"}};
+  m[item::SPCDAYS] = {{"default", "0"}};
+  m[item::HBV] = {{"default", "UNK"}};
+  m[item::HCV] = {{"default", "UNK"}};
+  m[item::HIV] = {{"default", "UNK"}};
+  m[item::RenalMod] = {{"required", kTrue}};
+  m[item::RenalSite] = {{"required", kTrue}};
   return m;
 }
 
 ModeDefinitionMap buildModes() {
   ModeDefinitionMap m;
-  m["APC"]["Id"] = {{"required", kTrue}, {"persistOnCopy", kTrue}};
-  m["APC"]["PROCODET"] = {{"required", kTrue}, {"default", "XXX"}, {"persistOnCopy", kTrue}};
-  m["APC"]["Diagnosis"] = {{"required", kTrue}, {"requiredLimit", "1"}, {"uppercase", kTrue},
+  m["APC"][item::Id] = {{"required", kTrue}, {"persistOnCopy", kTrue}};
+  m["APC"][item::PROCODET] = {{"required", kTrue}, {"default", "XXX"}, {"persistOnCopy", kTrue}};
+  m["APC"][item::Diagnosis] = {{"required", kTrue}, {"requiredLimit", "1"}, {"uppercase", kTrue},
                            {"persistOnCopy", kTrue}, {"persistOnCopyLimit", "1"}};
-  m["NRD"]["Age"] = {{"required", kTrue}};
-  m["EM"]["Age"] = {{"required", kTrue}};
-  m["PCC"]["Diagnosis"] = {{"uppercase", kTrue}};
+  m["NRD"][item::Age] = {{"required", kTrue}};
+  m["EM"][item::Age] = {{"required", kTrue}};
+  m["PCC"][item::Diagnosis] = {{"uppercase", kTrue}};
   return m;
 }
 

@@ -4,34 +4,58 @@
 
 namespace marrowby {
 
-int atoiText(std::string_view text) {
+namespace {
+
+// The C library's leading-integer scan: blanks (isspace in the C locale: blank, \t, \n, \v, \f,
+// \r), an optional sign, then decimal digits up to the first other character; the magnitude
+// saturates at the long range, as strtol clamps to LONG_MIN / LONG_MAX.
+struct LeadingDigits {
+  bool found = false;
+  bool negative = false;
+  unsigned long long magnitude = 0;
+};
+
+LeadingDigits scanLeadingDigits(std::string_view text) {
+  LeadingDigits scan;
   std::size_t i = 0;
   const std::size_t n = text.size();
-  // isspace in the C locale: blank, \t, \n, \v, \f, \r.
   while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    scan.negative = text[i] == '-';
     ++i;
   }
-  // Accumulate the magnitude with saturation, as strtol clamps to LONG_MIN / LONG_MAX.
-  unsigned long long magnitude = 0;
   bool saturated = false;
-  const unsigned long long limit =
-      negative ? static_cast<unsigned long long>(LONG_MAX) + 1ULL : static_cast<unsigned long long>(LONG_MAX);
+  const unsigned long long limit = scan.negative
+                                       ? static_cast<unsigned long long>(LONG_MAX) + 1ULL
+                                       : static_cast<unsigned long long>(LONG_MAX);
   for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    scan.found = true;
     if (saturated) continue;
     unsigned digit = static_cast<unsigned>(text[i] - '0');
-    if (magnitude > (limit - digit) / 10ULL) {
+    if (scan.magnitude > (limit - digit) / 10ULL) {
       saturated = true;
-      magnitude = limit;
+      scan.magnitude = limit;
     } else {
-      magnitude = magnitude * 10ULL + digit;
+      scan.magnitude = scan.magnitude * 10ULL + digit;
     }
   }
-  unsigned long long bits = negative ? (0ULL - magnitude) : magnitude;
+  return scan;
+}
+
+}  // namespace
+
+int atoiText(std::string_view text) {
+  const LeadingDigits scan = scanLeadingDigits(text);
+  unsigned long long bits = scan.negative ? (0ULL - scan.magnitude) : scan.magnitude;
   // Cutting to int keeps the low 32 bits, as the conversion of glibc's atoi does.
   return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(bits & 0xFFFFFFFFULL)));
+}
+
+std::optional<int64_t> leadingInteger(std::string_view text) {
+  const LeadingDigits scan = scanLeadingDigits(text);
+  if (!scan.found) return std::nullopt;
+  return scan.negative ? static_cast<int64_t>(0ULL - scan.magnitude)
+                       : static_cast<int64_t>(scan.magnitude);
 }
 
 std::optional<int32_t> parseTableInteger(std::string_view text) {

@@ -13,6 +13,11 @@ namespace marrowby {
 // cut to int (its low 32 bits). Never overflows.
 int atoiText(std::string_view text);
 
+// The same scan, without the cut: the integer at the start of text (blanks, an optional sign, then
+// at least one digit; anything after the digits ignored), saturated to the 64-bit range; none
+// without digits. For the critical-care date parts and a gate position sent as text.
+std::optional<int64_t> leadingInteger(std::string_view text);
+
 // The integer rule of the reference tables: an optional single '+' or '-', one or more digits and
 // nothing else, within the signed 32-bit range; anything else is no value.
 std::optional<int32_t> parseTableInteger(std::string_view text);

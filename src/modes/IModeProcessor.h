@@ -4,8 +4,12 @@
 // and keeps no per-request state in its members.
 
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/Record.h"
@@ -47,6 +51,22 @@ class ModeProcessorBase : public IModeProcessor {
   const std::vector<std::string>& missingBindings() const { return missingBindings_; }
 
  protected:
+  // Builds a mode's steps whole as Steps(args..., log) with a log named after the mode, keeps what
+  // the tables lack in missingBindings(), and sets bound to whether every step bound.
+  template <class Steps, class... Args>
+  std::unique_ptr<const Steps> buildSteps(bool& bound, Args&&... args) {
+    BindingLog log(Code());
+    auto steps = std::make_unique<const Steps>(std::forward<Args>(args)..., log);
+    missingBindings_ = log.missing();
+    bound = !log.stopped();
+    return steps;
+  }
+
+  // Appends item names (the constants of model/ItemNames.h) to one of the field lists.
+  static void appendFields(FieldList& list, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) list.emplace_back(name);
+  }
+
   std::vector<std::string> missingBindings_;
   FieldList outputSpellFields_;
   FieldList outputEpisodeFields_;

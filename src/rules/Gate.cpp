@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/ItemNames.h"
+#include "model/Numbers.h"
 #include "rules/EngineError.h"
 
 namespace marrowby {
@@ -15,21 +16,9 @@ int64_t checkedPosition(int64_t position) {
 
 // The leading decimal integer of a position sent as text.
 int64_t readPositionText(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::size_t digitsStart = i;
-  int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > int64_t{INT32_MAX} + 1) throw EngineError("GateTriggerPos out of range");
-  }
-  if (i == digitsStart) throw EngineError("GateTriggerPos is not a number");
-  return checkedPosition(negative ? -magnitude : magnitude);
+  const std::optional<int64_t> position = leadingInteger(text);
+  if (!position) throw EngineError("GateTriggerPos is not a number");
+  return checkedPosition(*position);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <boost/unordered_set.hpp>
 #include <cstdint>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
 #include "trace/Trace.h"
@@ -10,7 +11,6 @@
 namespace marrowby {
 namespace {
 
-constexpr std::size_t kMaxEpisodes = 87;
 
 // Appends a spell-level finding once per validation run.
 void reportOnce(Spell& spell, bool& reported, std::string_view field, ErrorMessage message) {
@@ -25,7 +25,7 @@ bool SpellValidator::validate(Spell& spell) const {
   const trace::StepScope traced(spell, "spell check");
   bool passed = true;
   const std::size_t count = spell.episodes.size();
-  if (count == 0 || count > kMaxEpisodes) {
+  if (count == 0 || count > static_cast<std::size_t>(kMaxSpellEpisodes)) {
     passed = false;
     spell.addError(GroupingError(std::string_view(), std::string_view(),
                                  ErrorMessage::SpellExceeds87Episodes, ErrorSection::Episode));

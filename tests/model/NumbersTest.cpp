@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace marrowby {
@@ -32,6 +34,21 @@ TEST(NumbersTest, TableIntegersAreStrictSigned32BitDecimals) {
   for (const auto& c : cases) EXPECT_EQ(parseTableInteger(c.text), c.value) << c.text;
   EXPECT_EQ(decimalText(-3), "-3");
   EXPECT_EQ(decimalText(4294967296LL), "4294967296");
+}
+
+TEST(NumbersTest, LeadingIntegerIsTheAtoiScanWithoutTheCut) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> expected;
+  };
+  const Case cases[] = {
+      {"42", 42},          {" \t-7x", -7},   {"+0abc", 0},
+      {"", std::nullopt},  {"-", std::nullopt}, {"x1", std::nullopt}, {" ", std::nullopt},
+      {"2147483648", 2147483648LL},
+      {"99999999999999999999999", INT64_MAX},  // saturates as strtol does
+      {"-99999999999999999999999", INT64_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leadingInteger(c.text), c.expected) << c.text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
 #include "modes/apc/ApcItems.h"
@@ -32,9 +33,6 @@
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kUngroupedHrg{"UZ01Z"};
-constexpr std::string_view kUngroupedFlag{"U"};
-
 // Registered in this order.
 constexpr FieldCheckSpec kEpisodeChecks[] = {
     {item::Age, "Age", false, "0"},
@@ -60,16 +58,6 @@ constexpr FieldCheckSpec kEpisodeChecks[] = {
 // Items that must agree from one episode to the next, in this order.
 constexpr std::string_view kConsistencyItems[] = {item::SEX, item::CLASSPAT, item::ADMIMETH,
                                                   item::ADMISORC};
-
-const FieldList kInputEpisodeFields = {
-    "PROCODET", "Age",     "SEX",      "CLASSPAT", "ADMISORC",  "ADMIMETH",
-    "DISDEST",  "DISMETH", "EpiDur",   "MAINSPEF", "NEOCARE",   "TRETSPEF",
-    "Diagnosis", "Procedure", "CRITICALCAREDAYS", "REHABILITATIONDAYS", "SPCDAYS"};
-const FieldList kOutputSpellFields = {"HRG",    "GroupingMethodFlag", "DGVP", "PDiag",
-                                      "SDiag",  "EpiCount", "EpiDur", "CRITICALCAREDAYS",
-                                      "PBC",    "UnbundledHRG", "SpellSSC", "BP"};
-const FieldList kOutputEpisodeFields = {"HRG",    "GroupingMethodFlag", "DGVP", "PBC",
-                                        "EpiDur", "SpellReportFlag", "UnbundledHRG", "SSC"};
 
 // The spell-level steps repeat these diagnosis and procedure errors, which the episodes report.
 bool repeatsEpisodeError(const GroupingError& error) {
@@ -111,7 +99,7 @@ void copyValue(Record& record, std::string_view to, std::string_view from) {
 struct APCProcessor::Steps {
   // Without validators (withValidators false), every episode fails its check and every spell
   // its validation, as before any preparation.
-  Steps(const ReferenceData& data, BindingLog& log, bool withValidators)
+  Steps(const ReferenceData& data, bool withValidators, BindingLog& log)
       : episodeValidator(withValidators ? buildEpisodeValidator(data) : nullptr),
         spellValidator(withValidators ? buildSpellValidator(data) : nullptr),
         episodeCheck(episodeValidator.get()),
@@ -182,25 +170,30 @@ const APCProcessor::Steps& APCProcessor::steps() const {
   static const Steps kUnprepared = [] {
     BindingLog log("APC");
     log.step(false);
-    return Steps(kNoTables, log, /*withValidators=*/false);
+    return Steps(kNoTables, /*withValidators=*/false, log);
   }();
   return kUnprepared;
 }
 
 bool APCProcessor::Prepare(const ReferenceData& data) {
   // Every step is asked for its bindings, so that all missing ones are named.
-  BindingLog log(Code());
-  steps_ = std::make_unique<const Steps>(data, log, /*withValidators=*/true);
+  bool bound = false;
+  steps_ = buildSteps<Steps>(bound, data, /*withValidators=*/true);
   if (steps_->summaryBound) data_ = &data;
-  missingBindings_ = log.missing();
-  if (log.stopped()) return false;
+  if (!bound) return false;
 
-  inputEpisodeFields_.insert(inputEpisodeFields_.end(), kInputEpisodeFields.begin(),
-                             kInputEpisodeFields.end());
-  outputSpellFields_.insert(outputSpellFields_.end(), kOutputSpellFields.begin(),
-                            kOutputSpellFields.end());
-  outputEpisodeFields_.insert(outputEpisodeFields_.end(), kOutputEpisodeFields.begin(),
-                              kOutputEpisodeFields.end());
+  appendFields(inputEpisodeFields_,
+               {item::PROCODET, item::Age, item::SEX, item::CLASSPAT, item::ADMISORC, item::ADMIMETH,
+                item::DISDEST, item::DISMETH, item::EpiDur, item::MAINSPEF, item::NEOCARE,
+                item::TRETSPEF, item::Diagnosis, item::Procedure, item::CRITICALCAREDAYS,
+                item::REHABILITATIONDAYS, item::SPCDAYS});
+  appendFields(outputSpellFields_,
+               {item::HRG, item::GroupingMethodFlag, item::DGVP, item::PDiag, item::SDiag,
+                item::EpiCount, item::EpiDur, item::CRITICALCAREDAYS, item::PBC, item::UnbundledHRG,
+                item::SpellSSC, item::BP});
+  appendFields(outputEpisodeFields_,
+               {item::HRG, item::GroupingMethodFlag, item::DGVP, item::PBC, item::EpiDur,
+                item::SpellReportFlag, item::UnbundledHRG, item::SSC});
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "model/GroupingCodes.h"
 #include "modes/IModeProcessor.h"
 
 namespace marrowby {
@@ -18,7 +19,7 @@ class APCProcessor : public ModeProcessorBase {
 
   const char* Code() const override { return "APC"; }
   const char* Description() const override { return "Admitted Patient Care (APC)"; }
-  int MaxEpisodes() const override { return 87; }
+  int MaxEpisodes() const override { return kMaxSpellEpisodes; }
   bool HideSpellOutput() const override { return false; }
   // REQUIRES: data outlives the processor. False when a step cannot bind: the steps before it
   // keep their bindings, the later ones get none, and the field lists stay empty.

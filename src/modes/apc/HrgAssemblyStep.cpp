@@ -1,5 +1,6 @@
 #include "modes/apc/HrgAssemblyStep.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/apc/ApcItems.h"
 #include "modes/common/TextPrefix.h"
@@ -39,8 +40,8 @@ bool HrgAssemblyStep::run(Record& record) const {
   }
   const std::string* hrg = record.findValue(item::HRG);
   if (hrg == nullptr || hrg->empty()) {
-    record.setValue(item::HRG, "UZ01Z");
-    record.setValue(item::GroupingMethodFlag, "U");
+    record.setValue(item::HRG, kUngroupedHrg);
+    record.setValue(item::GroupingMethodFlag, kUngroupedFlag);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
@@ -17,7 +18,6 @@ const std::string kGroupBSections[] = {"URadiot1", "URadiot2", "Urehab", "URenal
 const std::string kRehabSection{"Urehab"};
 const std::string kTreatmentSection{"UNPCC"};
 const std::string kTreatmentType{"TRETSPEF"};
-constexpr std::string_view kErrorHrg{"UZ01Z"};
 }  // namespace
 
 UnbundlingStep::UnbundlingStep(const CodeDeleteLogic& deletion, const RuleEngine& engine,
@@ -56,7 +56,7 @@ bool UnbundlingStep::unbundleProcedure(Record& record, TextList& procedures, std
 
     const TriggerEntry& entry = *match.entry;
     bool answer = true;
-    if (entry.hrg == kErrorHrg) {
+    if (entry.hrg == kUngroupedHrg) {
       answer = false;
       if (reportErrors && entry.errorCode == "UZ05") {
         record.addError(GroupingError(item::Procedure, code, static_cast<int>(position),
@@ -66,7 +66,7 @@ bool UnbundlingStep::unbundleProcedure(Record& record, TextList& procedures, std
                                       ErrorMessage::UZ06PoorlyCodedProcedure,
                                       ErrorSection::Episode));
       }
-      record.appendToArray(item::UnbundledHRG, kErrorHrg);
+      record.appendToArray(item::UnbundledHRG, kUngroupedHrg);
     } else if (section.counted) {
       record.appendToArray(item::UnbundledHRG,
                            countedHrg(entry.hrg, dayCountOrOne(record, item::REHABILITATIONDAYS)));
@@ -88,7 +88,7 @@ bool UnbundlingStep::checkTreatmentSpecialty(Record& record) const {
     return true;
   }
   record.appendToArray(item::UnbundledHRG, match.entry->hrg);
-  return match.entry->hrg != kErrorHrg;
+  return match.entry->hrg != kUngroupedHrg;
 }
 
 bool UnbundlingStep::run(Record& record) const {

@@ -9,27 +9,27 @@ namespace {
 
 // A refused support or level day count becomes "0" before the counts are gathered and totalled.
 constexpr FieldCheckSpec kFieldChecks[] = {
-    {"ACC_CCUF", "ACC_CCUF", false},
-    {"BCSD", "ACCDays", true},
-    {"ACSD", "ACCDays", true},
-    {"BRSD", "ACCDays", true, "0"},
-    {"ARSD", "ACCDays", true, "0"},
-    {"RSD", "ACCDays", true},
-    {"NSD", "ACCDays", true},
-    {"DSD", "ACCDays", true},
-    {"LSD", "ACCDays", true},
-    {"CCL2D", "ACCDays", true, "0"},
-    {"CCL3D", "ACCDays", true, "0"},
+    {item::ACC_CCUF, "ACC_CCUF", false},
+    {item::BCSD, "ACCDays", true},
+    {item::ACSD, "ACCDays", true},
+    {item::BRSD, "ACCDays", true, "0"},
+    {item::ARSD, "ACCDays", true, "0"},
+    {item::RSD, "ACCDays", true},
+    {item::NSD, "ACCDays", true},
+    {item::DSD, "ACCDays", true},
+    {item::LSD, "ACCDays", true},
+    {item::CCL2D, "ACCDays", true, "0"},
+    {item::CCL3D, "ACCDays", true, "0"},
 };
 
 }  // namespace
 
 bool ACCProcessor::Prepare(const ReferenceData& data) {
   if (!prepareSteps(data, kFieldChecks)) return false;
-  inputEpisodeFields_.insert(inputEpisodeFields_.end(),
-                             {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD",
-                              "CCL2D", "CCL3D", "CC_Start_Date", "CC_Discharge_Date"});
-  outputEpisodeFields_.insert(outputEpisodeFields_.end(), {"HRG", "Calc_CC_Days", "Flag"});
+  appendFields(inputEpisodeFields_, {item::ACC_CCUF, item::BCSD, item::ACSD, item::BRSD, item::ARSD,
+                                     item::RSD, item::NSD, item::DSD, item::LSD, item::CCL2D,
+                                     item::CCL3D, item::CC_Start_Date, item::CC_Discharge_Date});
+  appendFields(outputEpisodeFields_, {item::HRG, item::Calc_CC_Days, item::Flag});
   return true;
 }
 

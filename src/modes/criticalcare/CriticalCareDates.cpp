@@ -1,27 +1,18 @@
 #include "modes/criticalcare/CriticalCareDates.h"
 
+#include "model/Numbers.h"
+
 namespace marrowby {
 namespace {
 
 constexpr std::size_t kDateLength = 8;
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // One part of a date: blanks, an optional sign, then at least one digit; later characters are
-// ignored. The parts are at most four characters long, so the value cannot overflow.
+// ignored. The parts are at most four characters long, so the value fits an int.
 std::optional<int> readPart(std::string_view part) {
-  std::size_t i = 0;
-  while (i < part.size() && isBlank(part[i])) ++i;
-  bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) {
-    negative = part[i] == '-';
-    ++i;
-  }
-  const std::size_t firstDigit = i;
-  int value = 0;
-  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) value = value * 10 + (part[i] - '0');
-  if (i == firstDigit) return std::nullopt;
-  return negative ? -value : value;
+  const std::optional<int64_t> value = leadingInteger(part);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 int daysInMonth(int year, int month) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/IModeProcessor.h"
 #include "rules/RuleEngine.h"
@@ -19,7 +20,7 @@ inline bool closeDay(Episode& episode) {
     episode.success = true;
     return true;
   }
-  episode.setValue(item::HRG, "UZ01Z");
+  episode.setValue(item::HRG, kUngroupedHrg);
   return false;
 }
 
@@ -53,10 +54,9 @@ class CriticalCareProcessor : public ModeProcessorBase {
   bool prepareSteps(const ReferenceData& data, const FieldCheckSpec (&checks)[N]) {
     auto validator = std::make_unique<EpisodeValidator>(data);
     validator->addFields(checks);
-    BindingLog log(Code());
-    steps_ = std::make_unique<const Steps>(std::move(validator), data, log);
-    missingBindings_ = log.missing();
-    return !log.stopped();
+    bool bound = false;
+    steps_ = this->template buildSteps<Steps>(bound, std::move(validator), data);
+    return bound;
   }
 
   // The prepared steps, or, before a preparation, steps without validator or bindings.

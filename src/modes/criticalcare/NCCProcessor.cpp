@@ -1,5 +1,6 @@
 #include "modes/criticalcare/NCCProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/criticalcare/DateItemCheck.h"
 #include "modes/criticalcare/NccDerivedCodes.h"
@@ -10,24 +11,22 @@ namespace {
 
 // The band is checked in place of the weight, but reported under the weight's name.
 constexpr FieldCheckSpec kFieldChecks[] = {
-    {"DISMETH", "DISMETH", false},
-    {"Age_days", "Age_days", false, "0"},
-    {"CCAC", "CCAC", true},
-    {"NCC_CCUF", "NCC_CCUF", false},
-    {"PerWtBand", "PerWtBand", false, "", "PerWt"},
-    {"GestLen", "GestLen", false, "0"},
+    {item::DISMETH, "DISMETH", false},
+    {item::Age_days, "Age_days", false, "0"},
+    {item::CCAC, "CCAC", true},
+    {item::NCC_CCUF, "NCC_CCUF", false},
+    {item::PerWtBand, "PerWtBand", false, "", "PerWt"},
+    {item::GestLen, "GestLen", false, "0"},
 };
-
-constexpr std::string_view kErrorFlag{"U"};
 
 }  // namespace
 
 bool NCCProcessor::Prepare(const ReferenceData& data) {
   if (!prepareSteps(data, kFieldChecks)) return false;
-  inputEpisodeFields_.insert(inputEpisodeFields_.end(),
-                             {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days", "DISMETH",
-                              "GestLen", "PerWt", "CCAC"});
-  outputEpisodeFields_.insert(outputEpisodeFields_.end(), {"HRG"});
+  appendFields(inputEpisodeFields_, {item::PROCODET, item::CCDate, item::DISDATE, item::NCC_CCUF,
+                                     item::Age_days, item::DISMETH, item::GestLen, item::PerWt,
+                                     item::CCAC});
+  appendFields(outputEpisodeFields_, {item::HRG});
   return true;
 }
 
@@ -47,7 +46,7 @@ bool NCCProcessor::Process(Spell& spell) const {
       appendDerivedCodes(episode);
       steps().hrgStep.run(episode);
     }
-    if (!closeDay(episode)) episode.setValue(item::GroupingMethodFlag, kErrorFlag);
+    if (!closeDay(episode)) episode.setValue(item::GroupingMethodFlag, kUngroupedFlag);
   }
   // Failed days do not fail the spell: only the spell's own errors do.
   spell.success = spell.errors.empty();

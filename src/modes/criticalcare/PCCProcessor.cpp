@@ -12,21 +12,20 @@ namespace marrowby {
 namespace {
 
 constexpr FieldCheckSpec kFieldChecks[] = {
-    {"PCC_CCUF", "PCC_CCUF", false},
-    {"CCAC", "CCAC", true},
-    {"DISMETH", "DISMETH", false},
-    {"Diagnosis", "ICD", true},
-    {"Procedure", "OPCS", true},
+    {item::PCC_CCUF, "PCC_CCUF", false},
+    {item::CCAC, "CCAC", true},
+    {item::DISMETH, "DISMETH", false},
+    {item::Diagnosis, "ICD", true},
+    {item::Procedure, "OPCS", true},
 };
 
 }  // namespace
 
 bool PCCProcessor::Prepare(const ReferenceData& data) {
   if (!prepareSteps(data, kFieldChecks)) return false;
-  inputEpisodeFields_.insert(inputEpisodeFields_.end(),
-                             {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC",
-                              "Procedure", "Diagnosis"});
-  outputEpisodeFields_.insert(outputEpisodeFields_.end(), {"HRG"});
+  appendFields(inputEpisodeFields_, {item::PROCODET, item::CCDate, item::DISDATE, item::DISMETH,
+                                     item::PCC_CCUF, item::CCAC, item::Procedure, item::Diagnosis});
+  appendFields(outputEpisodeFields_, {item::HRG});
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "modes/emergency/EMProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 
 namespace marrowby {
@@ -28,15 +29,12 @@ EMProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
 bool EMProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
   // Every step is asked, so that all missing bindings are named.
-  BindingLog log(Code());
-  auto steps = std::make_unique<const Steps>(data, log);
-  missingBindings_ = log.missing();
-  if (log.stopped()) return false;
+  bool bound = false;
+  auto steps = buildSteps<Steps>(bound, data);
+  if (!bound) return false;
 
-  for (std::string_view name : {item::Age, item::AEPatGroup, item::Invest, item::Treat}) {
-    inputEpisodeFields_.emplace_back(name);
-  }
-  outputEpisodeFields_.emplace_back(item::HRG);
+  appendFields(inputEpisodeFields_, {item::Age, item::AEPatGroup, item::Invest, item::Treat});
+  appendFields(outputEpisodeFields_, {item::HRG});
   steps_ = std::move(steps);
   return true;
 }
@@ -56,7 +54,7 @@ bool EMProcessor::Process(Spell& spell) const {
     }
     std::string& hrg = episode.ensureValue(item::HRG);
     if (hrg.empty() || !episode.errors.empty()) {
-      hrg = "UZ01Z";
+      hrg = kUngroupedHrg;
       spellResult = false;
     } else {
       episode.success = true;

@@ -1,5 +1,6 @@
 #include "modes/emergency/EmPatientGroupStep.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "trace/Trace.h"
 
@@ -18,7 +19,7 @@ void EmPatientGroupStep::run(Record& record) const {
   const std::string& group = record.ensureValue(item::AEPatGroup);
   TriggerMatch match;
   if (!engine_->findTrigger(record, patientGroups_->findCode(group), match, false)) return;
-  if (match.entry->hrg != "UZ01Z") record.setValue(item::HRG, match.entry->hrg);
+  if (match.entry->hrg != kUngroupedHrg) record.setValue(item::HRG, match.entry->hrg);
 }
 
 }  // namespace marrowby

@@ -1,5 +1,6 @@
 #include "modes/outpatient/AlternativeHrgStep.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "trace/Trace.h"
 
@@ -19,7 +20,7 @@ void AlternativeHrgStep::run(Record& record) const {
     const std::string& specialty = record.ensureValue(item::MAINSPEF);
     TriggerMatch match;
     if (engine_->findTrigger(record, codeMap_->findCode(specialty), match, false) &&
-        match.entry->hrg != "UZ01Z") {
+        match.entry->hrg != kUngroupedHrg) {
       record.setValue(item::ALT_HRG, match.entry->hrg);
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/common/HighestRanked.h"
 #include "modes/common/StepItems.h"
@@ -37,7 +38,7 @@ void AttendanceHrgStep::run(Record& record) const {
   const trace::StepScope traced(record, "attendance HRG");
   if (!bound()) return;
   if (!record.errors.empty()) {
-    setHrg(record, "UZ01Z", "U");
+    setHrg(record, kUngroupedHrg, kUngroupedFlag);
     return;
   }
   const std::string& procedureHrg = record.ensureValue(item::ProcHRG);

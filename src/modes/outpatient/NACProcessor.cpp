@@ -1,5 +1,6 @@
 #include "modes/outpatient/NACProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
 
@@ -33,20 +34,15 @@ NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
 
 bool NACProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
-  BindingLog log(Code());
-  auto steps = std::make_unique<const Steps>(data, log);
-  missingBindings_ = log.missing();
+  bool bound = false;
+  auto steps = buildSteps<Steps>(bound, data);
   // A mode with a step left unbound would answer without output fields (they are appended last):
   // it keeps no steps and refuses requests instead.
-  if (log.stopped()) return false;
-  for (std::string_view name :
-       {item::Age, item::SEX, item::MAINSPEF, item::TRETSPEF, item::FIRSTATT, item::Procedure}) {
-    inputEpisodeFields_.emplace_back(name);
-  }
-  for (std::string_view name :
-       {item::HRG, item::GroupingMethodFlag, item::DGVP, item::ALT_HRG, item::UnbundledHRG}) {
-    outputEpisodeFields_.emplace_back(name);
-  }
+  if (!bound) return false;
+  appendFields(inputEpisodeFields_, {item::Age, item::SEX, item::MAINSPEF, item::TRETSPEF,
+                                     item::FIRSTATT, item::Procedure});
+  appendFields(outputEpisodeFields_, {item::HRG, item::GroupingMethodFlag, item::DGVP,
+                                      item::ALT_HRG, item::UnbundledHRG});
   steps_ = std::move(steps);
   return true;
 }
@@ -67,11 +63,11 @@ bool NACProcessor::Process(Spell& spell) const {
     const bool valid = validate(*steps_, episode, procedures);
     const bool unbundled = groupEpisode(*steps_, episode, procedures);
     if (!(valid && unbundled)) {
-      episode.setValue(item::HRG, "UZ01Z");
-      episode.setValue(item::GroupingMethodFlag, "U");
+      episode.setValue(item::HRG, kUngroupedHrg);
+      episode.setValue(item::GroupingMethodFlag, kUngroupedFlag);
       spellResult = false;
     }
-    if (episode.ensureValue(item::HRG) == "UZ01Z") episode.setValue(item::ALT_HRG, "");
+    if (episode.ensureValue(item::HRG) == kUngroupedHrg) episode.setValue(item::ALT_HRG, "");
     if (episode.errors.empty()) {
       episode.success = true;
     } else {

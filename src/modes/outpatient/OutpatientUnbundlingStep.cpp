@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
@@ -51,7 +52,7 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
 
     const TriggerEntry& entry = *match.entry;
     if (unbundled == nullptr) unbundled = &record.ensureArray(item::UnbundledHRG);
-    if (entry.hrg == "UZ01Z") {
+    if (entry.hrg == kUngroupedHrg) {
       result = false;
       if (entry.errorCode == "UZ05") {
         record.addError(GroupingError(item::Procedure, code, static_cast<int>(p),
@@ -61,7 +62,7 @@ bool OutpatientUnbundlingStep::run(Record& record) const {
                                       ErrorMessage::UZ06PoorlyCodedProcedure,
                                       ErrorSection::Episode));
       }
-      unbundled->emplace_back("UZ01Z");
+      unbundled->emplace_back(kUngroupedHrg);
     } else if (kSections[section] == kRehabSection) {
       unbundled->push_back(countedHrg(entry.hrg, dayCountOrOne(record, item::REHABILITATIONDAYS)));
     } else {

@@ -1,5 +1,6 @@
 #include "modes/renal/RenalProcessor.h"
 
+#include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
 #include "trace/Trace.h"
@@ -34,16 +35,13 @@ RenalProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
 
 bool RenalProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
-  BindingLog log(Code());
-  auto steps = std::make_unique<const Steps>(data, log);
-  missingBindings_ = log.missing();
-  if (log.stopped()) return false;
+  bool bound = false;
+  auto steps = buildSteps<Steps>(bound, data);
+  if (!bound) return false;
 
-  for (std::string_view name : {item::RenalMod, item::RenalSite, item::RenalAccess, item::HBV,
-                                item::HCV, item::HIV, item::Age}) {
-    inputEpisodeFields_.emplace_back(name);
-  }
-  outputEpisodeFields_.emplace_back(item::HRG);
+  appendFields(inputEpisodeFields_, {item::RenalMod, item::RenalSite, item::RenalAccess, item::HBV,
+                                     item::HCV, item::HIV, item::Age});
+  appendFields(outputEpisodeFields_, {item::HRG});
   steps_ = std::move(steps);
   return true;
 }
@@ -65,7 +63,7 @@ bool RenalProcessor::Process(Spell& spell) const {
     }
     groupEpisode(*steps_, episode);
     if (!episode.success) {
-      episode.setValue(item::HRG, "UZ01Z");
+      episode.setValue(item::HRG, kUngroupedHrg);
       spellResult = false;
     }
   }
