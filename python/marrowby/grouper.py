@@ -5,7 +5,6 @@ import json
 import os
 import threading
 import warnings
-from pathlib import Path
 from typing import NamedTuple
 
 import pandas as pd
@@ -189,8 +188,8 @@ class Grouper:
             raise ValueError("the frame has no Group column: name the mode (mode=\"APC\", ...)")
         if jobs is None:
             jobs = len(os.sched_getaffinity(0))
-        if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
-            raise ValueError(f"jobs must be a number of threads of at least 1, not {jobs!r}")
+        if not isinstance(jobs, int) or isinstance(jobs, bool) or not 1 <= jobs <= 1024:
+            raise ValueError(f"jobs must be a number of threads from 1 to 1024, not {jobs!r}")
         if not isinstance(apply_schema, bool):
             raise TypeError("apply_schema is True or False")
 

@@ -4,7 +4,6 @@ warn; preparation problems raise PreparationError or TableLoadError with the plu
 import datetime
 import shutil
 import subprocess
-import warnings
 from pathlib import Path
 
 import pandas as pd
@@ -46,7 +45,8 @@ BAD_FRAMES = [
      "column 2 is named 5"),
     ("duplicate columns", pd.concat([em_frame(), em_frame()[["Age"]]], axis=1), {"mode": "EM"},
      "more than one column named Age"),
-    ("jobs", em_frame(), {"mode": "EM", "jobs": 0}, "jobs must be a number of threads"),
+    ("no jobs", em_frame(), {"mode": "EM", "jobs": 0}, "jobs must be a number of threads from 1"),
+    ("too many jobs", em_frame(), {"mode": "EM", "jobs": 5000}, "from 1 to 1024, not 5000"),
 ]
 
 

@@ -206,8 +206,8 @@ TEST(TablesCommand, ErrorsNameTheFileAndWhatIsWrong) {
   writeFile(folder.path() + "same.csv", "a,b\n");
   const Case cases[] = {
       {{"tables", "encrypt", missing, folder.path() + "x.enc"}, 1,
-       "marrowby: " + missing + ": cannot read the file (missing or not readable)\n"},
-      {{"tables", "decrypt", missing}, 1, "marrowby: " + missing + ": cannot read the file (missing or not readable)\n"},
+       "marrowby: " + missing + ": cannot read the file: no such file or folder\n"},
+      {{"tables", "decrypt", missing}, 1, "marrowby: " + missing + ": cannot read the file: no such file or folder\n"},
       {{"tables", "decrypt", folder.path() + "odd.enc"}, 1,
        "marrowby: " + folder.path() + "odd.enc: 5 bytes is not a whole number of 8-byte blocks: not an enciphered table\n"},
       {{"tables", "encrypt", folder.path() + "same.csv", folder.path() + "same.csv"}, 1,

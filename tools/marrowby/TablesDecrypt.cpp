@@ -1,6 +1,7 @@
 // "marrowby tables decrypt": deciphers a table to a file or standard output, dropping the zero
 // filler of the last block. A first pass makes sure the key gives table text, so that nothing
 // meaningless is written.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,7 @@ int decryptTable(const std::string& input, const std::optional<std::string>& out
   std::error_code error;
   const auto size = std::filesystem::file_size(input, error);
   if (error || !std::ifstream(input, std::ios::binary)) {
-    printError(input + ": cannot read the file (missing or not readable)");
+    printError(input + ": cannot read the file: " + reasonOf(error ? error.value() : errno));
     return kExitFailed;
   }
   if (size % Blowfish::kBlockSize != 0) {
@@ -73,7 +74,7 @@ int decryptTable(const std::string& input, const std::optional<std::string>& out
   if (output) {
     file.open(*output, std::ios::binary | std::ios::trunc);
     if (!file) {
-      printError(*output + ": cannot write the file");
+      printError(*output + ": cannot write the file: " + reasonOf(errno));
       return kExitFailed;
     }
   }

@@ -1,4 +1,5 @@
 // "marrowby tables encrypt": streams the text through the cipher, block by block.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -11,7 +12,7 @@ namespace marrowby::cli {
 int encryptTable(const std::string& input, const std::string& output, const std::string& key) {
   std::ifstream in(input, std::ios::binary);
   if (!in) {
-    printError(input + ": cannot read the file (missing or not readable)");
+    printError(input + ": cannot read the file: " + reasonOf(errno));
     return kExitFailed;
   }
   if (isSameFile(input, output)) {
@@ -20,7 +21,7 @@ int encryptTable(const std::string& input, const std::string& output, const std:
   }
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   if (!out) {
-    printError(output + ": cannot write the file");
+    printError(output + ": cannot write the file: " + reasonOf(errno));
     return kExitFailed;
   }
 
