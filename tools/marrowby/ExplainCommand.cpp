@@ -19,6 +19,7 @@
 #include "LineReader.h"
 #include "PluginLibrary.h"
 #include "PluginSchema.h"
+#include "PreparedSchema.h"
 
 namespace marrowby::cli {
 namespace {

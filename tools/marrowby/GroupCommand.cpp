@@ -26,6 +26,7 @@
 #include "OutputFile.h"
 #include "PluginLibrary.h"
 #include "PluginSchema.h"
+#include "PreparedSchema.h"
 #include "ResponseOutput.h"
 #include "SpellIdIndex.h"
 #include "StopSignals.h"

@@ -2,8 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "CommandLine.h"
-
 namespace marrowby::cli {
 
 namespace {
@@ -111,23 +109,6 @@ bool parseSchema(const std::string& text, PluginSchema& schema, std::string& err
     schema.modes.push_back(std::move(mode));
   }
   return true;
-}
-
-std::optional<PluginSchema> preparedSchema(const PluginLibrary& plugin, const std::string& command,
-                                           const std::string& mode, int& exitCode) {
-  PluginSchema schema;
-  std::string error;
-  if (!parseSchema(plugin.schema(), schema, error)) {
-    printError(error);
-    exitCode = kExitFailed;
-    return std::nullopt;
-  }
-  if (!mode.empty() && schema.findMode(mode) == nullptr) {
-    exitCode = usageError(command, "unknown mode '" + mode + "': the plug-in knows " +
-                                       schema.modeList());
-    return std::nullopt;
-  }
-  return schema;
 }
 
 }  // namespace marrowby::cli

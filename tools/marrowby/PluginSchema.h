@@ -2,12 +2,9 @@
 // The plug-in's schema document, read into the per-mode field lists that the CSV reader and
 // writer and "marrowby schema" work from.
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "PluginLibrary.h"
 
 namespace marrowby::cli {
 
@@ -44,11 +41,5 @@ struct PluginSchema {
 
 // Reads the schema text; false with a reason when it is not a schema document.
 bool parseSchema(const std::string& text, PluginSchema& schema, std::string& error);
-
-// The schema of a prepared plug-in, with the mode named on the command line of command (when not
-// empty) checked against it. Nothing when either fails, with the reason printed; exitCode is then
-// the code to exit with (kExitFailed: no schema; kExitUsage: an unknown mode).
-std::optional<PluginSchema> preparedSchema(const PluginLibrary& plugin, const std::string& command,
-                                           const std::string& mode, int& exitCode);
 
 }  // namespace marrowby::cli
