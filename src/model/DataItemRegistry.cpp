@@ -14,7 +14,7 @@ struct CatalogueRow {
 };
 
 constexpr CatalogueRow kCatalogue[] = {
-#define MARROWBY_DATA_ITEM(name, kind) {item::name, DataItemKind::kind},
+#define MARROWBY_DATA_ITEM(name, kind, attributes) {item::name, DataItemKind::kind},
 #include "model/DataItems.def"
 #undef MARROWBY_DATA_ITEM
 };

@@ -9,7 +9,7 @@
 namespace marrowby::item {
 
 // Registered, each with its kind: one constant per row of the catalogue.
-#define MARROWBY_DATA_ITEM(name, kind) inline constexpr std::string_view name{#name};
+#define MARROWBY_DATA_ITEM(name, kind, attributes) inline constexpr std::string_view name{#name};
 #include "model/DataItems.def"
 #undef MARROWBY_DATA_ITEM
 
