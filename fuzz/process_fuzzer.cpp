@@ -1,5 +1,6 @@
 // Fuzzes request processing on a prepared processor: any bytes as a request must be answered with
-// well-formed JSON, and a cut response must report the same length as the whole one.
+// well-formed JSON, a cut response must report the same length as the whole one, and the explained
+// answer must be the same response with the trace array as its last member.
 //
 // The tables come from MARROWBY_FUZZ_TABLES (a folder path ending in '/'), by default the demo tables
 // that the normal build enciphers into build/data/demo/. Without them the processor stays unprepared
@@ -69,6 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cut != n || std::memcmp(small, whole.data(), n) != 0) fail("short response differs when it fits", response);
   } else if (cut != n - 1 || small[255] != '\0' || std::memcmp(small, whole.data(), 255) != 0) {
     fail("cut response differs from the whole one", response);
+  }
+
+  static std::vector<char> explainedSpace(1 << 24);
+  const size_t e = processor->Explain(request.c_str(), explainedSpace.data(), explainedSpace.size());
+  if (e == 0 || e >= explainedSpace.size()) return 0;
+  const std::string explained(explainedSpace.data(), e - 1);
+  const std::string open = response.substr(0, response.size() - 1) + (response == "{}" ? "" : ",") +
+                           "\"Trace\":[";
+  if (explained.compare(0, open.size(), open) != 0) fail("explained answer differs", explained);
+  rapidjson::Document traced;
+  traced.Parse(explained.c_str(), explained.size());
+  if (traced.HasParseError() || !traced.IsObject() || !traced.HasMember("Trace") ||
+      !traced["Trace"].IsArray()) {
+    fail("explained answer is not the response with a trace array", explained);
   }
   return 0;
 }

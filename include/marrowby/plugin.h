@@ -64,6 +64,13 @@ MARROWBY_EXPORT bool CS_Prepare(const char* dataFolder);
  * buffer is cut to it). */
 MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, size_t capacity);
 
+/* Groups the request exactly as CS_Process does and answers the same response with one more member
+ * at its end, "Trace": an array of the events of the grouping in the order in which they happened
+ * (steps, validation errors, trigger lookups with every row and rule condition tried, codes
+ * consumed or combined, output items written). A request's trace is bounded; past the bound one
+ * "trace cut" event ends it. Same buffer and length rules as CS_Process; never throws. */
+MARROWBY_EXPORT size_t CS_Explain(const char* request, char* buffer, size_t capacity);
+
 /* Serves one request. Returns 0 when buffer is null or capacity below 256; otherwise the response
  * length plus one when it fitted, or the full length when it was cut (result >= capacity). After
  * CS_Prepare has returned, safe to call from several threads at once. */

@@ -80,15 +80,26 @@ py::dict identity() {
   return result;
 }
 
-std::string process(const std::string& request) {
+// The plug-in's answer to one request through serve (CS_Process or CS_Explain), the interpreter
+// lock released meanwhile.
+using Serve = std::size_t (cli::PluginLibrary::*)(const char*, std::vector<char>&) const;
+std::string answer(const std::string& request, Serve serve) {
   const cli::PluginLibrary& library = HostPlugin::instance().library();
   std::vector<char> buffer;
   std::size_t length = 0;
   {
     py::gil_scoped_release release;
-    length = library.process(request.c_str(), buffer);
+    length = (library.*serve)(request.c_str(), buffer);
   }
   return length == 0 ? std::string() : std::string(buffer.data(), length);
+}
+
+std::string process(const std::string& request) {
+  return answer(request, &cli::PluginLibrary::process);
+}
+
+std::string explain(const std::string& request) {
+  return answer(request, &cli::PluginLibrary::explain);
 }
 
 py::object sendableText(py::handle value, py::object convertOther,
@@ -227,6 +238,7 @@ PYBIND11_MODULE(_marrowby, module) {
   module.def("identity", &identity);
   module.def("schema_text", [] { return HostPlugin::instance().library().schema(); });
   module.def("process", &process, py::arg("request"));
+  module.def("explain", &explain, py::arg("request"));
   module.def("value_text", &sendableText, py::arg("value"), py::arg("convert_other"),
              py::arg("missing"));
   module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),

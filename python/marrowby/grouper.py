@@ -153,15 +153,13 @@ class Grouper:
         """One request, as a dict or as JSON text, answered as a dict. JSON text is sent exactly as
         given; in a dict, the values of the spell and its episodes are sent as group_frame sends
         a frame's values (34 as "34", a date as eight digits; None is left out)."""
-        if isinstance(request, dict):
-            request = json.dumps(_request_texts(request), ensure_ascii=False)
-        elif isinstance(request, bytes):
-            request = request.decode("utf-8")
-        elif not isinstance(request, str):
-            raise TypeError(f"a request is a dict or JSON text, not {type(request).__name__}")
-        if "\0" in request:
-            raise ValueError("the request holds a zero character")
-        return json.loads(_marrowby.process(request) or "{}")
+        return json.loads(_marrowby.process(_request_text(request)) or "{}")
+
+    def explain(self, request):
+        """One request (as for ``group``) answered as a dict with its trace: the answer of
+        ``group`` with one more key at its end, "Trace", the list of the events of the grouping in
+        the order in which they happened (docs/trace-events.md describes them)."""
+        return json.loads(_marrowby.explain(_request_text(request)) or "{}")
 
     # -- a DataFrame ---------------------------------------------------------------------------
 
@@ -223,6 +221,19 @@ def _frame(names, block, success, index, success_at):
     frame = pd.DataFrame(block.T, index=index, columns=names, copy=False)
     frame.insert(success_at, "Success", success)
     return frame
+
+
+def _request_text(request):
+    """The JSON text of a request given as a dict, JSON text or UTF-8 bytes."""
+    if isinstance(request, dict):
+        request = json.dumps(_request_texts(request), ensure_ascii=False)
+    elif isinstance(request, bytes):
+        request = request.decode("utf-8")
+    elif not isinstance(request, str):
+        raise TypeError(f"a request is a dict or JSON text, not {type(request).__name__}")
+    if "\0" in request:
+        raise ValueError("the request holds a zero character")
+    return request
 
 
 def _request_texts(request):

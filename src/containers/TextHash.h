@@ -51,6 +51,18 @@ inline uint64_t packShortText(const char* p, std::size_t size) {
   return 0;
 }
 
+// The bytes of a text of size bytes from its packed word. REQUIRES: size <= 8; out holds size bytes.
+inline void unpackShortText(uint64_t packed, std::size_t size, char* out) {
+  if (size >= 4) {
+    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<char>(packed >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) out[size - 4 + i] = static_cast<char>(packed >> (32 + 8 * i));
+  } else if (size > 0) {
+    out[0] = static_cast<char>(packed);
+    out[size / 2] = static_cast<char>(packed >> 8);
+    out[size - 1] = static_cast<char>(packed >> 16);
+  }
+}
+
 // The hash of a text of at most 8 bytes from its packed word; equal to hashText of the text.
 inline uint64_t hashPackedText(uint64_t packed, std::size_t size) {
   using namespace text_hash_detail;

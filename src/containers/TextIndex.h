@@ -43,6 +43,20 @@ class TextIndex {
   // Adds code with value, or replaces the value when code is present.
   void set(std::string_view code, Value value);
   std::size_t size() const { return size_; }
+  // Calls f(code, value) for every code, in no particular order. The view is valid during the call.
+  template <class F>
+  void forEach(F f) const {
+    for (const Slot& slot : slots_) {
+      if (slot.size == kFree) continue;
+      if (slot.size > kPackedSize) {
+        f(longText(slot), slot.value);
+        continue;
+      }
+      char bytes[kPackedSize];
+      unpackShortText(slot.key, slot.size, bytes);
+      f(std::string_view(bytes, slot.size), slot.value);
+    }
+  }
   // Room for n codes without growing again.
   void reserve(std::size_t n);
 

@@ -86,6 +86,14 @@ MARROWBY_EXPORT size_t CS_Process(void* reserved, const char* request, char* buf
   }
 }
 
+MARROWBY_EXPORT size_t CS_Explain(const char* request, char* buffer, size_t capacity) {
+  try {
+    return processorInstance().Explain(request, buffer, capacity);
+  } catch (...) {
+    return 0;
+  }
+}
+
 MARROWBY_EXPORT size_t CS_GetSchema(char* buffer, size_t capacity) {
   try {
     return processorInstance().GetSchema(buffer, capacity);

@@ -78,6 +78,10 @@ class JsonWriter {
   void text(std::string_view value) { writer_.String(data(value), size(value)); }
   void boolean(bool value) { writer_.Bool(value); }
   void integer(int value) { writer_.Int(value); }
+  // A value whose JSON text is already built. REQUIRES: json is one well-formed value without NUL.
+  void raw(std::string_view json, rapidjson::Type type) {
+    writer_.RawValue(data(json), json.size(), type);
+  }
   // A member with a text value.
   void member(std::string_view name, std::string_view value) {
     key(name);

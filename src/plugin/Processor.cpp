@@ -13,6 +13,8 @@
 #include "tables/TableKey.h"
 #include "tables/TableLoadError.h"
 #include "tables/TableLoaders.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
@@ -103,6 +105,13 @@ const IModeProcessor* Processor::findMode(std::string_view code) const {
 
 size_t Processor::Process(void*, const char* request, char* buffer, size_t capacity) {
   return serveRequest(modeTable_, request, buffer, capacity);
+}
+
+size_t Processor::Explain(const char* request, char* buffer, size_t capacity) {
+  if (!buffer || capacity < kMinimumResponseCapacity) return 0;
+  TraceRecorder trace(referenceData_);
+  const trace::ActiveRecorder active(&trace);
+  return serveTracedRequest(modeTable_, request, buffer, capacity, trace);
 }
 
 size_t Processor::GetSchema(char* buffer, size_t capacity) {

@@ -31,6 +31,8 @@ class Processor : public IProcessor {
 
   size_t Process(void* reserved, const char* request, char* buffer, size_t capacity) override;
   size_t GetSchema(char* buffer, size_t capacity) override;
+  // Process that also records the grouping and answers it as the response's last member, "Trace".
+  size_t Explain(const char* request, char* buffer, size_t capacity);
   // May raise TableLoadError.
   bool Prepare(const char* dataFolder) override;
   // Never throws: 1 ready, 0 not ready (message says why when it can, one reason per line: a mode

@@ -6,6 +6,7 @@
 #include "plugin/RequestReader.h"
 #include "plugin/ResponseWriter.h"
 #include "rules/EngineError.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
@@ -18,25 +19,30 @@ const IModeProcessor* findIn(const ModeTable& modes, std::string_view code) {
   return it == modes.end() ? nullptr : it->second;
 }
 
-RunOutcome runMode(const IModeProcessor& mode, Spell& spell) {
+RunOutcome runMode(const IModeProcessor& mode, Spell& spell, TraceRecorder* trace) {
   bool ran = false;
+  if (trace) {
+    trace->begin(spell, mode.Code(), mode.OutputSpellFields(), mode.OutputEpisodeFields());
+  }
   try {
     ran = mode.Process(spell);
   } catch (const EngineError&) {
-    ran = false;
+    ran = false;  // the trace has it from the rule that raised it
   }
+  if (trace) trace->finish(ran);
   if (ran) return RunOutcome::Ran;
   spell.addError(GroupingError(kPluginField, kInternalErrorMessage));
   return RunOutcome::Failed;
 }
 
-void serve(const ModeTable& modes, const char* text, Spell& spell, JsonWriter& writer) {
+void serve(const ModeTable& modes, const char* text, Spell& spell, JsonWriter& writer,
+           TraceRecorder* trace) {
   Request request;
   if (readRequest(text, request, spell)) {
     const IModeProcessor* mode = findIn(modes, request.group);
     RunOutcome outcome = RunOutcome::NoMode;
     if (mode) {
-      outcome = runMode(*mode, spell);
+      outcome = runMode(*mode, spell, trace);
     } else {
       spell.addError(GroupingError(kPluginField, kUnknownModeMessage));
     }
@@ -44,10 +50,14 @@ void serve(const ModeTable& modes, const char* text, Spell& spell, JsonWriter& w
   }
 }
 
-}  // namespace
+void writeTrace(JsonWriter& writer, const TraceRecorder* trace) {
+  if (!trace) return;
+  writer.key("Trace");
+  writer.raw(trace->json(), rapidjson::kArrayType);
+}
 
-std::size_t serveRequest(const ModeTable& modes, const char* request, char* buffer,
-                         std::size_t capacity) noexcept {
+std::size_t respond(const ModeTable& modes, const char* request, char* buffer,
+                    std::size_t capacity, TraceRecorder* trace) noexcept {
   if (!buffer || capacity < kMinimumResponseCapacity) return 0;
   ResponseBuffer out(buffer, capacity);
   // The entries of the request's records come from one arena, released at once on return; a
@@ -62,7 +72,8 @@ std::size_t serveRequest(const ModeTable& modes, const char* request, char* buff
   try {
     JsonWriter writer(out);
     writer.startObject();
-    serve(modes, request, spell, writer);
+    serve(modes, request, spell, writer, trace);
+    writeTrace(writer, trace);
     writer.endObject();
   } catch (...) {
     // Whatever stopped the call (an allocation failure on a huge request, an unexpected error in a
@@ -72,12 +83,25 @@ std::size_t serveRequest(const ModeTable& modes, const char* request, char* buff
       JsonWriter writer(out);
       writer.startObject();
       writeFailureMembers(writer, spell);
+      writeTrace(writer, trace);
       writer.endObject();
     } catch (...) {
       return 0;
     }
   }
   return out.length();
+}
+
+}  // namespace
+
+std::size_t serveRequest(const ModeTable& modes, const char* request, char* buffer,
+                         std::size_t capacity) noexcept {
+  return respond(modes, request, buffer, capacity, nullptr);
+}
+
+std::size_t serveTracedRequest(const ModeTable& modes, const char* request, char* buffer,
+                               std::size_t capacity, TraceRecorder& trace) noexcept {
+  return respond(modes, request, buffer, capacity, &trace);
 }
 
 }  // namespace marrowby

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
@@ -50,6 +52,13 @@ void CodeDeleteLogic::deleteMatchedCodes(std::size_t p, const TriggerMatch& matc
 
 void CodeDeleteLogic::blankMarked(TextList& procedures, const PositionMarks& marks) {
   const std::size_t n = std::min(procedures.size(), marks.size());
+  if (TraceRecorder* recorder = trace::active()) {
+    std::vector<std::size_t> consumed;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (marks.test(i) && !procedures[i].empty()) consumed.push_back(i);
+    }
+    recorder->codesConsumed(procedures, consumed);
+  }
   for (std::size_t i = 0; i < n; ++i) {
     if (marks.test(i)) procedures[i].clear();
   }

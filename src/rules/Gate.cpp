@@ -55,4 +55,12 @@ std::optional<int64_t> gatePosition(const Record& record) {
   return readPositionText(*text);
 }
 
+std::optional<int64_t> gatePositionOrNone(const Record& record) noexcept {
+  try {
+    return gatePosition(record);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace marrowby

@@ -25,5 +25,7 @@ std::string_view gateField(const Record& record);
 // (blanks and a sign first; anything after the digits ignored) otherwise. Raises EngineError for
 // a text without such an integer and for a position outside the signed 32-bit range.
 std::optional<int64_t> gatePosition(const Record& record);
+// gatePosition, or none for a text that it refuses: for reports, which must not raise.
+std::optional<int64_t> gatePositionOrNone(const Record& record) noexcept;
 
 }  // namespace marrowby

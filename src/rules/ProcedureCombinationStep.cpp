@@ -2,6 +2,8 @@
 
 #include "model/ItemNames.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 
@@ -16,6 +18,7 @@ ProcedureCombinationStep::ProcedureCombinationStep(Bindings bind, const RuleEngi
 
 bool ProcedureCombinationStep::run(Record& record) const {
   if (!ready_) return false;
+  const trace::StepScope traced(record, "procedure combination");
   TextList& procedures = record.ensureArray(item::Procedure);
   writeGateField(record, item::Procedure);
   PositionMarks marks;
@@ -30,6 +33,9 @@ bool ProcedureCombinationStep::run(Record& record) const {
       marks.resize(procedures.size());
       if (entry.rule) {
         deletion_->markRuleCodes(i, *entry.rule, procedures, marks, MarkingMode::Combination);
+      }
+      if (TraceRecorder* recorder = trace::active()) {
+        recorder->codeReplaced(i, procedures[i], entry.combinedCode);
       }
       CodeDeleteLogic::blankMarked(procedures, marks);
       procedures[i] = entry.combinedCode;

@@ -11,6 +11,8 @@
 #include "model/ItemNames.h"
 #include "rules/EngineError.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
@@ -21,11 +23,6 @@ constexpr std::string_view kOldSuffix{"Old"};
 bool startsWithProcedure(const std::string& name) {
   return name.size() >= kProcedurePrefix.size() &&
          std::string_view(name).substr(0, kProcedurePrefix.size()) == kProcedurePrefix;
-}
-
-DataItemKind kindOf(const RuleCondition& condition) {
-  return condition.kind != DataItemKind::None ? condition.kind
-                                              : DataItemRegistry::kindOf(condition.dataItem);
 }
 
 // The list value of a listed text, or null; a condition without a list lists nothing.
@@ -163,11 +160,37 @@ const TextList* gatedArray(Record& record, const RuleCondition& condition, int64
 RuleEngine::RuleEngine(Bindings bind) : supplementary_(bind) {}
 
 bool RuleEngine::evaluateRule(Record& record, const RuleDefinition* rule, bool excludeDGVP) const {
+  if (TraceRecorder* recorder = trace::active()) {
+    return evaluateRuleTraced(*recorder, record, rule, excludeDGVP);
+  }
   if (!rule) return false;
   for (const RuleCondition& condition : rule->conditions) {
     if (!evaluateCondition(record, condition, excludeDGVP)) return false;
   }
   return true;
+}
+
+bool RuleEngine::evaluateRuleTraced(TraceRecorder& trace, Record& record,
+                                    const RuleDefinition* rule, bool excludeDGVP) const {
+  trace.ruleStarted(rule, gateField(record), gatePositionOrNone(record));
+  bool held = rule != nullptr;
+  try {
+    if (rule) {
+      for (const RuleCondition& condition : rule->conditions) {
+        const bool conditionHeld = evaluateCondition(record, condition, excludeDGVP);
+        trace.conditionEvaluated(record, condition, conditionHeld);
+        if (!conditionHeld) {
+          held = false;
+          break;
+        }
+      }
+    }
+  } catch (const EngineError& error) {
+    trace.engineError(error.what());
+    throw;
+  }
+  trace.ruleEnded(held);
+  return held;
 }
 
 bool RuleEngine::evaluateCondition(Record& record, const RuleCondition& condition,

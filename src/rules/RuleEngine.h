@@ -19,6 +19,8 @@
 
 namespace marrowby {
 
+class TraceRecorder;
+
 // The matched trigger and entry, both null when nothing matched; valid until the next preparation.
 struct TriggerMatch {
   const Trigger* trigger = nullptr;
@@ -54,6 +56,9 @@ class RuleEngine {
                    bool excludeDGVP) const;
 
  private:
+  // evaluateRule reporting the rule and each condition it evaluated to trace.
+  bool evaluateRuleTraced(TraceRecorder& trace, Record& record, const RuleDefinition* rule,
+                          bool excludeDGVP) const;
   bool relativeTest(Record& record, const RuleCondition& condition) const;
   bool nextCodeTest(Record& record, const RuleCondition& condition) const;
   bool nestedRunTest(Record& record, const RuleCondition& condition, bool excludeDGVP) const;

@@ -1,8 +1,11 @@
 #pragma once
 // Rules from the rule-definition file: a rule holds when all its conditions hold.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "containers/InternedText.h"
@@ -25,6 +28,18 @@ enum class RuleType : int {
   NextDataItemInList = 9,
 };
 
+// The names of the ten types as the rule file writes them, in the order of RuleType.
+inline constexpr std::string_view kRuleTypeNames[] = {
+    "DataItemInList",    "NestedDataItemInList", "DGVPInList",        "NestedDGVPInList",
+    "True",              "SumListValues",        "SumDistinctValues", "RelDataItemInList",
+    "AllDataItemInList", "NextDataItemInList",
+};
+
+inline std::string_view ruleTypeName(RuleType type) {
+  const auto i = static_cast<std::size_t>(type);
+  return i < std::size(kRuleTypeNames) ? kRuleTypeNames[i] : std::string_view("?");
+}
+
 struct RuleCondition {
   RuleType type = RuleType::True;
   InternedText dataItem;  // one of a few dozen names, kept once
@@ -35,6 +50,13 @@ struct RuleCondition {
   // Kind of dataItem, looked up once when the condition is built (None for unregistered names).
   DataItemKind kind = DataItemKind::None;
 };
+
+// The kind of a condition's data item: as stored when the condition was built, else (None, a
+// condition built by hand) looked up in the registry.
+inline DataItemKind kindOf(const RuleCondition& condition) {
+  return condition.kind != DataItemKind::None ? condition.kind
+                                              : DataItemRegistry::kindOf(condition.dataItem);
+}
 
 struct RuleDefinition {
   std::vector<RuleCondition> conditions;  // in file order

@@ -13,12 +13,6 @@ namespace marrowby {
 
 namespace {
 
-constexpr std::string_view kRuleTypeNames[] = {
-    "DataItemInList",    "NestedDataItemInList", "DGVPInList",        "NestedDGVPInList",
-    "True",              "SumListValues",        "SumDistinctValues", "RelDataItemInList",
-    "AllDataItemInList", "NextDataItemInList",
-};
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {

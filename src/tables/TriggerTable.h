@@ -18,6 +18,7 @@
 #include "containers/TextHash.h"
 #include "tables/CodeList.h"
 #include "tables/RuleDefinition.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -42,9 +43,14 @@ using TriggerList = std::vector<Trigger>;
 // reference to one stays valid while more codes are added.
 class TriggerCodeMap {
  public:
-  const TriggerList* findCode(std::string_view code) const {
+  // Inlined as it was before its trace hook: the lookup runs for most procedure codes of a record.
+  __attribute__((always_inline)) const TriggerList* findCode(std::string_view code) const {
     const int32_t* index = index_.find(code);
-    return index == nullptr ? nullptr : &lists_[static_cast<std::size_t>(*index)];
+    const TriggerList* list = index == nullptr ? nullptr : &lists_[static_cast<std::size_t>(*index)];
+    if (TraceRecorder* recorder = trace::active(); __builtin_expect(recorder != nullptr, 0)) {
+      trace::reportCodeLookup(*recorder, *this, code, list);
+    }
+    return list;
   }
   TriggerList& listFor(std::string_view code) { return lists_[positionFor(code)]; }
   // Asks memory for what a lookup of code reads first; changes nothing.
@@ -63,6 +69,13 @@ class TriggerCodeMap {
   // REQUIRES: position < size().
   TriggerList& listAt(std::size_t position) { return lists_[position]; }
   std::size_t size() const { return lists_.size(); }
+  // Calls f(code, list) for every code, in no particular order.
+  template <class F>
+  void forEachCode(F f) const {
+    index_.forEach([&](std::string_view code, int32_t position) {
+      f(code, lists_[static_cast<std::size_t>(position)]);
+    });
+  }
 
  private:
   CodeIndex index_;  // code -> position in lists_
@@ -77,6 +90,11 @@ class TriggerSection {
     return it == types_.end() ? nullptr : &it->second;
   }
   TriggerCodeMap& typeFor(const std::string& type) { return types_[type]; }
+  // Calls f(type, codeMap) for every trigger type of the section.
+  template <class F>
+  void forEachType(F f) const {
+    for (const auto& [type, codes] : types_) f(type, codes);
+  }
 
  private:
   boost::unordered_map<std::string, TriggerCodeMap, TextHash> types_;
@@ -96,6 +114,11 @@ class TriggerTable {
   TriggerSection& sectionFor(const std::string& section) { return sections_[section]; }
   void clear() { sections_.clear(); }
   std::size_t size() const { return sections_.size(); }
+  // Calls f(section, triggerSection) for every section.
+  template <class F>
+  void forEachSection(F f) const {
+    for (const auto& [name, section] : sections_) f(name, section);
+  }
 
  private:
   boost::unordered_map<std::string, TriggerSection, TextHash> sections_;

@@ -1,6 +1,8 @@
 #include "validation/EpisodeValidator.h"
 
 #include "model/DataItemRegistry.h"
+#include "trace/Trace.h"
+#include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
@@ -30,8 +32,16 @@ bool EpisodeValidator::addField(const FieldCheckSpec& spec) {
 }
 
 bool EpisodeValidator::validate(Record& record) const {
+  const trace::StepScope traced(record, "field checks");
+  TraceRecorder* const recorder = trace::active();
+  return recorder ? runChecks<true>(record, recorder) : runChecks<false>(record, nullptr);
+}
+
+template <bool kTraced>
+bool EpisodeValidator::runChecks(Record& record, TraceRecorder* recorder) const {
   bool passed = true;
   for (const FieldCheck& check : checks_) {
+    [[maybe_unused]] const std::size_t errorsBefore = record.errors.size();
     switch (check.kind) {
       case DataItemKind::Scalar:
         passed &= validateScalar(record, check);
@@ -41,6 +51,11 @@ bool EpisodeValidator::validate(Record& record) const {
         break;
       default:
         break;
+    }
+    if constexpr (kTraced) {
+      if (record.errors.size() > errorsBefore) {
+        recorder->fieldCheckFailed(record, check.dataItem, check.list, errorsBefore);
+      }
     }
   }
   return passed;

@@ -14,6 +14,8 @@
 
 namespace marrowby {
 
+class TraceRecorder;
+
 class EpisodeValidator {
  public:
   // REQUIRES: data outlives the validator. section: written into every error of its field checks.
@@ -38,6 +40,9 @@ class EpisodeValidator {
   const std::vector<FieldCheck>& checks() const { return checks_; }
 
  private:
+  // The checks in order; made twice, with the trace hooks and without them.
+  template <bool kTraced>
+  bool runChecks(Record& record, TraceRecorder* recorder) const;
   bool validateScalar(Record& record, const FieldCheck& check) const;
   bool validateArray(Record& record, const FieldCheck& check) const;
 

@@ -6,6 +6,7 @@
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -21,6 +22,7 @@ void reportOnce(Spell& spell, bool& reported, std::string_view field, ErrorMessa
 }  // namespace
 
 bool SpellValidator::validate(Spell& spell) const {
+  const trace::StepScope traced(spell, "spell check");
   bool passed = true;
   const std::size_t count = spell.episodes.size();
   if (count == 0 || count > static_cast<std::size_t>(kMaxSpellEpisodes)) {

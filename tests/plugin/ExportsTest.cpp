@@ -211,7 +211,8 @@ TEST(ExportsTest, OnlyTheExportsAreVisible) {
   }
   const std::set<std::string> expected = {"CS_PluginName", "CS_ProtocolFormat", "CS_Description", "CS_VersionMjr",
                                           "CS_VersionMnr", "GetVersion",        "Info",           "GetPlugin",
-                                          "CS_Prepare",    "CS_PrepareChecked", "CS_Process",     "CS_GetSchema"};
+                                          "CS_Prepare",    "CS_PrepareChecked", "CS_Explain",     "CS_Process",
+                                          "CS_GetSchema"};
   EXPECT_EQ(symbols, expected);
 }
 

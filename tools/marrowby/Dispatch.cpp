@@ -11,6 +11,7 @@ namespace marrowby::cli {
 
 int runTables(const Arguments& arguments);
 int runGroup(const Arguments& arguments);
+int runExplain(const Arguments& arguments);
 int runSchema(const Arguments& arguments);
 int runInfo(const Arguments& arguments);
 int runCompare(const Arguments& arguments);
@@ -26,6 +27,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"tables", "encipher, decipher and check the reference tables", &runTables},
     {"group", "group a file of activity (JSON lines or CSV) with the plug-in", &runGroup},
+    {"explain", "show why each record of a file grouped as it did, step by step", &runExplain},
     {"schema", "print the fields each mode takes and gives, with their attributes", &runSchema},
     {"info", "print the plug-in's name, description and versions", &runInfo},
     {"compare", "compare two outputs of group: what changed, HRG moves", &runCompare},

@@ -30,6 +30,7 @@
 #include "OutputFile.h"
 #include "PluginLibrary.h"
 #include "PluginSchema.h"
+#include "PreparedSchema.h"
 #include "ResponseOutput.h"
 #include "SpellIdIndex.h"
 #include "StopSignals.h"
@@ -505,16 +506,10 @@ int runGroup(const Arguments& arguments) {
       loadPreparedPlugin(options.plugin, options.data, options.keyFile, exitCode);
   if (!prepared) return exitCode;
   const PluginLibrary& plugin = *prepared->library;
-  PluginSchema schema;
+  std::optional<PluginSchema> found = preparedSchema(plugin, "group", options.mode, exitCode);
+  if (!found) return exitCode;
+  const PluginSchema& schema = *found;
   std::string error;
-  if (!parseSchema(plugin.schema(), schema, error)) {
-    printError(error);
-    return kExitFailed;
-  }
-  if (!options.mode.empty() && schema.findMode(options.mode) == nullptr) {
-    return usageError("group", "unknown mode '" + options.mode + "': the plug-in knows " +
-                                   schema.modeList());
-  }
 
   // Every output is created before anything is read or replaced: one that cannot be written
   // stops the run while the earlier files of all of them are intact.

@@ -60,6 +60,7 @@ std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::s
   ok = resolve(handle, "Info", library.info_, error) && ok;
   ok = resolve(handle, "CS_PrepareChecked", library.prepareChecked_, error) && ok;
   ok = resolve(handle, "CS_Process", library.process_, error) && ok;
+  ok = resolve(handle, "CS_Explain", library.explain_, error) && ok;
   ok = resolve(handle, "CS_GetSchema", library.schema_, error) && ok;
   if (!ok) {
     error = path + " is not the Marrowby plug-in: " + error;
@@ -81,15 +82,30 @@ int PluginLibrary::prepare(const std::string& folder, std::string& message) cons
   return result;
 }
 
-std::size_t PluginLibrary::process(const char* request, std::vector<char>& buffer) const {
+namespace {
+
+// Calls serve(buffer, capacity) until the response fits, growing buffer: a result not smaller than
+// the capacity means the response was cut, and it is then its full length.
+template <typename Serve>
+std::size_t serveWhole(Serve serve, std::vector<char>& buffer) {
   if (buffer.size() < 4096) buffer.resize(4096);
   for (;;) {
-    const std::size_t result = process_(nullptr, request, buffer.data(), buffer.size());
+    const std::size_t result = serve(buffer.data(), buffer.size());
     if (result == 0) return 0;
-    // A result not smaller than the capacity means the response was cut; it is its full length.
     if (result < buffer.size()) return result - 1;
     buffer.resize(result + 1);
   }
+}
+
+}  // namespace
+
+std::size_t PluginLibrary::process(const char* request, std::vector<char>& buffer) const {
+  return serveWhole([&](char* out, std::size_t n) { return process_(nullptr, request, out, n); },
+                    buffer);
+}
+
+std::size_t PluginLibrary::explain(const char* request, std::vector<char>& buffer) const {
+  return serveWhole([&](char* out, std::size_t n) { return explain_(request, out, n); }, buffer);
 }
 
 std::string PluginLibrary::schema() const {

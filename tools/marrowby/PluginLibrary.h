@@ -34,6 +34,8 @@ class PluginLibrary {
   // not smaller than the capacity), and returns the response length without its NUL; 0 when the
   // plug-in wrote nothing. buffer keeps its size between calls, so a worker reuses it.
   std::size_t process(const char* request, std::vector<char>& buffer) const;
+  // CS_Explain, with the same buffer handling: the answer with its "Trace" member.
+  std::size_t explain(const char* request, std::vector<char>& buffer) const;
 
   // The schema document (empty when the plug-in wrote none).
   std::string schema() const;
@@ -50,6 +52,7 @@ class PluginLibrary {
   PluginInfo* (*info_)(PluginInfo*) = nullptr;
   int (*prepareChecked_)(const char*, char*, std::size_t) = nullptr;
   std::size_t (*process_)(void*, const char*, char*, std::size_t) = nullptr;
+  std::size_t (*explain_)(const char*, char*, std::size_t) = nullptr;
   std::size_t (*schema_)(char*, std::size_t) = nullptr;
 };
 

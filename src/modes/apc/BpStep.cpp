@@ -4,6 +4,7 @@
 
 #include "model/ItemNames.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -17,6 +18,7 @@ BpStep::BpStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool BpStep::run(Record& record) const {
+  const trace::StepScope traced(record, "BP");
   if (!bound()) return false;
   const std::string hrg = record.ensureValue(item::HRG);
   if (hrg.empty()) return true;

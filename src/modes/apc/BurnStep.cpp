@@ -5,6 +5,7 @@
 #include "model/ItemNames.h"
 #include "modes/apc/ApcItems.h"
 #include "modes/common/TextPrefix.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -24,6 +25,7 @@ BurnStep::BurnStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool BurnStep::run(Record& record) const {
+  const trace::StepScope traced(record, "burn");
   if (!bound_) return true;
   TriggerMatch match;
   if (!engine_->findTrigger(record, core7Default_, match, /*excludeDGVP=*/false)) return true;

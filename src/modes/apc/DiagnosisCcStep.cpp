@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -22,6 +23,7 @@ bool restatesPrimary(std::string_view code, std::string_view primary) {
 }  // namespace
 
 bool DiagnosisCcStep::run(Record& record) const {
+  const trace::StepScope traced(record, "diagnosis CC");
   // The list exists after this step, empty when there are no diagnoses: rules and the answer
   // then see "DiagnosisCC" as [] rather than missing.
   TextList& kept = record.ensureArray(item::DiagnosisCC);

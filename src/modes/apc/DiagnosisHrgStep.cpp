@@ -6,6 +6,7 @@
 #include "modes/apc/ApcItems.h"
 #include "modes/common/TextPrefix.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -29,6 +30,7 @@ DiagnosisHrgStep::DiagnosisHrgStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool DiagnosisHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "diagnosis HRG");
   if (!bound()) return false;
   const TextList& diagnoses = record.ensureArray(item::Diagnosis);
   if (diagnoses.empty()) return false;

@@ -5,10 +5,12 @@
 
 #include "model/ItemNames.h"
 #include "model/Numbers.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
 bool DurationStep::run(Record& episode) const {
+  const trace::StepScope traced(episode, "duration");
   const std::string stated = episode.ensureValue(item::EpiDur);
   episode.setValue(item::EpiDurValue, stated);
 

@@ -2,10 +2,12 @@
 
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
 bool EpisodeCheckStep::run(Record& episode) const {
+  const trace::StepScope traced(episode, "episode check");
   if (validator_ == nullptr) return false;
   bool ok = true;
 

@@ -4,6 +4,7 @@
 
 #include "modes/apc/ApcItems.h"
 #include "modes/common/TextPrefix.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -22,6 +23,7 @@ ExceptionStep::ExceptionStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool ExceptionStep::run(Record& record) const {
+  const trace::StepScope traced(record, "exception");
   if (!bound_) return false;
   TriggerMatch match;
   if (engine_->findTrigger(record, core5Default_, match, /*excludeDGVP=*/false)) {

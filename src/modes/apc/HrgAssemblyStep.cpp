@@ -4,6 +4,7 @@
 #include "model/ItemNames.h"
 #include "modes/apc/ApcItems.h"
 #include "modes/common/TextPrefix.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -22,6 +23,7 @@ constexpr Candidate kCandidates[] = {
 }  // namespace
 
 bool HrgAssemblyStep::run(Record& record) const {
+  const trace::StepScope traced(record, "HRG assembly");
   if (record.errors.empty()) {
     bool refused = false;
     const Candidate* chosen = nullptr;

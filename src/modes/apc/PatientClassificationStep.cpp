@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -27,6 +28,7 @@ std::optional<int> ageNumber(const std::string& text) {
 }  // namespace
 
 bool PatientClassificationStep::run(Record& record) const {
+  const trace::StepScope traced(record, "patient classification");
   if (const std::string* age = record.findValue(item::PSSAge); age != nullptr && !age->empty()) {
     const std::optional<int> years = ageNumber(*age);
     record.setValue(item::AgeType, !years ? "" : *years >= kAdultFrom ? "Adult" : "Child");

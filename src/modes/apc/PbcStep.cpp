@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -18,6 +19,7 @@ PbcStep::PbcStep(Source source, const RuleEngine& engine, Bindings bind) : sourc
 }
 
 bool PbcStep::run(Record& record) const {
+  const trace::StepScope traced(record, "PBC");
   // The spell's "PDiag" counts as no code when empty; an episode's first diagnosis is looked up as
   // it stands (the episode check has reported an empty one already).
   std::optional<std::string> code;

@@ -6,6 +6,7 @@
 #include "model/ItemNames.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -28,6 +29,7 @@ SpcStep::SpcStep(const CodeDeleteLogic& deletion, const RuleEngine& engine,
 }
 
 bool SpcStep::run(Record& record) const {
+  const trace::StepScope traced(record, "SPC");
   if (!bound_) return false;
   const std::string treatment = record.ensureValue(item::TRETSPEF);
   TriggerMatch match;

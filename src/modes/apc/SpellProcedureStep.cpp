@@ -1,6 +1,7 @@
 #include "modes/apc/SpellProcedureStep.h"
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -8,6 +9,7 @@ const std::string kEpisodeSeparator{"|"};
 }  // namespace
 
 bool SpellProcedureStep::run(Spell& spell) const {
+  const trace::StepScope traced(spell, "spell procedure");
   // Built afresh: an element sent in the request would name no episode in procedureEpisodes.
   TextList& procedures = spell.ensureArray(item::Procedure);
   TextList& old = spell.ensureArray(item::ProcedureOld);

@@ -9,6 +9,7 @@
 #include "model/Numbers.h"
 #include "modes/apc/ApcItems.h"
 #include "modes/common/HighestRanked.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -49,6 +50,7 @@ const Episode* SpellSummaryStep::procedureDominant(const Spell& spell) const {
 }
 
 bool SpellSummaryStep::run(Spell& spell) const {
+  const trace::StepScope traced(spell, "spell summary");
   if (!bound_) return false;
   if (spell.episodes.empty()) {
     spell.addError(GroupingError("SPELL", "Zero episode spell"));

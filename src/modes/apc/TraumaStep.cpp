@@ -6,6 +6,7 @@
 #include "modes/apc/ApcItems.h"
 #include "modes/common/HighestRanked.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -24,6 +25,7 @@ TraumaStep::TraumaStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool TraumaStep::run(Record& record) const {
+  const trace::StepScope traced(record, "trauma");
   if (!bound_) return false;
   const TextList& diagnoses = record.ensureArray(item::Diagnosis);
   if (diagnoses.empty()) return false;

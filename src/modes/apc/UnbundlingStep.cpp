@@ -7,6 +7,7 @@
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -91,6 +92,7 @@ bool UnbundlingStep::checkTreatmentSpecialty(Record& record) const {
 }
 
 bool UnbundlingStep::run(Record& record) const {
+  const trace::StepScope traced(record, "unbundling");
   if (!bound_) return false;
   bool answer = true;
   TextList& procedures = record.ensureArray(item::Procedure);

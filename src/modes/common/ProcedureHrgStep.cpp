@@ -7,6 +7,7 @@
 #include "modes/common/StepItems.h"
 #include "modes/common/TextPrefix.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -23,6 +24,7 @@ ProcedureHrgStep::ProcedureHrgStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool ProcedureHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "procedure HRG");
   if (!bound_) return false;
   const TextList& procedures = record.ensureArray(item::Procedure);
   const RankedCode best = highestRanked(procedures, *procHier_);

@@ -2,6 +2,7 @@
 
 #include "model/ItemNames.h"
 #include "modes/criticalcare/SelectEntry.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -18,6 +19,7 @@ AccHrgStep::AccHrgStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool AccHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "ACC HRG");
   if (!bound()) return false;
   const std::string& unitFunction = record.ensureValue(item::ACC_CCUF);
   const TriggerEntry* entry = selectEntry(*engine_, record, *codeMap_, unitFunction);

@@ -5,6 +5,7 @@
 #include "modes/criticalcare/DominantActivity.h"
 #include "modes/criticalcare/SelectEntry.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -28,6 +29,7 @@ NccHrgStep::NccHrgStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool NccHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "NCC HRG");
   if (!bound_) return false;
   const DominantActivity dominant = dominantActivity(record, *hierarchy_, kStartBest);
   if (!dominant.found()) return false;

@@ -5,6 +5,7 @@
 #include "modes/criticalcare/DominantActivity.h"
 #include "modes/criticalcare/SelectEntry.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -30,6 +31,7 @@ PccHrgStep::PccHrgStep(const RuleEngine& engine, Bindings bind) {
 }
 
 bool PccHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "PCC HRG");
   if (!bound_) return false;
   const DominantActivity dominant = dominantActivity(record, *hierarchy_, kStartBest);
   if (!dominant.found()) return false;

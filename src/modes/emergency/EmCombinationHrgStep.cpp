@@ -1,6 +1,7 @@
 #include "modes/emergency/EmCombinationHrgStep.h"
 
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -10,6 +11,7 @@ EmCombinationHrgStep::EmCombinationHrgStep(const RuleEngine& engine, Bindings bi
 }
 
 void EmCombinationHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "EM combination HRG");
   // Rule evaluation may add gate values to the record but never touches its lists, and map nodes
   // do not move, so these references stay valid through the lookups.
   const TextList& investigations = record.ensureArray(item::Invest);

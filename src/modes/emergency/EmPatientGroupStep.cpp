@@ -2,6 +2,7 @@
 
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -11,6 +12,7 @@ EmPatientGroupStep::EmPatientGroupStep(const RuleEngine& engine, Bindings bind) 
 }
 
 void EmPatientGroupStep::run(Record& record) const {
+  const trace::StepScope traced(record, "EM patient group");
   if (!bound() || !record.errors.empty()) return;
   const std::string* hrg = record.findValue(item::HRG);
   if (!hrg || hrg->empty()) return;

@@ -2,6 +2,7 @@
 
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -11,6 +12,7 @@ AlternativeHrgStep::AlternativeHrgStep(const RuleEngine& engine, Bindings bind) 
 }
 
 void AlternativeHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "alternative HRG");
   if (!bound()) return;
   // Codes blanked by code deletion come back, and combined codes kept while unbundling stay.
   record.ensureArray(item::Procedure) = record.ensureArray(item::ProcedureOld);

@@ -7,6 +7,7 @@
 #include "modes/common/HighestRanked.h"
 #include "modes/common/StepItems.h"
 #include "modes/common/TextPrefix.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -34,6 +35,7 @@ std::string_view AttendanceHrgStep::attendanceHrg(std::string_view firstAttendan
 }
 
 void AttendanceHrgStep::run(Record& record) const {
+  const trace::StepScope traced(record, "attendance HRG");
   if (!bound()) return;
   if (!record.errors.empty()) {
     setHrg(record, kUngroupedHrg, kUngroupedFlag);

@@ -3,6 +3,7 @@
 #include "model/ItemNames.h"
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -12,6 +13,7 @@ OutpatientSpcStep::OutpatientSpcStep(const RuleEngine& engine, Bindings bind) {
 }
 
 void OutpatientSpcStep::run(Record& record) const {
+  const trace::StepScope traced(record, "outpatient SPC");
   if (!bound()) return;
   const std::string& specialty = record.ensureValue(item::TRETSPEF);
   TriggerMatch match;

@@ -7,6 +7,7 @@
 #include "modes/common/CountedHrg.h"
 #include "modes/common/DayCount.h"
 #include "rules/Gate.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -29,6 +30,7 @@ OutpatientUnbundlingStep::OutpatientUnbundlingStep(const RuleEngine& engine, con
 }
 
 bool OutpatientUnbundlingStep::run(Record& record) const {
+  const trace::StepScope traced(record, "outpatient unbundling");
   if (!bound()) return false;
   bool result = true;
   TextList& procedures = record.ensureArray(item::Procedure);

@@ -3,6 +3,7 @@
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
+#include "trace/Trace.h"
 
 namespace marrowby {
 namespace {
@@ -80,6 +81,7 @@ bool RenalProcessor::checkEpisode(const Steps& s, Episode& episode) const {
 }
 
 void RenalProcessor::groupEpisode(const Steps& s, Episode& episode) const {
+  const trace::StepScope traced(episode, "renal HRG");
   const std::string& modality = episode.ensureValue(item::RenalMod);
   TriggerMatch match;
   if (!s.engine.findTrigger(episode, s.renalMod->findCode(modality), match, false)) return;
