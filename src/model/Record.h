@@ -1,5 +1,5 @@
 #pragma once
-// Spell and episode records: texts keyed by data-item name, a success flag and an error list.
+// Spell and episode records: texts and lists keyed by data item (model/ItemEntries.h), a success flag and an error list.
 // A record lives for one request; nothing in it outlives the call.
 //
 // find*, valueOr and has* never create, and take a const record; ensureValue/ensureArray
@@ -12,8 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <map>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -21,62 +19,14 @@
 #include <vector>
 
 #include "model/GroupingError.h"
+#include "model/ItemEntries.h"
 
 namespace marrowby {
 
 using TextList = std::vector<std::string>;
 
-// Orders data-item names by length, then byte by byte (as unsigned bytes): most names differ in
-// length, so a lookup rarely reads their bytes. Iteration follows this order, not the alphabet.
-// Names of equal length are compared eight or four bytes at a time, read most significant byte
-// first, which orders them exactly as the byte-by-byte comparison does.
-struct NameOrder {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return a.size() < b.size();
-    const char* x = a.data();
-    const char* y = b.data();
-    std::size_t n = a.size();
-    for (; n >= 8; n -= 8, x += 8, y += 8) {
-      const std::uint64_t p = load<std::uint64_t>(x);
-      const std::uint64_t q = load<std::uint64_t>(y);
-      if (p != q) return p < q;
-    }
-    if (n >= 4) {
-      const std::uint32_t p = load<std::uint32_t>(x);
-      const std::uint32_t q = load<std::uint32_t>(y);
-      if (p != q) return p < q;
-      n -= 4, x += 4, y += 4;
-    }
-    for (; n > 0; --n, ++x, ++y) {
-      if (*x != *y) return static_cast<unsigned char>(*x) < static_cast<unsigned char>(*y);
-    }
-    return false;
-  }
-
- private:
-  // The bytes at p as a number whose most significant byte is the first.
-  template <class Word>
-  static Word load(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if constexpr (sizeof w == 8) w = __builtin_bswap64(w);
-    else w = __builtin_bswap32(w);
-#endif
-    return w;
-  }
-};
-
-using ValueMap = std::pmr::map<std::string, std::string, NameOrder>;
-using ArrayMap = std::pmr::map<std::string, TextList, NameOrder>;
-
-// Whether it, the lower bound of name in map, is the entry of name: the lower bound is not less
-// than name, so it is name unless name is less than it (the map's own comparison, inlined).
-template <class Map, class Iterator>
-bool isEntryOf(const Map& map, Iterator it, std::string_view name) {
-  return it != map.end() && !map.key_comp()(name, it->first);
-}
+using ValueMap = ItemEntries<std::string>;
+using ArrayMap = ItemEntries<TextList>;
 
 // The gate of a trigger lookup: the array in which the trigger code stood and the code's 0-based
 // position, which relative and next-code conditions read. Steps write it typed (rules/Gate.h)
@@ -101,7 +51,7 @@ class Record {
   ArrayMap arrays;
   TriggerGate gate;
 
-  // Returned pointers and references stay valid until the entry is erased (map nodes never move).
+  // Returned pointers and references stay valid until the entries are cleared (entries never move).
   const std::string* findValue(std::string_view name) const;
   std::string* findValue(std::string_view name);
   std::string& ensureValue(std::string_view name);
@@ -145,7 +95,7 @@ class Spell : public Record {
   std::vector<const Episode*> procedureEpisodes;
 
   // The resource the spell's entries come from, for its episodes.
-  std::pmr::memory_resource* memory() const { return values.get_allocator().resource(); }
+  std::pmr::memory_resource* memory() const { return values.resource(); }
 };
 
 // Growing the episode list moves episodes rather than copying them onto the heap.
