@@ -115,6 +115,8 @@ DataItemKind DataItemRegistry::kindOf(std::string_view name) {
   return table().find(name).kind;
 }
 
+DataItemKind DataItemRegistry::kindOf(ItemId id) { return kCatalogue[id].kind; }
+
 ItemId DataItemRegistry::idOf(std::string_view name) { return table().find(name).id; }
 
 std::string_view DataItemRegistry::nameOf(ItemId id) { return kCatalogue[id].name; }

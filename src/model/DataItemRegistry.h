@@ -19,12 +19,24 @@ inline constexpr std::size_t kItemCount = 0
 #undef MARROWBY_DATA_ITEM
     ;
 
+// A data item's name with its id (kNoItem for a name the catalogue does not hold), resolved once
+// so that a record finds the item's entry without reading the name again. Reads as the name.
+struct ItemName {
+  std::string_view name;
+  ItemId id = kNoItem;
+  constexpr operator std::string_view() const { return name; }
+};
+
 class DataItemRegistry {
  public:
   // The kind of a registered name (exact, case-sensitive); None for any other name.
   static DataItemKind kindOf(std::string_view name);
+  // The kind of a registered item; REQUIRES: id < kItemCount.
+  static DataItemKind kindOf(ItemId id);
   // The id of a registered name, or kNoItem; the name of an id below kItemCount.
   static ItemId idOf(std::string_view name);
+  // name with its id; REQUIRES: name outlives the result.
+  static ItemName resolve(std::string_view name) { return {name, idOf(name)}; }
   static std::string_view nameOf(ItemId id);
   // Number of registered names (87).
   static std::size_t size();

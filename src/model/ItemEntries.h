@@ -150,15 +150,14 @@ class ItemEntries {
 
   std::pmr::memory_resource* resource() const { return nodes_.get_allocator().resource(); }
 
-  const T* find(std::string_view name) const {
-    const ItemId id = DataItemRegistry::idOf(name);
-    if (id != kNoItem) return find(id);
-    auto it = others_.find(name);
+  const T* find(std::string_view name) const { return find(DataItemRegistry::resolve(name)); }
+  T* find(std::string_view name) { return find(DataItemRegistry::resolve(name)); }
+  const T* find(ItemName item) const {
+    if (item.id != kNoItem) return find(item.id);
+    auto it = others_.find(item.name);
     return it == others_.end() ? nullptr : &it->second;
   }
-  T* find(std::string_view name) {
-    return const_cast<T*>(static_cast<const ItemEntries&>(*this).find(name));
-  }
+  T* find(ItemName item) { return const_cast<T*>(static_cast<const ItemEntries&>(*this).find(item)); }
   const T* find(ItemId id) const {
     const std::uint8_t slot = slots_[id];
     return slot == 0 ? nullptr : &nodes_[slot - 1]->value;
@@ -166,7 +165,11 @@ class ItemEntries {
 
   // The entry of name, made empty when absent; created tells which.
   T& ensure(std::string_view name, bool* created = nullptr) {
-    const ItemId id = DataItemRegistry::idOf(name);
+    return ensure(DataItemRegistry::resolve(name), created);
+  }
+  T& ensure(ItemName item, bool* created = nullptr) {
+    const ItemId id = item.id;
+    const std::string_view name = item.name;
     if (id != kNoItem) {
       std::uint8_t& slot = slots_[id];
       if (created) *created = slot == 0;
@@ -192,6 +195,7 @@ class ItemEntries {
     return others_.emplace_hint(it, std::string(name), T())->second;
   }
   T& operator[](std::string_view name) { return ensure(name); }
+  T& operator[](ItemName item) { return ensure(item); }
   const T& at(std::string_view name) const {
     const T* found = find(name);
     if (!found) throw std::out_of_range("no entry " + std::string(name));

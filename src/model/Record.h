@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/GroupingError.h"
@@ -52,25 +53,54 @@ class Record {
   TriggerGate gate;
 
   // Returned pointers and references stay valid until the entries are cleared (entries never move).
-  const std::string* findValue(std::string_view name) const;
-  std::string* findValue(std::string_view name);
-  std::string& ensureValue(std::string_view name);
-  void setValue(std::string_view name, std::string_view text);
-  bool insertValue(std::string_view name, std::string_view text);  // true when it wrote
-  // The text under name, or "" when absent; never creates.
-  std::string_view valueOr(std::string_view name, std::string_view fallback = {}) const;
-  bool hasValue(std::string_view name) const { return findValue(name) != nullptr; }
+  // Each takes a name, resolved to its item on every call, or an ItemName resolved once (the item
+  // constants of model/ItemNames.h, or DataItemRegistry::resolve).
+  const std::string* findValue(ItemName item) const { return values.find(item); }
+  std::string* findValue(ItemName item) { return values.find(item); }
+  std::string& ensureValue(ItemName item) { return values.ensure(item); }
+  void setValue(ItemName item, std::string_view text) { values.ensure(item).assign(text); }
+  bool insertValue(ItemName item, std::string_view text);  // true when it wrote
+  // The text of item, or fallback when absent; never creates.
+  std::string_view valueOr(ItemName item, std::string_view fallback = {}) const {
+    const std::string* found = findValue(item);
+    return found ? std::string_view(*found) : fallback;
+  }
+  bool hasValue(ItemName item) const { return findValue(item) != nullptr; }
 
-  const TextList* findArray(std::string_view name) const;
-  TextList* findArray(std::string_view name);
-  TextList& ensureArray(std::string_view name);
-  void setArray(std::string_view name, TextList list);
-  void appendToArray(std::string_view name, std::string_view text);
-  bool hasArray(std::string_view name) const { return findArray(name) != nullptr; }
+  const TextList* findArray(ItemName item) const { return arrays.find(item); }
+  TextList* findArray(ItemName item) { return arrays.find(item); }
+  TextList& ensureArray(ItemName item) { return arrays.ensure(item); }
+  void setArray(ItemName item, TextList list) { arrays.ensure(item) = std::move(list); }
+  void appendToArray(ItemName item, std::string_view text) { arrays.ensure(item).emplace_back(text); }
+  bool hasArray(ItemName item) const { return findArray(item) != nullptr; }
+
+  const std::string* findValue(std::string_view name) const { return findValue(resolve(name)); }
+  std::string* findValue(std::string_view name) { return findValue(resolve(name)); }
+  std::string& ensureValue(std::string_view name) { return ensureValue(resolve(name)); }
+  void setValue(std::string_view name, std::string_view text) { setValue(resolve(name), text); }
+  bool insertValue(std::string_view name, std::string_view text) {
+    return insertValue(resolve(name), text);
+  }
+  std::string_view valueOr(std::string_view name, std::string_view fallback = {}) const {
+    return valueOr(resolve(name), fallback);
+  }
+  bool hasValue(std::string_view name) const { return hasValue(resolve(name)); }
+
+  const TextList* findArray(std::string_view name) const { return findArray(resolve(name)); }
+  TextList* findArray(std::string_view name) { return findArray(resolve(name)); }
+  TextList& ensureArray(std::string_view name) { return ensureArray(resolve(name)); }
+  void setArray(std::string_view name, TextList list) { setArray(resolve(name), std::move(list)); }
+  void appendToArray(std::string_view name, std::string_view text) {
+    appendToArray(resolve(name), text);
+  }
+  bool hasArray(std::string_view name) const { return hasArray(resolve(name)); }
 
   void addError(GroupingError error) { errors.push_back(std::move(error)); }
   template <class Predicate>
   void removeErrorsIf(Predicate predicate);
+
+ private:
+  static ItemName resolve(std::string_view name) { return DataItemRegistry::resolve(name); }
 };
 
 class Episode : public Record {
