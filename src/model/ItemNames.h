@@ -6,10 +6,21 @@
 
 #include <string_view>
 
+#include "model/DataItemRegistry.h"
+
 namespace marrowby::item {
 
-// Registered, each with its kind: one constant per row of the catalogue.
-#define MARROWBY_DATA_ITEM(name, kind, attributes) inline constexpr std::string_view name{#name};
+// The catalogue's rows numbered in order: each registered item's id.
+namespace id {
+enum : ItemId {
+#define MARROWBY_DATA_ITEM(name, kind, attributes) name,
+#include "model/DataItems.def"
+#undef MARROWBY_DATA_ITEM
+};
+}  // namespace id
+
+// Registered, each with its id: one constant per row of the catalogue.
+#define MARROWBY_DATA_ITEM(name, kind, attributes) inline constexpr ItemName name{#name, id::name};
 #include "model/DataItems.def"
 #undef MARROWBY_DATA_ITEM
 

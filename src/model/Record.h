@@ -1,5 +1,5 @@
 #pragma once
-// Spell and episode records: texts keyed by data-item name, a success flag and an error list.
+// Spell and episode records: texts and lists keyed by data item (model/ItemEntries.h), a success flag and an error list.
 // A record lives for one request; nothing in it outlives the call.
 //
 // find*, valueOr and has* never create, and take a const record; ensureValue/ensureArray
@@ -12,71 +12,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <map>
 #include <memory_resource>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/GroupingError.h"
+#include "model/ItemEntries.h"
 
 namespace marrowby {
 
 using TextList = std::vector<std::string>;
 
-// Orders data-item names by length, then byte by byte (as unsigned bytes): most names differ in
-// length, so a lookup rarely reads their bytes. Iteration follows this order, not the alphabet.
-// Names of equal length are compared eight or four bytes at a time, read most significant byte
-// first, which orders them exactly as the byte-by-byte comparison does.
-struct NameOrder {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return a.size() < b.size();
-    const char* x = a.data();
-    const char* y = b.data();
-    std::size_t n = a.size();
-    for (; n >= 8; n -= 8, x += 8, y += 8) {
-      const std::uint64_t p = load<std::uint64_t>(x);
-      const std::uint64_t q = load<std::uint64_t>(y);
-      if (p != q) return p < q;
-    }
-    if (n >= 4) {
-      const std::uint32_t p = load<std::uint32_t>(x);
-      const std::uint32_t q = load<std::uint32_t>(y);
-      if (p != q) return p < q;
-      n -= 4, x += 4, y += 4;
-    }
-    for (; n > 0; --n, ++x, ++y) {
-      if (*x != *y) return static_cast<unsigned char>(*x) < static_cast<unsigned char>(*y);
-    }
-    return false;
-  }
-
- private:
-  // The bytes at p as a number whose most significant byte is the first.
-  template <class Word>
-  static Word load(const char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if constexpr (sizeof w == 8) w = __builtin_bswap64(w);
-    else w = __builtin_bswap32(w);
-#endif
-    return w;
-  }
-};
-
-using ValueMap = std::pmr::map<std::string, std::string, NameOrder>;
-using ArrayMap = std::pmr::map<std::string, TextList, NameOrder>;
-
-// Whether it, the lower bound of name in map, is the entry of name: the lower bound is not less
-// than name, so it is name unless name is less than it (the map's own comparison, inlined).
-template <class Map, class Iterator>
-bool isEntryOf(const Map& map, Iterator it, std::string_view name) {
-  return it != map.end() && !map.key_comp()(name, it->first);
-}
+using ValueMap = ItemEntries<std::string>;
+using ArrayMap = ItemEntries<TextList>;
 
 // The gate of a trigger lookup: the array in which the trigger code stood and the code's 0-based
 // position, which relative and next-code conditions read. Steps write it typed (rules/Gate.h)
@@ -101,26 +52,55 @@ class Record {
   ArrayMap arrays;
   TriggerGate gate;
 
-  // Returned pointers and references stay valid until the entry is erased (map nodes never move).
-  const std::string* findValue(std::string_view name) const;
-  std::string* findValue(std::string_view name);
-  std::string& ensureValue(std::string_view name);
-  void setValue(std::string_view name, std::string_view text);
-  bool insertValue(std::string_view name, std::string_view text);  // true when it wrote
-  // The text under name, or "" when absent; never creates.
-  std::string_view valueOr(std::string_view name, std::string_view fallback = {}) const;
-  bool hasValue(std::string_view name) const { return findValue(name) != nullptr; }
+  // Returned pointers and references stay valid until the entries are cleared (entries never move).
+  // Each takes a name, resolved to its item on every call, or an ItemName resolved once (the item
+  // constants of model/ItemNames.h, or DataItemRegistry::resolve).
+  const std::string* findValue(ItemName item) const { return values.find(item); }
+  std::string* findValue(ItemName item) { return values.find(item); }
+  std::string& ensureValue(ItemName item) { return values.ensure(item); }
+  void setValue(ItemName item, std::string_view text) { values.ensure(item).assign(text); }
+  bool insertValue(ItemName item, std::string_view text);  // true when it wrote
+  // The text of item, or fallback when absent; never creates.
+  std::string_view valueOr(ItemName item, std::string_view fallback = {}) const {
+    const std::string* found = findValue(item);
+    return found ? std::string_view(*found) : fallback;
+  }
+  bool hasValue(ItemName item) const { return findValue(item) != nullptr; }
 
-  const TextList* findArray(std::string_view name) const;
-  TextList* findArray(std::string_view name);
-  TextList& ensureArray(std::string_view name);
-  void setArray(std::string_view name, TextList list);
-  void appendToArray(std::string_view name, std::string_view text);
-  bool hasArray(std::string_view name) const { return findArray(name) != nullptr; }
+  const TextList* findArray(ItemName item) const { return arrays.find(item); }
+  TextList* findArray(ItemName item) { return arrays.find(item); }
+  TextList& ensureArray(ItemName item) { return arrays.ensure(item); }
+  void setArray(ItemName item, TextList list) { arrays.ensure(item) = std::move(list); }
+  void appendToArray(ItemName item, std::string_view text) { arrays.ensure(item).emplace_back(text); }
+  bool hasArray(ItemName item) const { return findArray(item) != nullptr; }
+
+  const std::string* findValue(std::string_view name) const { return findValue(resolve(name)); }
+  std::string* findValue(std::string_view name) { return findValue(resolve(name)); }
+  std::string& ensureValue(std::string_view name) { return ensureValue(resolve(name)); }
+  void setValue(std::string_view name, std::string_view text) { setValue(resolve(name), text); }
+  bool insertValue(std::string_view name, std::string_view text) {
+    return insertValue(resolve(name), text);
+  }
+  std::string_view valueOr(std::string_view name, std::string_view fallback = {}) const {
+    return valueOr(resolve(name), fallback);
+  }
+  bool hasValue(std::string_view name) const { return hasValue(resolve(name)); }
+
+  const TextList* findArray(std::string_view name) const { return findArray(resolve(name)); }
+  TextList* findArray(std::string_view name) { return findArray(resolve(name)); }
+  TextList& ensureArray(std::string_view name) { return ensureArray(resolve(name)); }
+  void setArray(std::string_view name, TextList list) { setArray(resolve(name), std::move(list)); }
+  void appendToArray(std::string_view name, std::string_view text) {
+    appendToArray(resolve(name), text);
+  }
+  bool hasArray(std::string_view name) const { return hasArray(resolve(name)); }
 
   void addError(GroupingError error) { errors.push_back(std::move(error)); }
   template <class Predicate>
   void removeErrorsIf(Predicate predicate);
+
+ private:
+  static ItemName resolve(std::string_view name) { return DataItemRegistry::resolve(name); }
 };
 
 class Episode : public Record {
@@ -145,7 +125,7 @@ class Spell : public Record {
   std::vector<const Episode*> procedureEpisodes;
 
   // The resource the spell's entries come from, for its episodes.
-  std::pmr::memory_resource* memory() const { return values.get_allocator().resource(); }
+  std::pmr::memory_resource* memory() const { return values.resource(); }
 };
 
 // Growing the episode list moves episodes rather than copying them onto the heap.

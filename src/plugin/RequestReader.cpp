@@ -41,23 +41,6 @@ std::string_view upToNul(const char* s, rapidjson::SizeType length) {
   return {s, n};
 }
 
-// Stores text under name, replacing an earlier one, with a single search of the map.
-void storeValue(ValueMap& values, std::string_view name, std::string_view text) {
-  auto it = values.lower_bound(name);
-  if (isEntryOf(values, it, name)) {
-    it->second.assign(text);
-  } else {
-    values.emplace_hint(it, name, text);
-  }
-}
-
-// The list under name, created empty when absent, with a single search of the map.
-TextList& listFor(ArrayMap& arrays, std::string_view name) {
-  auto it = arrays.lower_bound(name);
-  if (isEntryOf(arrays, it, name)) return it->second;
-  return arrays.emplace_hint(it, name, TextList())->second;
-}
-
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 
 // The SAX handler: a small explicit frame stack for the levels that matter, and a depth counter
@@ -95,7 +78,7 @@ class RequestHandler {
       case Frame::Spell:
       case Frame::Episode:
         if (pending_ == Pending::Episodes) return false;
-        storeValue(currentRecord().values, key_, value);
+        currentRecord().setValue(key_, value);
         return true;
       case Frame::Texts: texts_->emplace_back(value); return true;
       case Frame::Names: names_->emplace_back(value); return true;
@@ -176,7 +159,7 @@ class RequestHandler {
       case Frame::Spell:
       case Frame::Episode:
         if (pending_ == Pending::Episodes) return push(Frame::Episodes);
-        texts_ = &listFor(currentRecord().arrays, key_);
+        texts_ = &currentRecord().ensureArray(key_);
         return push(Frame::Texts);
       case Frame::Episodes: return false;
       case Frame::Texts:

@@ -32,13 +32,18 @@ void writeFields(JsonWriter& writer, const Record& record, const FieldList& name
 }  // namespace
 
 void writeField(JsonWriter& writer, const Record& record, std::string_view name) {
-  switch (DataItemRegistry::kindOf(name)) {
+  writeField(writer, record, DataItemRegistry::resolve(name));
+}
+
+void writeField(JsonWriter& writer, const Record& record, ItemName item) {
+  if (item.id == kNoItem) return;  // only registered items are answered
+  switch (DataItemRegistry::kindOf(item.id)) {
     case DataItemKind::Scalar:
-      if (const std::string* value = record.findValue(name)) writer.member(name, *value);
+      if (const std::string* value = record.findValue(item)) writer.member(item.name, *value);
       return;
     case DataItemKind::Array:
-      if (const TextList* list = record.findArray(name)) {
-        writer.key(name);
+      if (const TextList* list = record.findArray(item)) {
+        writer.key(item.name);
         writer.startArray();
         for (const std::string& text : *list) writer.text(text);
         writer.endArray();

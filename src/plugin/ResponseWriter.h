@@ -26,6 +26,7 @@ void writeFailureMembers(JsonWriter& writer, const Spell& spell);
 // The field-writing rule: a registered name held in the record's map of its kind is written as a
 // member; anything else writes nothing.
 void writeField(JsonWriter& writer, const Record& record, std::string_view name);
+void writeField(JsonWriter& writer, const Record& record, ItemName item);
 
 inline constexpr std::string_view kUnknownModeMessage =
     "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";

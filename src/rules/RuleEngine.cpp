@@ -25,6 +25,13 @@ bool startsWithProcedure(const std::string& name) {
          std::string_view(name).substr(0, kProcedurePrefix.size()) == kProcedurePrefix;
 }
 
+// The condition's item, its id resolved once when the condition was loaded.
+ItemName itemOf(const RuleCondition& condition) {
+  const std::string_view name = condition.dataItem;
+  return condition.itemId != kNoItem ? ItemName{name, condition.itemId}
+                                     : DataItemRegistry::resolve(name);
+}
+
 // The list value of a listed text, or null; a condition without a list lists nothing.
 const int32_t* listed(const RuleCondition& condition, const std::string& text) {
   return condition.list ? condition.list->find(text) : nullptr;
@@ -80,11 +87,11 @@ bool arrayTest(Record& record, const RuleCondition& condition, const TextList& a
 bool inListTest(Record& record, const RuleCondition& condition, bool excludeDGVP) {
   switch (kindOf(condition)) {
     case DataItemKind::Scalar: {
-      const std::string* value = record.findValue(condition.dataItem);
+      const std::string* value = record.findValue(itemOf(condition));
       return value && listed(condition, *value);
     }
     case DataItemKind::Array: {
-      const TextList* array = record.findArray(condition.dataItem);
+      const TextList* array = record.findArray(itemOf(condition));
       return array && arrayTest(record, condition, *array, excludeDGVP);
     }
     default:
@@ -105,7 +112,7 @@ const TextList* findOldArray(const Record& record, const std::string& dataItem) 
 
 bool allCodesTest(Record& record, const RuleCondition& condition, bool excludeDGVP) {
   if (kindOf(condition) != DataItemKind::Array) return inListTest(record, condition, excludeDGVP);
-  const TextList* array = record.findArray(condition.dataItem);
+  const TextList* array = record.findArray(itemOf(condition));
   if (!array) return false;
   if (arrayTest(record, condition, *array, excludeDGVP)) return true;
   const TextList* old = findOldArray(record, condition.dataItem);
@@ -113,7 +120,7 @@ bool allCodesTest(Record& record, const RuleCondition& condition, bool excludeDG
 }
 
 bool sumTest(const Record& record, const RuleCondition& condition) {
-  const TextList* array = record.findArray(condition.dataItem);
+  const TextList* array = record.findArray(itemOf(condition));
   if (!array) return false;
   const Window w = windowOf(condition, array->size());
   int64_t sum = 0;
@@ -124,7 +131,7 @@ bool sumTest(const Record& record, const RuleCondition& condition) {
 }
 
 bool distinctSumTest(const Record& record, const RuleCondition& condition) {
-  const TextList* array = record.findArray(condition.dataItem);
+  const TextList* array = record.findArray(itemOf(condition));
   if (!array) return false;
   const Window w = windowOf(condition, array->size());
   // Equal texts find the same list entry, so the entries' addresses stand for the texts; a code
@@ -150,7 +157,7 @@ bool gateFor(const Record& record, const RuleCondition& condition, int64_t& posi
 
 const TextList* gatedArray(Record& record, const RuleCondition& condition, int64_t& position) {
   if (kindOf(condition) != DataItemKind::Array) return nullptr;
-  const TextList* array = record.findArray(condition.dataItem);
+  const TextList* array = record.findArray(itemOf(condition));
   if (!array) return nullptr;
   return gateFor(record, condition, position) ? array : nullptr;
 }
@@ -244,7 +251,7 @@ bool RuleEngine::nextCodeTest(Record& record, const RuleCondition& condition) co
 
 bool RuleEngine::nestedRunTest(Record& record, const RuleCondition& condition,
                                bool excludeDGVP) const {
-  const TextList* array = record.findArray(condition.dataItem);
+  const TextList* array = record.findArray(itemOf(condition));
   if (!array) return false;
   const std::string* dgvp = excludeDGVP ? &record.ensureValue(item::DGVP) : nullptr;
   bool dgvpSetAside = false;

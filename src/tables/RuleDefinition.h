@@ -49,6 +49,8 @@ struct RuleCondition {
   int16_t threshold = 0;
   // Kind of dataItem, looked up once when the condition is built (None for unregistered names).
   DataItemKind kind = DataItemKind::None;
+  // Id of dataItem, looked up with its kind (kNoItem for unregistered names, or when not looked up).
+  ItemId itemId = kNoItem;
 };
 
 // The kind of a condition's data item: as stored when the condition was built, else (None, a

@@ -107,6 +107,7 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
       condition.dataItem = dataItems.textFor("EpiDurArray");
     }
     condition.kind = DataItemRegistry::kindOf(condition.dataItem);
+    condition.itemId = DataItemRegistry::idOf(condition.dataItem);
 
     ruleOf(name).conditions.push_back(std::move(condition));
   }

@@ -25,9 +25,13 @@ struct FieldCheck {
   const ValidationList* list = nullptr;  // null: registered without a list
   bool allowBlank = false;
   DataItemKind kind = DataItemKind::None;  // None: the check does nothing
+  ItemId itemId = kNoItem;                 // of dataItem, looked up with its kind
   std::string replacementValue;
   std::string reportedName;     // Scalar checks: field name used in errors instead of dataItem
   std::string invalidFlagItem;  // Scalar checks: receives "F" when the value is refused
+
+  // dataItem with its id; valid while the check is neither moved nor changed.
+  ItemName item() const { return {dataItem, itemId}; }
 };
 
 }  // namespace marrowby

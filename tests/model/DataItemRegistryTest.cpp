@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace marrowby {
 namespace {
 
@@ -25,11 +28,31 @@ TEST(DataItemRegistryTest, KnowsExactlyTheTabledNamesAndKinds) {
   EXPECT_EQ(DataItemRegistry::size(), 87u);
 }
 
+// Every name has its own id, including names of equal length and names that differ only in the
+// bytes between their first and last eight.
+TEST(DataItemRegistryTest, EachNameHasTheIdWhoseNameItIs) {
+  EXPECT_EQ(kItemCount, 87u);
+  for (std::size_t id = 0; id < kItemCount; ++id) {
+    const std::string_view name = DataItemRegistry::nameOf(static_cast<ItemId>(id));
+    EXPECT_EQ(DataItemRegistry::idOf(std::string(name)), id) << name;
+    std::string middle(name);
+    if (middle.size() > 16) {
+      middle[8] ^= 0x20;
+      EXPECT_EQ(DataItemRegistry::idOf(middle), kNoItem) << middle;
+    }
+  }
+}
+
 TEST(DataItemRegistryTest, OtherNamesAndOtherLetterCaseAreUnknown) {
   for (const char* name : {"PINV", "diagnosis", "AGE", "", "HRG ", "GateTriggerPos"}) {
     EXPECT_EQ(DataItemRegistry::kindOf(name), DataItemKind::None) << name;
   }
   EXPECT_EQ(static_cast<int>(DataItemKind::None), 0);
+  using namespace std::string_view_literals;
+  for (std::string_view name : {"PINV"sv, "diagnosis"sv, ""sv, "SpellReportingEpiDuR"sv,
+                                "SpellReportingEpiDur\0"sv, "HRG\0"sv}) {
+    EXPECT_EQ(DataItemRegistry::idOf(name), kNoItem) << name;
+  }
   EXPECT_EQ(static_cast<int>(DataItemKind::Scalar), 1);
   EXPECT_EQ(static_cast<int>(DataItemKind::Array), 2);
 }

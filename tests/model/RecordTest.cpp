@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory_resource>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -70,6 +72,56 @@ TEST(RecordTest, NamesOrderByLengthThenUnsignedBytes) {
     EXPECT_FALSE(less(b, a)) << b << " < " << a;
     EXPECT_FALSE(less(a, a)) << a;
   }
+}
+
+// Registered items ("Age", "Diagnosis") and other names ("PINV", a working item) side by side:
+// entries never move while others are added, copies leave the arena, and equality ignores order.
+TEST(RecordTest, RegisteredAndOtherNamesKeepTheirEntriesInPlace) {
+  std::pmr::monotonic_buffer_resource arena;
+  Episode episode(&arena);
+  std::string& age = episode.ensureValue("Age");
+  std::string& other = episode.ensureValue("PINV");
+  TextList& diagnosis = episode.ensureArray("Diagnosis");
+  age = "40";
+  other = "x";
+  diagnosis.push_back("A01");
+  for (std::size_t id = 0; id < kItemCount; ++id) {
+    episode.ensureValue(DataItemRegistry::nameOf(static_cast<ItemId>(id)));
+    episode.ensureValue("Other" + std::to_string(id));
+  }
+  EXPECT_EQ(&age, episode.findValue("Age"));
+  EXPECT_EQ(&other, episode.findValue("PINV"));
+  EXPECT_EQ(&diagnosis, episode.findArray("Diagnosis"));
+  EXPECT_EQ(episode.values.size(), 2 * kItemCount + 1);
+  EXPECT_EQ(episode.values.at("Age"), "40");
+  EXPECT_THROW(episode.values.at("Nowhere"), std::out_of_range);
+
+  const Episode copy = episode;
+  EXPECT_EQ(copy.values.resource(), std::pmr::get_default_resource());
+  EXPECT_EQ(copy.values, episode.values);
+  EXPECT_EQ(copy.arrays, (ArrayMap{{"Diagnosis", {"A01"}}}));
+
+  std::size_t seen = 0;
+  for (const auto& [name, text] : episode.values) {
+    EXPECT_EQ(episode.findValue(name), &text) << name;
+    ++seen;
+  }
+  EXPECT_EQ(seen, episode.values.size());
+
+  EXPECT_EQ((ValueMap{{"Age", "1"}, {"PINV", "2"}}), (ValueMap{{"PINV", "2"}, {"Age", "1"}}));
+  EXPECT_NE((ValueMap{{"Age", "1"}}), (ValueMap{{"Age", "2"}}));
+  EXPECT_NE((ValueMap{{"Age", "1"}}), (ValueMap{{"Agf", "1"}}));
+
+  Episode moved(std::move(episode));
+  EXPECT_EQ(&age, moved.findValue("Age"));
+  episode.values.clear();
+  EXPECT_TRUE(episode.values.empty());
+  EXPECT_EQ(episode.findValue("Age"), nullptr);
+  moved.values.clear();
+  EXPECT_EQ(moved.findValue("Age"), nullptr);
+  EXPECT_EQ(moved.findValue("PINV"), nullptr);
+  EXPECT_TRUE(moved.insertValue("Age", "7"));
+  EXPECT_EQ(moved.valueOr("Age"), "7");
 }
 
 TEST(RecordTest, ErrorsAreKeptInOrderAndRemovedByCondition) {

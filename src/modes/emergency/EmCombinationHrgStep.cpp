@@ -12,8 +12,8 @@ EmCombinationHrgStep::EmCombinationHrgStep(const RuleEngine& engine, Bindings bi
 
 void EmCombinationHrgStep::run(Record& record) const {
   const trace::StepScope traced(record, "EM combination HRG");
-  // Rule evaluation may add gate values to the record but never touches its lists, and map nodes
-  // do not move, so these references stay valid through the lookups.
+  // Rule evaluation may add gate values to the record but never touches its lists, and a record's
+  // entries do not move, so these references stay valid through the lookups.
   const TextList& investigations = record.ensureArray(item::Invest);
   const TextList& treatments = record.ensureArray(item::Treat);
   std::string& best = record.ensureValue(item::HRG);

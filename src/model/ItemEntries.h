@@ -1,0 +1,247 @@
+#pragma once
+// A record's entries of one kind (texts or lists), keyed by data item. A registered item is found
+// through its catalogue id: one probe of the registry's name table, then a byte of this table's
+// slots, with no tree to walk and no name stored. Any other name (a request's own members, extra
+// items, working items of a step) is kept by name in an ordered map beside them.
+//
+// Entries come from the memory resource given at construction (a request's arena), which must
+// outlive the table; copies use the default heap. An entry's address never changes until the table
+// is cleared, so references handed out stay valid while entries are added. Iteration gives the
+// registered items in the order they were first written, then the other names in name order.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory_resource>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/DataItemRegistry.h"
+
+namespace marrowby {
+
+// Orders data-item names by length, then byte by byte (as unsigned bytes): most names differ in
+// length, so a lookup rarely reads their bytes. Names of equal length are compared eight or four
+// bytes at a time, read most significant byte first, which orders them exactly as the
+// byte-by-byte comparison does.
+struct NameOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return a.size() < b.size();
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t n = a.size();
+    for (; n >= 8; n -= 8, x += 8, y += 8) {
+      const std::uint64_t p = load<std::uint64_t>(x);
+      const std::uint64_t q = load<std::uint64_t>(y);
+      if (p != q) return p < q;
+    }
+    if (n >= 4) {
+      const std::uint32_t p = load<std::uint32_t>(x);
+      const std::uint32_t q = load<std::uint32_t>(y);
+      if (p != q) return p < q;
+      n -= 4, x += 4, y += 4;
+    }
+    for (; n > 0; --n, ++x, ++y) {
+      if (*x != *y) return static_cast<unsigned char>(*x) < static_cast<unsigned char>(*y);
+    }
+    return false;
+  }
+
+ private:
+  // The bytes at p as a number whose most significant byte is the first.
+  template <class Word>
+  static Word load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if constexpr (sizeof w == 8) w = __builtin_bswap64(w);
+    else w = __builtin_bswap32(w);
+#endif
+    return w;
+  }
+};
+
+template <class T>
+class ItemEntries {
+  struct Node {
+    ItemId id;
+    T value;
+  };
+  using Others = std::pmr::map<std::string, T, NameOrder>;
+
+ public:
+  // What iteration gives: the item's name and its entry.
+  using value_type = std::pair<std::string_view, const T&>;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ItemEntries::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = value_type;
+
+    value_type operator*() const {
+      if (node_ != nodesEnd_) return {DataItemRegistry::nameOf((*node_)->id), (*node_)->value};
+      return {other_->first, other_->second};
+    }
+    const_iterator& operator++() {
+      if (node_ != nodesEnd_) ++node_;
+      else ++other_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& o) const {
+      return node_ == o.node_ && other_ == o.other_;
+    }
+    bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+   private:
+    friend class ItemEntries;
+    using NodeIt = typename std::pmr::vector<Node*>::const_iterator;
+    const_iterator(NodeIt node, NodeIt nodesEnd, typename Others::const_iterator other)
+        : node_(node), nodesEnd_(nodesEnd), other_(other) {}
+    NodeIt node_, nodesEnd_;
+    typename Others::const_iterator other_;
+  };
+  using iterator = const_iterator;
+
+  ItemEntries() : ItemEntries(std::pmr::get_default_resource()) {}
+  explicit ItemEntries(std::pmr::memory_resource* memory) : nodes_(memory), others_(memory) {}
+  ItemEntries(std::initializer_list<std::pair<std::string_view, T>> entries) : ItemEntries() {
+    for (const auto& [name, value] : entries) ensure(name) = value;
+  }
+  ItemEntries(const ItemEntries& o) : ItemEntries() { copyFrom(o); }
+  ItemEntries(ItemEntries&& o) noexcept
+      : slots_(o.slots_), nodes_(std::move(o.nodes_)), others_(std::move(o.others_)) {
+    o.slots_.fill(0);
+    o.nodes_.clear();
+  }
+  ItemEntries& operator=(const ItemEntries& o) {
+    if (this != &o) {
+      clear();
+      copyFrom(o);
+    }
+    return *this;
+  }
+  ItemEntries& operator=(ItemEntries&& o) {
+    if (this == &o) return *this;
+    if (resource() != o.resource()) return *this = static_cast<const ItemEntries&>(o);
+    clear();
+    slots_ = o.slots_;
+    nodes_.swap(o.nodes_);
+    others_.swap(o.others_);
+    o.slots_.fill(0);
+    return *this;
+  }
+  ~ItemEntries() { destroyNodes(); }
+
+  std::pmr::memory_resource* resource() const { return nodes_.get_allocator().resource(); }
+
+  const T* find(std::string_view name) const { return find(DataItemRegistry::resolve(name)); }
+  T* find(std::string_view name) { return find(DataItemRegistry::resolve(name)); }
+  const T* find(ItemName item) const {
+    if (item.id != kNoItem) return find(item.id);
+    auto it = others_.find(item.name);
+    return it == others_.end() ? nullptr : &it->second;
+  }
+  T* find(ItemName item) { return const_cast<T*>(static_cast<const ItemEntries&>(*this).find(item)); }
+  const T* find(ItemId id) const {
+    const std::uint8_t slot = slots_[id];
+    return slot == 0 ? nullptr : &nodes_[slot - 1]->value;
+  }
+
+  // The entry of name, made empty when absent; created tells which.
+  T& ensure(std::string_view name, bool* created = nullptr) {
+    return ensure(DataItemRegistry::resolve(name), created);
+  }
+  T& ensure(ItemName item, bool* created = nullptr) {
+    const ItemId id = item.id;
+    const std::string_view name = item.name;
+    if (id != kNoItem) {
+      std::uint8_t& slot = slots_[id];
+      if (created) *created = slot == 0;
+      if (slot == 0) {
+        std::pmr::polymorphic_allocator<Node> allocator(resource());
+        Node* node = allocator.allocate(1);
+        try {
+          new (node) Node{id, T()};
+          nodes_.push_back(node);
+        } catch (...) {
+          node->~Node();
+          allocator.deallocate(node, 1);
+          throw;
+        }
+        slot = static_cast<std::uint8_t>(nodes_.size());
+      }
+      return nodes_[slot - 1]->value;
+    }
+    auto it = others_.lower_bound(name);
+    const bool absent = it == others_.end() || others_.key_comp()(name, it->first);
+    if (created) *created = absent;
+    if (!absent) return it->second;
+    return others_.emplace_hint(it, std::string(name), T())->second;
+  }
+  T& operator[](std::string_view name) { return ensure(name); }
+  T& operator[](ItemName item) { return ensure(item); }
+  const T& at(std::string_view name) const {
+    const T* found = find(name);
+    if (!found) throw std::out_of_range("no entry " + std::string(name));
+    return *found;
+  }
+
+  bool empty() const { return nodes_.empty() && others_.empty(); }
+  std::size_t size() const { return nodes_.size() + others_.size(); }
+  void clear() {
+    destroyNodes();
+    nodes_.clear();
+    slots_.fill(0);
+    others_.clear();
+  }
+
+  const_iterator begin() const { return {nodes_.begin(), nodes_.end(), others_.begin()}; }
+  const_iterator end() const { return {nodes_.end(), nodes_.end(), others_.end()}; }
+
+  // The same names with equal entries, in any order.
+  friend bool operator==(const ItemEntries& a, const ItemEntries& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [name, value] : a) {
+      const T* other = b.find(name);
+      if (!other || !(*other == value)) return false;
+    }
+    return true;
+  }
+  friend bool operator!=(const ItemEntries& a, const ItemEntries& b) { return !(a == b); }
+
+ private:
+  static_assert(kItemCount < 255, "a slot holds a 1-based position in a byte");
+
+  void copyFrom(const ItemEntries& o) {
+    for (const auto& [name, value] : o) ensure(name) = value;
+  }
+  void destroyNodes() {
+    std::pmr::polymorphic_allocator<Node> allocator(resource());
+    for (Node* node : nodes_) {
+      node->~Node();
+      allocator.deallocate(node, 1);
+    }
+  }
+
+  std::array<std::uint8_t, kItemCount> slots_{};  // 1-based position in nodes_; 0 when absent
+  std::pmr::vector<Node*> nodes_;
+  Others others_;
+};
+
+}  // namespace marrowby
