@@ -1,10 +1,9 @@
-// The processor's operations: preparation (the six tables in their fixed order, then the modes,
-// registered and prepared only after every table loaded), and the request and schema exports,
-// which serve from the mode table.
+// The processor's operations: preparation (the prepared state, built whole and kept once its
+// tables all loaded), and the request and schema exports, which serve from its mode table.
 #include "plugin/Processor.h"
 
 #include <exception>
-#include <map>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -12,18 +11,21 @@
 #include "plugin/SchemaWriter.h"
 #include "tables/TableKey.h"
 #include "tables/TableLoadError.h"
-#include "tables/TableLoaders.h"
 #include "trace/Trace.h"
 #include "trace/TraceRecorder.h"
 
 namespace marrowby {
 namespace {
 
-// Reasons are one per line.
-void addReason(std::string* why, const std::string& reason) {
-  if (why == nullptr) return;
-  if (!why->empty()) *why += '\n';
-  *why += reason;
+// What an unprepared processor serves from.
+const ReferenceData& noTables() {
+  static const ReferenceData empty;
+  return empty;
+}
+
+const ModeTable& noModes() {
+  static const ModeTable empty;
+  return empty;
 }
 
 }  // namespace
@@ -48,9 +50,7 @@ int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
 }
 
 bool Processor::prepare(const char* dataFolder, std::string* why) {
-  // Modes keep references into the tables and have appended their field lists: loading again
-  // would leave them pointing at freed tables.
-  if (registered_) {
+  if (state_) {
     addReason(why, "already prepared");
     return false;
   }
@@ -63,60 +63,37 @@ bool Processor::prepare(const char* dataFolder, std::string* why) {
     addReason(why, "the table key length is wrong: it must be 1 to 56 bytes");
     return false;
   }
-
-  // The folder is a plain prefix: no separator is inserted before the file names.
-  const std::string folder = dataFolder;
-  referenceData_.clear();
-  bool loaded = true;
-  for (const TableFile& table : kTableFiles) {
-    const std::string path = folder + table.fileName;
-    // Every loader runs, also after an earlier one failed.
-    if (!table.load(referenceData_, path, key, nullptr)) {
-      loaded = false;
-      addReason(why, "cannot read \"" + path + "\"");
-    }
-  }
-  if (!loaded) return false;
-
-  ModeProcessorBase* const modes[] = {&renal_, &nac_, &apc_, &ncc_, &acc_, &em_, &pcc_};
-  std::map<std::string, ModeProcessorBase*> byCode;
-  for (ModeProcessorBase* mode : modes) {
-    modeTable_.emplace(mode->Code(), mode);
-    byCode.emplace(mode->Code(), mode);
-  }
-  registered_ = true;
-
-  // Ordered by code as the mode table is, so the modes are prepared in ascending code order.
-  bool prepared = true;
-  for (auto& [code, mode] : byCode) {
-    if (!mode->Prepare(referenceData_)) {
-      prepared = false;
-      addReason(why, "mode " + code + " could not prepare");
-      for (const std::string& missing : mode->missingBindings()) addReason(why, missing);
-    }
-  }
-  return prepared;
+  Preparation preparation = buildPreparedState(dataFolder, key, why);
+  state_ = std::move(preparation.state);
+  return preparation.modesPrepared;
 }
 
+const ReferenceData& Processor::referenceData() const {
+  return state_ ? state_->referenceData : noTables();
+}
+
+const ModeTable& Processor::modeTable() const { return state_ ? state_->modeTable : noModes(); }
+
 const IModeProcessor* Processor::findMode(std::string_view code) const {
-  auto it = modeTable_.find(code);
-  return it == modeTable_.end() ? nullptr : it->second;
+  const ModeTable& modes = modeTable();
+  auto it = modes.find(code);
+  return it == modes.end() ? nullptr : it->second;
 }
 
 size_t Processor::Process(void*, const char* request, char* buffer, size_t capacity) {
-  return serveRequest(modeTable_, request, buffer, capacity);
+  return serveRequest(modeTable(), request, buffer, capacity);
 }
 
 size_t Processor::Explain(const char* request, char* buffer, size_t capacity) {
   if (!buffer || capacity < kMinimumResponseCapacity) return 0;
-  TraceRecorder trace(referenceData_);
+  TraceRecorder trace(referenceData());
   const trace::ActiveRecorder active(&trace);
-  return serveTracedRequest(modeTable_, request, buffer, capacity, trace);
+  return serveTracedRequest(modeTable(), request, buffer, capacity, trace);
 }
 
 size_t Processor::GetSchema(char* buffer, size_t capacity) {
   try {
-    return writeSchema(modeTable_, buffer, capacity);
+    return writeSchema(modeTable(), buffer, capacity);
   } catch (...) {
     return 0;
   }

@@ -1,9 +1,10 @@
 #pragma once
-// The one object behind the exports: it owns the reference tables, the mode table and the seven
-// mode processors. After Prepare has returned, Process and GetSchema only read it, so they may be
-// called from several threads at once.
+// The one object behind the exports: it owns the prepared state (the reference tables, the seven
+// mode processors and the mode table), built whole by the first preparation whose tables all
+// load. After Prepare has returned, Process and GetSchema only read it, so they may be called from
+// several threads at once.
 
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,13 +12,7 @@
 
 #include "marrowby/plugin.h"
 #include "modes/IModeProcessor.h"
-#include "modes/apc/APCProcessor.h"
-#include "modes/criticalcare/ACCProcessor.h"
-#include "modes/criticalcare/NCCProcessor.h"
-#include "modes/criticalcare/PCCProcessor.h"
-#include "modes/emergency/EMProcessor.h"
-#include "modes/outpatient/NACProcessor.h"
-#include "modes/renal/RenalProcessor.h"
+#include "plugin/PreparedState.h"
 #include "tables/ReferenceData.h"
 
 namespace marrowby {
@@ -46,22 +41,14 @@ class Processor : public IProcessor {
 
   // The registered mode of a code, or null (always null before a good load).
   const IModeProcessor* findMode(std::string_view code) const;
-  const ReferenceData& referenceData() const { return referenceData_; }
-  const ModeTable& modeTable() const { return modeTable_; }
+  // Empty tables and no modes until a preparation's tables all loaded.
+  const ReferenceData& referenceData() const;
+  const ModeTable& modeTable() const;
 
  private:
-  // Declaration order is construction order; destruction runs in reverse.
-  ReferenceData referenceData_;
-  ModeTable modeTable_;
-  RenalProcessor renal_;
-  NCCProcessor ncc_;
-  NACProcessor nac_;
-  ACCProcessor acc_;
-  APCProcessor apc_;
-  EMProcessor em_;
-  PCCProcessor pcc_;
-  // Set once the tables loaded and the modes were registered; a further preparation is refused.
-  bool registered_ = false;
+  // Set once, by the first preparation whose tables all loaded; a further preparation is refused,
+  // since requests in flight may be reading it.
+  std::unique_ptr<const PreparedState> state_;
   std::optional<std::string> tableKeyOverride_;
 
   // Prepare's work; a false result leaves its reason in why (when given). May raise TableLoadError.

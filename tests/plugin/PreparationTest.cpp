@@ -1,4 +1,4 @@
-// Preparation: the six loads in order, the AND of their results, registration only after a good
+// Preparation: the six loads in order, the AND of their results, a state kept only after a good
 // load, a TableLoadError reaching the caller, preparing twice, and the table key setting.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -146,7 +146,7 @@ TEST(Preparation, AFolderWithoutTrailingSeparatorFindsNoFile) {
   EXPECT_NE(message.find("Code.csv.enc"), std::string::npos) << message;
 }
 
-TEST(Preparation, OneMissingFileFailsWithoutRegisteringButStillLoadsTheOthers) {
+TEST(Preparation, OneMissingFileFailsWithoutRegisteringOrKeepingAnyTable) {
   KeySetting key(nullptr);
   // Rules without lists, so that the missing list file cannot raise a TableLoadError.
   TableRows rows = goodRows();
@@ -158,9 +158,8 @@ TEST(Preparation, OneMissingFileFailsWithoutRegisteringButStillLoadsTheOthers) {
   EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), 0);
   EXPECT_EQ(message, "cannot read \"" + folder.path() + "Lists.csv.enc\"");
   EXPECT_FALSE(anyModeRegistered(processor));
-  // Every loader ran, also after the failed one.
-  EXPECT_NE(processor.referenceData().findValidationList("ICD"), nullptr);
-  EXPECT_NE(processor.referenceData().findCodeText("UZ01Z"), nullptr);
+  // Nothing of a failed load is kept.
+  EXPECT_EQ(processor.referenceData().findValidationList("ICD"), nullptr);
 
   // A retry after a failed load loads afresh.
   TableFolder good(goodRows());
@@ -183,8 +182,7 @@ TEST(Preparation, TableLoadErrorReachesACatchAndTheCheckedMessage) {
       EXPECT_STREQ(error.what(), "InputRules - Rule list missing from list database");
     }
     EXPECT_FALSE(anyModeRegistered(processor));
-    // The files after the failing one were not loaded.
-    EXPECT_EQ(processor.referenceData().findCodeText("UZ01Z"), nullptr);
+    EXPECT_EQ(processor.referenceData().findValidationList("ICD"), nullptr);
   }
   Processor processor;
   std::string message;
