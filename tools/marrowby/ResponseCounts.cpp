@@ -129,9 +129,7 @@ class CountingHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, C
     if (ignored_ != 0 || depth_ == 0) {
       ++ignored_;
     } else if (inErrors()) {
-      // An element that is no object is an error without field and message.
-      errorElementStarts();
-      seen_.errors.push_back(ErrorSeen());
+      errorThatIsNoObject();
       ++ignored_;
     } else if (pending_ == Member::Errors) {
       push(top().role == Role::Top ? Role::TopErrors : Role::EpisodeErrors);
@@ -176,12 +174,14 @@ class CountingHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, C
       episode_.hasErrors = true;
     }
   }
+  // An "Errors" element that is no object: an error without field and message.
+  void errorThatIsNoObject() {
+    errorElementStarts();
+    seen_.errors.push_back(ErrorSeen());
+  }
   // A value that is neither an object nor an array has been read.
   void valueRead() {
-    if (counting() && inErrors()) {
-      errorElementStarts();
-      seen_.errors.push_back(ErrorSeen());
-    }
+    if (counting() && inErrors()) errorThatIsNoObject();
     pending_ = Member::Other;
   }
 
