@@ -294,6 +294,8 @@ class InputFeeder {
     return true;
   }
   const CsvLayout& layout() const { return layout_; }
+  // Where the pipeline puts the rows of the spells it has written, for reuse.
+  std::vector<std::vector<std::string>>* spentRows() { return &spentRows_; }
 
   // The next request; false at the end of the input.
   bool next(GroupRequest& request) { return csvInput_ ? nextCsv(request) : nextJson(request); }
@@ -373,6 +375,11 @@ class InputFeeder {
       }
       spell_.rows.push_back(std::move(pending_));
       pending_.clear();
+      // A row of a written batch keeps its capacity, so reading the next one allocates nothing.
+      if (!spentRows_.empty()) {
+        pending_ = std::move(spentRows_.back());
+        spentRows_.pop_back();
+      }
       pendingValid_ = false;
     }
   }
@@ -438,6 +445,7 @@ class InputFeeder {
   std::uint64_t firstSeen_ = 0;  // of the spell in progress, when its SpellId came back
   SpellIdIndex seen_;
   std::vector<std::string> pending_;
+  std::vector<std::vector<std::string>> spentRows_;  // filled by the pipeline
   bool pendingValid_ = false;
   std::uint64_t pendingLine_ = 0;
   std::string pendingProblem_;
@@ -642,6 +650,7 @@ int runGroup(const Arguments& arguments) {
   settings.report = reportFile.isOpen();
   settings.progress = isTerminal(stderr);
   settings.inputSize = inputSize;
+  if (csvInput) settings.spentRows = feeder.spentRows();
 
   const auto start = std::chrono::steady_clock::now();
   GroupSummary summary;

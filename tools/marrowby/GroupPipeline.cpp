@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t kBatchRequests = 1024;
 constexpr std::size_t kBatchBytes = 1u << 20;
 constexpr unsigned kBatchesPerWorker = 4;
+// CSV rows kept for reuse, at most: about two batches' worth.
+constexpr std::size_t kSpentRowsKept = 2 * kBatchRequests * 4;
 // Problems are listed one by one up to this many; the rest only counted.
 constexpr std::uint64_t kListedProblems = 50;
 
@@ -109,8 +111,17 @@ struct GroupPipeline::Batch {
   // Modes met whose output fields the CSV columns lack, with the line of their first record.
   std::vector<std::pair<std::string, std::uint64_t>> uncoveredModes;
 
-  // Empties the batch for reuse, keeping the capacity of its texts and lists.
-  void reset() {
+  // Empties the batch for reuse, keeping the capacity of its texts and lists; the rows of its
+  // CSV spells go to spentRows (when given) up to a bound.
+  void reset(std::vector<std::vector<std::string>>* spentRows) {
+    if (spentRows != nullptr) {
+      for (GroupRequest& request : requests) {
+        for (std::vector<std::string>& row : request.spell.rows) {
+          if (spentRows->size() >= kSpentRowsKept) break;
+          spentRows->push_back(std::move(row));
+        }
+      }
+    }
     requests.clear();
     lines.clear();
     output.clear();
@@ -196,7 +207,7 @@ void GroupPipeline::submit() {
   }
   shared_->workReady.notify_one();
   if (current_) {
-    current_->reset();
+    current_->reset(settings_.spentRows);
   } else {
     current_ = std::make_unique<Batch>();
   }

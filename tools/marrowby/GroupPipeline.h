@@ -57,6 +57,9 @@ struct GroupSettings {
   bool report = false;                    // tally the figures of the grouping report
   bool progress = false;              // a progress line on standard error
   std::uint64_t inputSize = 0;        // bytes, 0 when unknown
+  // Receives the rows of the CSV spells written, on the thread that calls add(), so that the
+  // reader reuses their memory rather than freeing it and allocating anew. May be null.
+  std::vector<std::vector<std::string>>* spentRows = nullptr;
 };
 
 class GroupPipeline {
