@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Throughput of "marrowby group" on a generated JSON-lines input (at least EPISODES episodes across
 # the seven modes, default one million) at 1, 2, 4, ... threads up to the cores, side by side in
-# one run with the plug-in's own CS_Process loop over the same requests held in memory.
+# one run with the plug-in's own CS_Process loop over the same requests held in memory (at one
+# thread and at all cores; bench_process_loop --split interleaved shows what a strided split costs).
 #   bench/group_throughput.sh [EPISODES] [BUILD_FOLDER]
 # Needs a built tree (the marrowby command, the demo tables and the bench programs).
 set -euo pipefail
@@ -39,14 +40,17 @@ for n in "${threads[@]}"; do
 done
 
 echo
-echo "The plug-in's own CS_Process loop over the same requests (in memory, no output):"
+echo "The plug-in's own CS_Process loop over the same requests (in memory, no output; each thread"
+echo "takes runs of consecutive lines, as marrowby group's workers take blocks; median of 3 passes):"
+loop_one=""
 for n in 1 "$cores"; do
   loop="$("$build/bench/bench_process_loop" "$work/activity.jsonl" "$n" "$data/")"
   echo "  $loop"
   loop_rate="$(echo "$loop" | sed -n 's/.*: \([0-9]*\) requests\/s.*/\1/p')"
+  [ -z "$loop_one" ] && loop_one="$loop_rate"
   "$marrowby" group --data "$data" --jobs "$n" "$work/activity.jsonl" -o "$work/out.jsonl" \
     --summary "$work/summary.json" 2>/dev/null
   rate="$(spells_per_second "$work/summary.json")"
-  awk -v n="$n" -v r="$rate" -v l="$loop_rate" \
-    'BEGIN { printf "  marrowby group, JSON lines in and out, %d threads: %.0f requests/s = %.2f x the loop\n", n, r, r / l }'
+  awk -v n="$n" -v r="$rate" -v l="$loop_rate" -v one="$loop_one" \
+    'BEGIN { printf "  loop %d threads: %.2f x N x one thread; marrowby group, JSON lines in and out: %.0f requests/s = %.2f x the loop\n", n, l / (n * one), r, r / l }'
 done

@@ -201,6 +201,78 @@ TEST(GroupCommandThreads, KeepTheInputOrder) {
   EXPECT_EQ(one.out, many.out);
 }
 
+// Past its first lines, a long JSON-lines input goes to the workers in blocks of lines: its
+// answers are those of its pieces grouped one by one, and its problems are named by their line.
+TEST(GroupCommandThreads, ALongInputAnswersAsItsPiecesDo) {
+  TempFolder folder;
+  std::vector<std::string> requests;
+  for (const char* mode : {"apc", "nac", "em", "acc", "ncc", "pcc", "nrd"}) {
+    for (const std::string& line : lines(readFile(kRequests + mode + ".jsonl"))) requests.push_back(line);
+  }
+  // Blank lines, carriage returns and problems spread over the whole input, and no last line feed.
+  std::string input;
+  std::vector<std::string> pieces(1);
+  std::vector<std::size_t> malformed;
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < 6000; ++i) {
+    std::string text = requests[i % requests.size()];
+    if (i % 997 == 500) text = "{\"Group\":\"EM\",\"Spell\":";
+    if (i % 1499 == 900) text = "  \t";
+    if (i % 1201 == 700) text = "";
+    ++line;
+    if (text.rfind("{\"Group\":\"EM\",\"Spell\":", 0) == 0 && text.size() < 30) malformed.push_back(line);
+    const std::string end = i == 5999 ? "" : i % 3 == 0 ? "\r\n" : "\n";
+    input += text + end;
+    pieces.back() += text + "\n";
+    if (i % 500 == 499) pieces.emplace_back();
+  }
+  writeFile(folder.path() + "long.jsonl", input);
+  std::string expected;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    if (pieces[p].empty()) continue;
+    writeFile(folder.path() + "piece.jsonl", pieces[p]);
+    ToolResult piece = group({"--jobs", "1", folder.path() + "piece.jsonl"});
+    expected += piece.out;
+  }
+  for (const char* jobs : {"1", "8"}) {
+    ToolResult result = group({"--jobs", jobs, folder.path() + "long.jsonl"});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.out, expected) << jobs << " threads";
+    for (std::size_t at : malformed) {
+      EXPECT_NE(result.err.find("long.jsonl, line " + std::to_string(at) + ": not a grouping request"),
+                std::string::npos)
+          << at << "\n" << result.err;
+    }
+    EXPECT_NE(result.err.find("malformed: " + std::to_string(malformed.size()) + " records"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+// A line over 64 MiB is named and answered "{}", early in the input and late, and the lines
+// around it are grouped.
+TEST(GroupCommand, ALineTooLongToReadIsNamedWhereverItIs) {
+  TempFolder folder;
+  const std::string request = kCases[0].request;
+  const std::string tooLong = "{\"Pad\":\"" + std::string(65u << 20, 'x') + "\"}";
+  std::string input = tooLong + "\n";
+  for (int i = 0; i < 2000; ++i) input += request + "\n";
+  input += tooLong + "\n" + request + "\n";
+  writeFile(folder.path() + "in.jsonl", input);
+  ToolResult result = group({"--jobs", "2", folder.path() + "in.jsonl"});
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  std::vector<std::string> expected = {"{}"};
+  for (int i = 0; i < 2000; ++i) expected.push_back(kCases[0].response);
+  expected.push_back("{}");
+  expected.push_back(kCases[0].response);
+  EXPECT_EQ(lines(result.out), expected);
+  for (const char* line : {"line 1: ", "line 2002: "}) {
+    EXPECT_NE(result.err.find(std::string("in.jsonl, ") + line + "the line is longer than 64 MiB"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
 TEST(GroupCommand, MalformedLinesAreNamedAndTheRestIsGrouped) {
   TempFolder folder;
   writeFile(folder.path() + "in.jsonl",

@@ -183,6 +183,41 @@ TEST(GroupCsvInput, QuotesInALargeFileCostNoRowsButTheNamedOnes) {
   EXPECT_NE(summary.find(R"("malformedRecords": 1,)"), std::string::npos) << summary;
 }
 
+// A CSV file of many batches, whose rows the reader takes into memory that earlier rows used,
+// answers as the same spells sent as JSON lines do.
+TEST(GroupCsvInput, ALongFileAnswersAsTheSameSpellsInJsonLines) {
+  TempFolder folder;
+  const std::vector<std::string> csvRows = testing::lines(readFile(kRequests + "apc.csv"));
+  const std::vector<std::string> jsonLines = testing::lines(readFile(kRequests + "apc.jsonl"));
+  std::string csv = csvRows[0] + "\n";
+  std::string json;
+  const std::string idLead = R"("Spell":{"Id":")";
+  for (int copy = 0; copy < 100; ++copy) {
+    const std::string suffix = "x" + std::to_string(copy);
+    for (std::size_t row = 1; row < csvRows.size(); ++row) {
+      const std::string& text = csvRows[row];
+      const std::size_t comma = text.find(',');
+      // Every fifth copy has a long first cell, held outside the text's own storage.
+      const std::string id = text.substr(0, comma) + suffix + (copy % 5 == 0 ? std::string(40, 'L') : "");
+      csv += id + text.substr(comma) + "\n";
+    }
+    for (const std::string& line : jsonLines) {
+      std::string request = line;
+      const std::size_t at = request.find(idLead) + idLead.size();
+      request.insert(request.find('"', at), suffix + (copy % 5 == 0 ? std::string(40, 'L') : ""));
+      json += request + "\n";
+    }
+  }
+  writeFile(folder.path() + "long.csv", csv);
+  writeFile(folder.path() + "long.jsonl", json);
+  const ToolResult fromCsv = group({"--jobs", "1", "--output-format", "jsonl", folder.path() + "long.csv"});
+  const ToolResult fromJson = group({"--jobs", "4", folder.path() + "long.jsonl"});
+  ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.err;
+  ASSERT_EQ(fromJson.exitCode, 0) << fromJson.err;
+  EXPECT_EQ(testing::lines(fromCsv.out).size(), jsonLines.size() * 100);
+  EXPECT_EQ(fromCsv.out, fromJson.out);
+}
+
 // JSON lines of several modes written as CSV: the columns are the output fields of the modes of
 // the first batch, and a later mode whose fields have no column is named.
 TEST(GroupCsvInput, MixedModesWrittenAsCsvKeepEveryField) {

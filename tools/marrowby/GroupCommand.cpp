@@ -43,6 +43,8 @@ namespace {
 constexpr int kExitMalformedInput = 3;
 // Requests read before the CSV columns of the output are chosen.
 constexpr std::size_t kFirstRequests = 1024;
+// The bytes of JSON lines handed to a worker at once.
+constexpr std::size_t kLinesPerBatch = 256u << 10;
 
 const char* const kGroupHelp =
     "Usage: marrowby group [OPTIONS] INPUT [-o OUTPUT]\n"
@@ -292,9 +294,22 @@ class InputFeeder {
     return true;
   }
   const CsvLayout& layout() const { return layout_; }
+  // Where the pipeline puts the rows of the spells it has written, for reuse.
+  std::vector<std::vector<std::string>>* spentRows() { return &spentRows_; }
 
   // The next request; false at the end of the input.
   bool next(GroupRequest& request) { return csvInput_ ? nextCsv(request) : nextJson(request); }
+  // JSON lines only: the next lines as LineReader::nextLines gives them, about limit bytes, the
+  // first numbered firstLine. A line too long to be read ends them and comes as tooLong, a request
+  // with its problem (hasTooLong). False at the end of the input.
+  bool nextJsonLines(std::string& lines, std::size_t limit, std::uint64_t& firstLine, GroupRequest& tooLong,
+                     bool& hasTooLong) {
+    firstLine = lines_.lineNumber() + 1;
+    if (!lines_.nextLines(lines, limit)) return false;
+    hasTooLong = lines_.tooLong();
+    if (hasTooLong) tooLongLine(tooLong);
+    return true;
+  }
   std::uint64_t bytesRead() const { return lines_.bytesRead(); }
   bool failed() const { return lines_.failed(); }
   int error() const { return lines_.error(); }
@@ -311,17 +326,22 @@ class InputFeeder {
     std::string line;
     while (lines_.next(line)) {
       if (!lines_.tooLong() && line.find_first_not_of(" \t") == std::string::npos) continue;
-      request = GroupRequest();
-      request.line = lines_.lineNumber();
       if (lines_.tooLong()) {
-        request.problem = "the line is longer than " +
-                          std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
+        tooLongLine(request);
       } else {
+        request = GroupRequest();
+        request.line = lines_.lineNumber();
         request.json = std::move(line);
       }
       return true;
     }
     return false;
+  }
+
+  void tooLongLine(GroupRequest& request) const {
+    request = GroupRequest();
+    request.line = lines_.lineNumber();
+    request.problem = "the line is longer than " + std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
   }
 
   bool nextCsv(GroupRequest& request) {
@@ -355,6 +375,11 @@ class InputFeeder {
       }
       spell_.rows.push_back(std::move(pending_));
       pending_.clear();
+      // A row of a written batch keeps its capacity, so reading the next one allocates nothing.
+      if (!spentRows_.empty()) {
+        pending_ = std::move(spentRows_.back());
+        spentRows_.pop_back();
+      }
       pendingValid_ = false;
     }
   }
@@ -420,6 +445,7 @@ class InputFeeder {
   std::uint64_t firstSeen_ = 0;  // of the spell in progress, when its SpellId came back
   SpellIdIndex seen_;
   std::vector<std::string> pending_;
+  std::vector<std::vector<std::string>> spentRows_;  // filled by the pipeline
   bool pendingValid_ = false;
   std::uint64_t pendingLine_ = 0;
   std::string pendingProblem_;
@@ -624,6 +650,7 @@ int runGroup(const Arguments& arguments) {
   settings.report = reportFile.isOpen();
   settings.progress = isTerminal(stderr);
   settings.inputSize = inputSize;
+  if (csvInput) settings.spentRows = feeder.spentRows();
 
   const auto start = std::chrono::steady_clock::now();
   GroupSummary summary;
@@ -635,8 +662,21 @@ int runGroup(const Arguments& arguments) {
     first.clear();
     // The feeder gives each request whole, so the one moved away needs no reset.
     GroupRequest request;
-    while (stopSignal() == 0 && !pipeline.failed() && feeder.next(request)) {
-      pipeline.add(std::move(request), feeder.bytesRead());
+    if (csvInput) {
+      while (stopSignal() == 0 && !pipeline.failed() && feeder.next(request)) {
+        pipeline.add(std::move(request), feeder.bytesRead());
+      }
+    } else {
+      // The rest of a JSON-lines input goes to the workers as whole blocks of lines, which
+      // they split and read themselves.
+      std::string lines;
+      std::uint64_t firstLine = 0;
+      bool hasTooLong = false;
+      while (stopSignal() == 0 && !pipeline.failed() &&
+             feeder.nextJsonLines(lines, kLinesPerBatch, firstLine, request, hasTooLong)) {
+        pipeline.addLines(lines, firstLine, feeder.bytesRead());
+        if (hasTooLong) pipeline.add(std::move(request), feeder.bytesRead());
+      }
     }
     written = pipeline.finish(summary);
     if (settings.report) tally = pipeline.tally();

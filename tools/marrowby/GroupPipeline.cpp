@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t kBatchRequests = 1024;
 constexpr std::size_t kBatchBytes = 1u << 20;
 constexpr unsigned kBatchesPerWorker = 4;
+// CSV rows kept for reuse, at most: about two batches' worth.
+constexpr std::size_t kSpentRowsKept = 2 * kBatchRequests * 4;
 // Problems are listed one by one up to this many; the rest only counted.
 constexpr std::uint64_t kListedProblems = 50;
 
@@ -74,25 +76,31 @@ struct GroupFinder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, GroupFinder
 
 }  // namespace
 
-std::string requestGroup(const std::string& json) {
+std::string requestGroup(const char* json, std::size_t length) {
   // Requests as hosts write them start with their "Group": read it without a parser.
   static constexpr char kLead[] = "{\"Group\":\"";
   constexpr std::size_t kLeadLength = sizeof kLead - 1;
-  if (json.compare(0, kLeadLength, kLead) == 0) {
-    const std::size_t end = json.find_first_of("\"\\", kLeadLength);
-    if (end != std::string::npos && json[end] == '"') return json.substr(kLeadLength, end - kLeadLength);
+  if (length >= kLeadLength && std::memcmp(json, kLead, kLeadLength) == 0) {
+    const char* value = json + kLeadLength;
+    const char* end = std::find_if(value, json + length, [](char c) { return c == '"' || c == '\\'; });
+    if (end != json + length && *end == '"') return std::string(value, end);
   }
   GroupFinder finder;
   rapidjson::Reader reader;
-  rapidjson::StringStream stream(json.c_str());
+  rapidjson::StringStream stream(json);
   reader.Parse(stream, finder);
   return finder.found ? finder.group : std::string();
 }
+
+std::string requestGroup(const std::string& json) { return requestGroup(json.c_str(), json.size()); }
 
 struct GroupPipeline::Batch {
   std::uint64_t sequence = 0;
   std::uint64_t bytesRead = 0;
   std::vector<GroupRequest> requests;
+  // Or JSON lines, each ending in a line feed, the first numbered firstLine.
+  std::string lines;
+  std::uint64_t firstLine = 0;
   std::string output;
   std::string spellsOutput;
   std::string unbundledOutput;
@@ -103,9 +111,19 @@ struct GroupPipeline::Batch {
   // Modes met whose output fields the CSV columns lack, with the line of their first record.
   std::vector<std::pair<std::string, std::uint64_t>> uncoveredModes;
 
-  // Empties the batch for reuse, keeping the capacity of its texts and lists.
-  void reset() {
+  // Empties the batch for reuse, keeping the capacity of its texts and lists; the rows of its
+  // CSV spells go to spentRows (when given) up to a bound.
+  void reset(std::vector<std::vector<std::string>>* spentRows) {
+    if (spentRows != nullptr) {
+      for (GroupRequest& request : requests) {
+        for (std::vector<std::string>& row : request.spell.rows) {
+          if (spentRows->size() >= kSpentRowsKept) break;
+          spentRows->push_back(std::move(row));
+        }
+      }
+    }
     requests.clear();
+    lines.clear();
     output.clear();
     spellsOutput.clear();
     unbundledOutput.clear();
@@ -162,8 +180,17 @@ void GroupPipeline::add(GroupRequest&& request, std::uint64_t bytesRead) {
   if (current_->requests.size() >= kBatchRequests || currentBytes_ >= kBatchBytes) submit();
 }
 
+void GroupPipeline::addLines(std::string& lines, std::uint64_t firstLine, std::uint64_t bytesRead) {
+  if (lines.empty()) return;
+  submit();
+  current_->lines.swap(lines);
+  current_->firstLine = firstLine;
+  current_->bytesRead = bytesRead;
+  submit();
+}
+
 void GroupPipeline::submit() {
-  if (current_->requests.empty()) return;
+  if (current_->requests.empty() && current_->lines.empty()) return;
   current_->sequence = nextSequence_++;
   {
     std::unique_lock<std::mutex> lock(shared_->mutex);
@@ -180,19 +207,28 @@ void GroupPipeline::submit() {
   }
   shared_->workReady.notify_one();
   if (current_) {
-    current_->reset();
+    current_->reset(settings_.spentRows);
   } else {
     current_ = std::make_unique<Batch>();
   }
   currentBytes_ = 0;
 }
 
-void GroupPipeline::work() {
-  std::vector<char> buffer(64 * 1024);
-  std::string request;
+// What one worker thread keeps from batch to batch.
+struct GroupPipeline::Worker {
+  std::vector<char> buffer = std::vector<char>(64 * 1024);
+  std::string request;  // the request built from a CSV spell
   // A buffer of its own keeps the parse of an ordinary response off the heap.
-  std::vector<char> poolBuffer(256 * 1024);
-  rapidjson::MemoryPoolAllocator<> pool(poolBuffer.data(), poolBuffer.size());
+  std::vector<char> poolBuffer = std::vector<char>(256 * 1024);
+  rapidjson::MemoryPoolAllocator<> pool{poolBuffer.data(), poolBuffer.size()};
+  ResponseSinks sinks;
+  // The requests of a batch are mostly of one mode: its counts are looked up once per change.
+  std::string lastMode;
+  ModeCounts* modeCounts = nullptr;
+};
+
+void GroupPipeline::work() {
+  Worker worker;
   for (;;) {
     std::unique_ptr<Batch> batch;
     {
@@ -202,7 +238,8 @@ void GroupPipeline::work() {
       batch = std::move(shared_->queue.front());
       shared_->queue.pop_front();
     }
-    ResponseSinks sinks;
+    ResponseSinks& sinks = worker.sinks;
+    sinks = ResponseSinks();
     sinks.shape = settings_.shape;
     if (settings_.csvOutput) {
       sinks.episodeRows = &batch->output;
@@ -213,68 +250,95 @@ void GroupPipeline::work() {
     if (settings_.unbundledOutput != nullptr) sinks.unbundledRows = &batch->unbundledOutput;
     if (settings_.errorsOutput != nullptr) sinks.errorRows = &batch->errorsOutput;
     if (settings_.report) sinks.tally = &batch->tally;
-    // The requests of a batch are mostly of one mode: its counts are looked up once per change.
-    const std::string* lastMode = nullptr;
-    ModeCounts* modeCounts = nullptr;
-    for (GroupRequest& item : batch->requests) {
-      if (!item.warning.empty()) {
-        batch->problems.push_back(lineMessage(settings_.inputName, item.line, item.warning));
-      }
-      if (item.splitSpell) ++batch->summary.spellsSplit;
-      if (!item.problem.empty()) {
-        ++batch->summary.malformedRecords;
-        batch->problems.push_back(lineMessage(settings_.inputName, item.line, item.problem));
-        // One output line per input line, also for a line that could not be sent.
-        if (sinks.jsonLines != nullptr && !settings_.csvInput) *sinks.jsonLines += "{}\n";
-        continue;
-      }
-      if (!settings_.csvInput && item.mode.empty()) item.mode = requestGroup(item.json);
-      if (settings_.missingColumns != nullptr) {
-        auto missing = settings_.missingColumns->find(item.mode);
-        if (missing != settings_.missingColumns->end() && !missing->second.empty() &&
-            std::none_of(batch->uncoveredModes.begin(), batch->uncoveredModes.end(),
-                         [&item](const auto& met) { return met.first == item.mode; })) {
-          batch->uncoveredModes.emplace_back(item.mode, item.line);
-        }
-      }
-      const std::string* text = &item.json;
-      if (settings_.csvInput) {
-        auto rules = settings_.rules->find(item.spell.mode);
-        batch->summary.rowsMissingRequired += buildCsvRequest(
-            item.spell, *settings_.layout, rules == settings_.rules->end() ? nullptr : &rules->second,
-            settings_.applySchema, request);
-        text = &request;
-      }
-      sinks.tallyMode = &item.mode;
-      const std::size_t length = settings_.plugin->process(text->c_str(), buffer);
-      // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
-      // the text is parsed in place.
-      static const char kUnknownMode[] =
-          "{\"Success\":false,\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method";
-      const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
-                               std::memcmp(buffer.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
-      if (lastMode == nullptr || *lastMode != item.mode) {
-        lastMode = &item.mode;
-        modeCounts = &batch->summary.modes[item.mode];
-      }
-      if (!digestResponse(buffer.data(), length, sinks, batch->summary, pool, modeCounts)) {
-        ++batch->summary.malformedRecords;
-        batch->problems.push_back(lineMessage(
-            settings_.inputName, item.line,
-            "not a grouping request (a JSON object with a text \"Group\" and an object \"Spell\" "
-            "whose \"Episodes\" is an array of objects)"));
-        continue;
-      }
-      if (unknownMode) {
-        batch->problems.push_back(
-            lineMessage(settings_.inputName, item.line, "the plug-in knows no such mode (\"Group\")"));
-      }
-    }
+    worker.modeCounts = nullptr;
+    groupRequests(*batch, worker);
+    groupLines(*batch, worker);
     {
       std::lock_guard<std::mutex> lock(shared_->mutex);
       shared_->done.emplace(batch->sequence, std::move(batch));
     }
     shared_->batchDone.notify_all();
+  }
+}
+
+void GroupPipeline::groupRequests(Batch& batch, Worker& worker) {
+  for (GroupRequest& item : batch.requests) {
+    if (!item.warning.empty()) {
+      batch.problems.push_back(lineMessage(settings_.inputName, item.line, item.warning));
+    }
+    if (item.splitSpell) ++batch.summary.spellsSplit;
+    if (!item.problem.empty()) {
+      ++batch.summary.malformedRecords;
+      batch.problems.push_back(lineMessage(settings_.inputName, item.line, item.problem));
+      // One output line per input line, also for a line that could not be sent.
+      if (worker.sinks.jsonLines != nullptr && !settings_.csvInput) *worker.sinks.jsonLines += "{}\n";
+      continue;
+    }
+    if (!settings_.csvInput && item.mode.empty()) item.mode = requestGroup(item.json);
+    const char* text = item.json.c_str();
+    if (settings_.csvInput) {
+      auto rules = settings_.rules->find(item.spell.mode);
+      batch.summary.rowsMissingRequired += buildCsvRequest(
+          item.spell, *settings_.layout, rules == settings_.rules->end() ? nullptr : &rules->second,
+          settings_.applySchema, worker.request);
+      text = worker.request.c_str();
+    }
+    groupOne(batch, worker, item.line, item.mode, text);
+  }
+}
+
+void GroupPipeline::groupLines(Batch& batch, Worker& worker) {
+  std::string mode;
+  char* next = batch.lines.data();
+  char* const end = next + batch.lines.size();
+  for (std::uint64_t line = batch.firstLine; next != end; ++line) {
+    char* start = next;
+    char* feed = static_cast<char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+    next = feed + 1;
+    // The request is read in place: its line feed, and a carriage return before it, end it.
+    if (feed != start && feed[-1] == '\r') --feed;
+    *feed = '\0';
+    const std::size_t length = static_cast<std::size_t>(feed - start);
+    if (std::all_of(start, feed, [](char c) { return c == ' ' || c == '\t'; })) continue;
+    mode = requestGroup(start, length);
+    groupOne(batch, worker, line, mode, start);
+  }
+}
+
+void GroupPipeline::groupOne(Batch& batch, Worker& worker, std::uint64_t line, const std::string& mode,
+                             const char* request) {
+  if (settings_.missingColumns != nullptr) {
+    auto missing = settings_.missingColumns->find(mode);
+    if (missing != settings_.missingColumns->end() && !missing->second.empty() &&
+        std::none_of(batch.uncoveredModes.begin(), batch.uncoveredModes.end(),
+                     [&mode](const auto& met) { return met.first == mode; })) {
+      batch.uncoveredModes.emplace_back(mode, line);
+    }
+  }
+  std::vector<char>& buffer = worker.buffer;
+  worker.sinks.tallyMode = &mode;
+  const std::size_t length = settings_.plugin->process(request, buffer);
+  // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
+  // the text is parsed in place.
+  static const char kUnknownMode[] =
+      "{\"Success\":false,\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method";
+  const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
+                           std::memcmp(buffer.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
+  if (worker.modeCounts == nullptr || worker.lastMode != mode) {
+    worker.lastMode = mode;
+    worker.modeCounts = &batch.summary.modes[mode];
+  }
+  if (!digestResponse(buffer.data(), length, worker.sinks, batch.summary, worker.pool, worker.modeCounts)) {
+    ++batch.summary.malformedRecords;
+    batch.problems.push_back(lineMessage(
+        settings_.inputName, line,
+        "not a grouping request (a JSON object with a text \"Group\" and an object \"Spell\" "
+        "whose \"Episodes\" is an array of objects)"));
+    return;
+  }
+  if (unknownMode) {
+    batch.problems.push_back(
+        lineMessage(settings_.inputName, line, "the plug-in knows no such mode (\"Group\")"));
   }
 }
 

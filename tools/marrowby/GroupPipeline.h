@@ -33,6 +33,8 @@ struct GroupRequest {
 };
 
 // The "Group" text of a JSON request, or "" when it has none (read only as far as needed).
+// REQUIRES: json[length] is a NUL.
+std::string requestGroup(const char* json, std::size_t length);
 std::string requestGroup(const std::string& json);
 
 struct GroupSettings {
@@ -55,6 +57,9 @@ struct GroupSettings {
   bool report = false;                    // tally the figures of the grouping report
   bool progress = false;              // a progress line on standard error
   std::uint64_t inputSize = 0;        // bytes, 0 when unknown
+  // Receives the rows of the CSV spells written, on the thread that calls add(), so that the
+  // reader reuses their memory rather than freeing it and allocating anew. May be null.
+  std::vector<std::vector<std::string>>* spentRows = nullptr;
 };
 
 class GroupPipeline {
@@ -67,6 +72,11 @@ class GroupPipeline {
   // Queues one request; blocks while too many batches are in flight. bytesRead is the input
   // position after it, for the progress line.
   void add(GroupRequest&& request, std::uint64_t bytesRead);
+  // Queues JSON lines as LineReader::nextLines gives them (each ending in a line feed, the first
+  // numbered firstLine), after what add() queued: the workers split them, so the reading thread
+  // spends nothing per line. lines is swapped with an emptied text of a written batch, whose
+  // capacity it keeps. Blocks as add() does.
+  void addLines(std::string& lines, std::uint64_t firstLine, std::uint64_t bytesRead);
   // Groups what is queued, waits for every batch to be written and returns the totals.
   // False when writing an output failed (the output's problem() says why).
   bool finish(GroupSummary& summary);
@@ -78,8 +88,14 @@ class GroupPipeline {
  private:
   struct Batch;
   struct Shared;
+  struct Worker;
   void submit();
   void work();
+  void groupLines(Batch& batch, Worker& worker);
+  void groupRequests(Batch& batch, Worker& worker);
+  // Groups one request text (NUL-terminated), counting and writing its answer into the batch.
+  void groupOne(Batch& batch, Worker& worker, std::uint64_t line, const std::string& mode,
+                const char* request);
   void write();
 
   GroupSettings settings_;

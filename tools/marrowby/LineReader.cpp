@@ -1,5 +1,6 @@
 #include "LineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -73,6 +74,41 @@ bool LineReader::next(std::string& line) {
   ++lineNumber_;
   trim(line);
   return true;
+}
+
+bool LineReader::nextLines(std::string& text, std::size_t limit) {
+  text.clear();
+  tooLong_ = false;
+  auto takePieced = [this, &text] {
+    // The line is finished line by line, across as many refills as it needs.
+    if (!next(pieced_) || tooLong_) return false;
+    text += pieced_;
+    text += '\n';
+    return true;
+  };
+  // The first line may start with a byte order mark, which next() drops.
+  if (lineNumber_ == 0 && !takePieced()) return tooLong_;
+  while (text.size() < limit) {
+    if (position_ == end_ && !fill()) break;
+    const char* start = buffer_.data() + position_;
+    const std::size_t available = end_ - position_;
+    const std::size_t window = std::min(available, limit - text.size());
+    const void* last = memrchr(start, '\n', window);
+    if (last == nullptr && window < available) last = std::memchr(start + window, '\n', available - window);
+    if (last == nullptr) {
+      if (!takePieced()) break;
+      continue;
+    }
+    const std::size_t take = static_cast<std::size_t>(static_cast<const char*>(last) + 1 - start);
+    text.append(start, take);
+    // memchr scans many bytes a step; std::count is not vectorised at the optimisation we build with.
+    for (const char* at = start; at != start + take; ++lineNumber_) {
+      at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(start + take - at))) + 1;
+    }
+    position_ += take;
+    bytesRead_ += take;
+  }
+  return !text.empty() || tooLong_;
 }
 
 void LineReader::trim(std::string& line) {

@@ -5,6 +5,7 @@
 #include "AnswerFields.h"
 #include "CsvReader.h"
 #include "LongOutputs.h"
+#include "ResponseCounts.h"
 
 namespace marrowby::cli {
 
@@ -107,9 +108,13 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     sinks.jsonLines->append(responseText, length);
     *sinks.jsonLines += '\n';
   }
+  if (responseText[length] != '\0') return false;
+  const bool onlyCounts = sinks.episodeRows == nullptr && sinks.spellRows == nullptr &&
+                          sinks.unbundledRows == nullptr && sinks.errorRows == nullptr &&
+                          sinks.tally == nullptr && sinks.visitor == nullptr;
+  if (onlyCounts) return countResponse(responseText, summary, modeCounts);
   pool.Clear();
   rapidjson::Document scratch(&pool);
-  if (responseText[length] != '\0') return false;
   scratch.ParseInsitu(responseText);
   if (scratch.HasParseError() || !scratch.IsObject()) return false;
   auto episodes = scratch.FindMember("Episodes");
