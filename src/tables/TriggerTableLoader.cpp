@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -94,27 +95,44 @@ class RowBatch {
   static constexpr std::size_t kFields = 8;
 
   void clear() {
-    text_.clear();
-    ends_.clear();
+    used_ = 0;
+    rows_ = 0;
   }
-  // Copies the fields of the reader's current record. REQUIRES: it has at least kFields fields.
+  // Copies the fields of the reader's current record. REQUIRES: it has at least kFields fields
+  // and size() < kRows.
   void add(const EncryptedTableReader& reader) {
+    std::size_t bytes = 0;
+    for (std::size_t f = 0; f < kFields; ++f) bytes += f == kUnused ? 0 : reader.field(f).size();
+    if (used_ + bytes > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + bytes));
+    Field* fields = fields_[rows_++];
     for (std::size_t f = 0; f < kFields; ++f) {
-      if (f != 5) text_.append(reader.field(f));
-      ends_.push_back(text_.size());
+      if (f == kUnused) {
+        fields[f] = Field{used_, 0};
+        continue;
+      }
+      const std::string_view field = reader.field(f);
+      if (!field.empty()) std::memcpy(text_.data() + used_, field.data(), field.size());
+      fields[f] = Field{used_, field.size()};
+      used_ += field.size();
     }
   }
-  std::size_t size() const { return ends_.size() / kFields; }
-  // REQUIRES: row < size(), field < kFields.
+  std::size_t size() const { return rows_; }
+  // REQUIRES: row < size(), field < kFields. Valid until the next add() or clear().
   std::string_view field(std::size_t row, std::size_t field) const {
-    const std::size_t i = row * kFields + field;
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+    const Field& at = fields_[row][field];
+    return std::string_view(text_.data() + at.begin, at.size);
   }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> ends_;  // where each field's text ends in text_
+  static constexpr std::size_t kUnused = 5;
+  struct Field {
+    std::size_t begin;  // in text_
+    std::size_t size;
+  };
+  std::vector<char> text_;  // grows to the longest batch so far, never shrinks
+  std::size_t used_ = 0;
+  Field fields_[kRows][kFields];
+  std::size_t rows_ = 0;
 };
 
 // One trigger row, read and resolved, waiting to be filed under its code.
