@@ -223,16 +223,13 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   std::string lastGateName;
   const RuleDefinition* lastGate = nullptr;
   // Rows are read a batch at a time, and the index slots that each row of a batch looks up are
-  // asked of memory while the batch before it is resolved: the lookups land at random places in
-  // indexes far larger than the processor's caches, and this way their waits overlap the work of
-  // other rows rather than follow one another. Resolving keeps the file order, and no row after an
-  // error is resolved or counted.
-  RowBatch batches[2];
-  int32_t knownMaps[2][RowBatch::kRows];
-  // Reads the next batch into batches[b] and prefetches its slots; false when the table ended
-  // within it.
-  auto fill = [&](std::size_t b) {
-    RowBatch& batch = batches[b];
+  // asked of memory before any row of it is resolved: the lookups land at random places in indexes
+  // far larger than the processor's caches, and this way their waits overlap rather than follow
+  // one another. Resolving keeps the file order, and no row after an error is resolved or counted.
+  RowBatch batch;
+  int32_t knownMaps[RowBatch::kRows];
+  // Reads the next batch and prefetches its slots; false when the table ended within it.
+  auto fill = [&]() {
     batch.clear();
     bool more = true;
     while (batch.size() < RowBatch::kRows) {
@@ -243,19 +240,19 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
       batch.add(reader);
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      int32_t& known = knownMaps[b][i];
-      known = -1;
+      knownMaps[i] = -1;
       if (batch.field(i, 4).empty()) continue;
       rules.prefetch(batch.field(i, 3));
       if (i == 0 || batch.field(i, 6) != batch.field(i - 1, 6)) rules.prefetch(batch.field(i, 6));
       texts.prefetch(batch.field(i, 4));
-      known = codeMaps.find(batch.field(i, 0), batch.field(i, 1));
-      if (known >= 0) codeMaps.maps()[static_cast<std::size_t>(known)]->prefetch(batch.field(i, 2));
+      knownMaps[i] = codeMaps.find(batch.field(i, 0), batch.field(i, 1));
+      if (knownMaps[i] >= 0) {
+        codeMaps.maps()[static_cast<std::size_t>(knownMaps[i])]->prefetch(batch.field(i, 2));
+      }
     }
     return more;
   };
-  auto resolve = [&](std::size_t b) {
-    const RowBatch& batch = batches[b];
+  auto resolve = [&]() {
     for (std::size_t i = 0; i < batch.size(); ++i) {
       recorder.row();
       const std::string_view hrg = batch.field(i, 4);
@@ -270,10 +267,9 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
         }
         lastGateName = gateName;
       }
-      // A map first met in this batch or the one before is numbered now.
-      const int32_t known = knownMaps[b][i];
-      const uint32_t map = known >= 0 ? static_cast<uint32_t>(known)
-                                      : codeMaps.numberFor(batch.field(i, 0), batch.field(i, 1));
+      // A map first met in this batch is numbered now.
+      const uint32_t map = knownMaps[i] >= 0 ? static_cast<uint32_t>(knownMaps[i])
+                                                : codeMaps.numberFor(batch.field(i, 0), batch.field(i, 1));
       TriggerCodeMap* const codeMap = codeMaps.maps()[map];
       if (rows.size() >= UINT32_MAX) throw std::length_error("too many trigger rows");
       rows.push_back(PendingRow{map, static_cast<uint32_t>(codeMap->positionFor(batch.field(i, 2))),
@@ -283,13 +279,9 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   };
   // Rows resolved before an error are filed all the same, as they would be row by row.
   try {
-    bool more = fill(0);
-    for (std::size_t current = 0;; current ^= 1) {
-      // The reader goes on only while the table does: the record that ended it stays its last.
-      const bool next = more && fill(current ^ 1);
-      resolve(current);
-      if (!more) break;
-      more = next;
+    for (bool more = true; more;) {
+      more = fill();
+      resolve();
     }
   } catch (...) {
     fileRows(rows, codeMaps.maps());
