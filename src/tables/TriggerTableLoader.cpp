@@ -143,39 +143,18 @@ struct PendingRow {
   TriggerEntry entry;
 };
 
-// The rows of one load in blocks of a fixed size: a row never moves once added, so the rows are
-// written once rather than copied at every growth, and memory grows a block at a time.
-class PendingRows {
- public:
-  void push_back(const PendingRow& row) {
-    if (blocks_.empty() || blocks_.back().size() == kBlockRows) {
-      blocks_.emplace_back().reserve(kBlockRows);
-    }
-    blocks_.back().push_back(row);
-    ++size_;
-  }
-  std::size_t size() const { return size_; }
-  // REQUIRES: i < size().
-  const PendingRow& operator[](std::size_t i) const { return blocks_[i / kBlockRows][i % kBlockRows]; }
-
- private:
-  static constexpr std::size_t kBlockRows = 4096;
-  std::vector<std::vector<PendingRow>> blocks_;  // each reserved whole when started
-  std::size_t size_ = 0;
-};
-
 // Files the rows under their codes. Rows of one code form one trigger per run of equal gate rules,
 // in file order. The rows are first ordered by code (a counting sort, which keeps the file order
 // within a code), so that each list is built at once with its final size rather than grown row by
 // row in scattered places.
-void fileRows(const PendingRows& rows, const std::vector<TriggerCodeMap*>& maps) {
+void fileRows(const std::vector<PendingRow>& rows, const std::vector<TriggerCodeMap*>& maps) {
   // Codes numbered across all maps: the codes of map m start at firstCode[m].
   std::vector<std::size_t> firstCode(maps.size() + 1, 0);
   for (std::size_t m = 0; m < maps.size(); ++m) firstCode[m + 1] = firstCode[m] + maps[m]->size();
   const std::size_t codes = firstCode.back();
   // The rows of code c are order[rowStart[c]] .. order[rowStart[c + 1] - 1].
   std::vector<uint32_t> rowStart(codes + 1, 0);
-  for (std::size_t i = 0; i < rows.size(); ++i) ++rowStart[firstCode[rows[i].map] + rows[i].code + 1];
+  for (const PendingRow& row : rows) ++rowStart[firstCode[row.map] + row.code + 1];
   for (std::size_t c = 0; c < codes; ++c) rowStart[c + 1] += rowStart[c];
   std::vector<uint32_t> order(rows.size());
   {
@@ -217,7 +196,7 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   if (!openTable(reader, path, key, true)) return false;
   const RuleIndex rules(data);
   CodeMapCache codeMaps(data.triggerTable);
-  PendingRows rows;
+  std::vector<PendingRow> rows;
   InternedTextCache texts;
   // Runs of rows share a gate rule: the last one is remembered rather than looked up again.
   std::string lastGateName;
