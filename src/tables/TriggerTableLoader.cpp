@@ -101,10 +101,32 @@ class RowBatch {
   // Copies the fields of the reader's current record. REQUIRES: it has at least kFields fields
   // and size() < kRows.
   void add(const EncryptedTableReader& reader) {
+    Field* fields = fields_[rows_++];
+    // A record read in place lies in the reader's chunk, its fields one delimiter apart: it is
+    // copied in one piece, the unused field with it.
+    const char* const first = reader.field(0).data();
+    bool together = true;
+    for (std::size_t f = 1; f < kFields && together; ++f) {
+      // Compared as addresses: the fields of a copied record lie in texts of their own.
+      const std::string_view before = reader.field(f - 1);
+      together = reinterpret_cast<std::uintptr_t>(reader.field(f).data()) ==
+                 reinterpret_cast<std::uintptr_t>(before.data()) + before.size() + 1;
+    }
+    if (together) {
+      const std::string_view last = reader.field(kFields - 1);
+      const std::size_t bytes = static_cast<std::size_t>(last.data() + last.size() - first);
+      reserve(bytes);
+      std::memcpy(text_.data() + used_, first, bytes);
+      for (std::size_t f = 0; f < kFields; ++f) {
+        const std::string_view field = reader.field(f);
+        fields[f] = Field{used_ + static_cast<std::size_t>(field.data() - first), field.size()};
+      }
+      used_ += bytes;
+      return;
+    }
     std::size_t bytes = 0;
     for (std::size_t f = 0; f < kFields; ++f) bytes += f == kUnused ? 0 : reader.field(f).size();
-    if (used_ + bytes > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + bytes));
-    Field* fields = fields_[rows_++];
+    reserve(bytes);
     for (std::size_t f = 0; f < kFields; ++f) {
       if (f == kUnused) {
         fields[f] = Field{used_, 0};
@@ -125,6 +147,10 @@ class RowBatch {
 
  private:
   static constexpr std::size_t kUnused = 5;
+  // Room for bytes more after used_.
+  void reserve(std::size_t bytes) {
+    if (used_ + bytes > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + bytes));
+  }
   struct Field {
     std::size_t begin;  // in text_
     std::size_t size;
