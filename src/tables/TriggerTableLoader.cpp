@@ -87,8 +87,8 @@ class CodeMapCache {
   }
 };
 
-// Rows read ahead of their resolution: the texts of the fields a row uses (all but the unused
-// sixth), copied out of the reader, which keeps only the current record.
+// Rows read ahead of their resolution: the texts of their first eight fields, copied out of the
+// reader, which keeps only the current record, into one buffer reused from batch to batch.
 class RowBatch {
  public:
   static constexpr std::size_t kRows = 16;
