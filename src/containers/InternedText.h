@@ -78,6 +78,8 @@ class InternedText {
 class InternedTextCache {
  public:
   InternedText textFor(std::string_view text);
+  // Asks memory for where a later textFor(text) looks first; changes nothing.
+  void prefetch(std::string_view text) const { positions_.prefetch(text); }
 
  private:
   CodeIndex positions_;  // text -> position in texts_

@@ -12,6 +12,20 @@
 
 namespace marrowby {
 
+namespace text_index_detail {
+
+// Asks memory for the line at p. GCC drops a __builtin_prefetch that any condition guards (as
+// dead code), so on x86 the instruction is written out, where nothing removes it.
+inline void prefetchLine(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+}  // namespace text_index_detail
+
 // Code texts to values in one open-addressed table of slots (16 bytes for a 32-bit value), kept
 // at most half full so that a miss (the usual answer while rules are evaluated) ends after a probe
 // or two. A text of up to 8 bytes lives in its slot; longer ones in one shared buffer.
@@ -38,7 +52,7 @@ class TextIndex {
     const std::size_t n = code.size();
     const uint64_t hash =
         n <= kPackedSize ? hashPackedText(packShortText(code.data(), n), n) : hashText(code);
-    __builtin_prefetch(&slots_[hash & mask_]);
+    text_index_detail::prefetchLine(&slots_[hash & mask_]);
   }
   // Adds code with value, or replaces the value when code is present.
   void set(std::string_view code, Value value);

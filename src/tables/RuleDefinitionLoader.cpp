@@ -1,5 +1,6 @@
 #include "tables/RuleDefinitionLoader.h"
 
+#include <deque>
 #include <optional>
 #include <string_view>
 
@@ -29,6 +30,45 @@ std::optional<RuleType> ruleTypeOf(std::string_view name) {
   }
   return std::nullopt;
 }
+
+// The type of each spelling of a type name met so far, so that a row costs one lookup rather than
+// a comparison without regard to case against the names. One load's: not safe to share.
+class RuleTypeSpellings {
+ public:
+  std::optional<RuleType> typeOf(std::string_view spelling) {
+    if (const int32_t* known = types_.find(spelling)) {
+      if (*known < 0) return std::nullopt;
+      return static_cast<RuleType>(*known);
+    }
+    const std::optional<RuleType> type = ruleTypeOf(spelling);
+    types_.set(spelling, type ? static_cast<int32_t>(*type) : -1);
+    return type;
+  }
+
+ private:
+  TextIndex<int32_t> types_;  // spelling -> type, or -1 for a text that names no type
+};
+
+// The data items named so far, each kept once with its kind and id, so that a row costs one
+// lookup rather than three. One load's: not safe to share.
+class ConditionItems {
+ public:
+  struct Item {
+    InternedText name;
+    DataItemKind kind;
+    ItemId id;
+  };
+  const Item& itemFor(std::string_view name) {
+    if (const int32_t* known = positions_.find(name)) return items_[static_cast<std::size_t>(*known)];
+    positions_.set(name, static_cast<int32_t>(items_.size()));
+    return items_.emplace_back(Item{InternedText(name), DataItemRegistry::kindOf(name),
+                                    DataItemRegistry::idOf(name)});
+  }
+
+ private:
+  TextIndex<int32_t> positions_;  // name -> position in items_
+  std::deque<Item> items_;        // a deque: an item never moves
+};
 
 // Positions and threshold of one row. Any column that is not an integer gives the whole row the
 // fallback (1, 1, 0). A blank position is 1 and a blank threshold 0: each row gets fixed values
@@ -71,7 +111,8 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, false)) return false;
   RunEntry ruleOf(data.rules);
-  InternedTextCache dataItems;
+  RuleTypeSpellings types;
+  ConditionItems items;
   // The lists named so far: a few hundred, found again here in a small index rather than in the
   // list index's scattered nodes.
   TextIndex<const CodeList*> lists;
@@ -79,12 +120,11 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
     recorder.row();
     const std::string_view name = reader.field(0);
     if (name.empty()) continue;
-    std::optional<RuleType> type = ruleTypeOf(reader.field(1));
+    std::optional<RuleType> type = types.typeOf(reader.field(1));
     if (!type) continue;
 
     RuleCondition condition;
     condition.type = *type;
-    condition.dataItem = dataItems.textFor(reader.field(2));
     readNumbers(reader.field(3), reader.field(4), reader.field(5), condition);
 
     const std::string_view listName = reader.field(6);
@@ -101,13 +141,16 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
       }
     }
 
-    if (condition.dataItem == "Diagnosis" && listName.find("_CC") != std::string_view::npos) {
-      condition.dataItem = dataItems.textFor("DiagnosisCC");
-    } else if (condition.dataItem == "EpiDur" && reader.field(4) == "4") {
-      condition.dataItem = dataItems.textFor("EpiDurArray");
+    std::string_view itemName = reader.field(2);
+    if (itemName == "Diagnosis" && listName.find("_CC") != std::string_view::npos) {
+      itemName = "DiagnosisCC";
+    } else if (itemName == "EpiDur" && reader.field(4) == "4") {
+      itemName = "EpiDurArray";
     }
-    condition.kind = DataItemRegistry::kindOf(condition.dataItem);
-    condition.itemId = DataItemRegistry::idOf(condition.dataItem);
+    const ConditionItems::Item& item = items.itemFor(itemName);
+    condition.dataItem = item.name;
+    condition.kind = item.kind;
+    condition.itemId = item.id;
 
     ruleOf(name).conditions.push_back(std::move(condition));
   }

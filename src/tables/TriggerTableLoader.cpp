@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,35 +87,78 @@ class CodeMapCache {
   }
 };
 
-// Rows read ahead of their resolution: the texts of the fields a row uses (all but the unused
-// sixth), copied out of the reader, which keeps only the current record.
+// Rows read ahead of their resolution: the texts of their first eight fields, copied out of the
+// reader, which keeps only the current record, into one buffer reused from batch to batch.
 class RowBatch {
  public:
   static constexpr std::size_t kRows = 16;
   static constexpr std::size_t kFields = 8;
 
   void clear() {
-    text_.clear();
-    ends_.clear();
+    used_ = 0;
+    rows_ = 0;
   }
-  // Copies the fields of the reader's current record. REQUIRES: it has at least kFields fields.
+  // Copies the fields of the reader's current record. REQUIRES: it has at least kFields fields
+  // and size() < kRows.
   void add(const EncryptedTableReader& reader) {
+    Field* fields = fields_[rows_++];
+    // A record read in place lies in the reader's chunk, its fields one delimiter apart: it is
+    // copied in one piece, the unused field with it.
+    const char* const first = reader.field(0).data();
+    bool together = true;
+    for (std::size_t f = 1; f < kFields && together; ++f) {
+      // Compared as addresses: the fields of a copied record lie in texts of their own.
+      const std::string_view before = reader.field(f - 1);
+      together = reinterpret_cast<std::uintptr_t>(reader.field(f).data()) ==
+                 reinterpret_cast<std::uintptr_t>(before.data()) + before.size() + 1;
+    }
+    if (together) {
+      const std::string_view last = reader.field(kFields - 1);
+      const std::size_t bytes = static_cast<std::size_t>(last.data() + last.size() - first);
+      reserve(bytes);
+      std::memcpy(text_.data() + used_, first, bytes);
+      for (std::size_t f = 0; f < kFields; ++f) {
+        const std::string_view field = reader.field(f);
+        fields[f] = Field{used_ + static_cast<std::size_t>(field.data() - first), field.size()};
+      }
+      used_ += bytes;
+      return;
+    }
+    std::size_t bytes = 0;
+    for (std::size_t f = 0; f < kFields; ++f) bytes += f == kUnused ? 0 : reader.field(f).size();
+    reserve(bytes);
     for (std::size_t f = 0; f < kFields; ++f) {
-      if (f != 5) text_.append(reader.field(f));
-      ends_.push_back(text_.size());
+      if (f == kUnused) {
+        fields[f] = Field{used_, 0};
+        continue;
+      }
+      const std::string_view field = reader.field(f);
+      if (!field.empty()) std::memcpy(text_.data() + used_, field.data(), field.size());
+      fields[f] = Field{used_, field.size()};
+      used_ += field.size();
     }
   }
-  std::size_t size() const { return ends_.size() / kFields; }
-  // REQUIRES: row < size(), field < kFields.
+  std::size_t size() const { return rows_; }
+  // REQUIRES: row < size(), field < kFields. Valid until the next add() or clear().
   std::string_view field(std::size_t row, std::size_t field) const {
-    const std::size_t i = row * kFields + field;
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+    const Field& at = fields_[row][field];
+    return std::string_view(text_.data() + at.begin, at.size);
   }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> ends_;  // where each field's text ends in text_
+  static constexpr std::size_t kUnused = 5;
+  // Room for bytes more after used_.
+  void reserve(std::size_t bytes) {
+    if (used_ + bytes > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + bytes));
+  }
+  struct Field {
+    std::size_t begin;  // in text_
+    std::size_t size;
+  };
+  std::vector<char> text_;  // grows to the longest batch so far, never shrinks
+  std::size_t used_ = 0;
+  Field fields_[kRows][kFields];
+  std::size_t rows_ = 0;
 };
 
 // One trigger row, read and resolved, waiting to be filed under its code.
@@ -205,6 +249,7 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
       if (batch.field(i, 4).empty()) continue;
       rules.prefetch(batch.field(i, 3));
       if (i == 0 || batch.field(i, 6) != batch.field(i - 1, 6)) rules.prefetch(batch.field(i, 6));
+      texts.prefetch(batch.field(i, 4));
       knownMaps[i] = codeMaps.find(batch.field(i, 0), batch.field(i, 1));
       if (knownMaps[i] >= 0) {
         codeMaps.maps()[static_cast<std::size_t>(knownMaps[i])]->prefetch(batch.field(i, 2));

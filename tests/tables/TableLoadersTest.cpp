@@ -324,6 +324,31 @@ TEST(TriggerTableLoader, AnErrorAfterManyRowsKeepsOnlyTheRowsBeforeIt) {
   EXPECT_EQ(data.triggerTable.findSection("U"), nullptr);
 }
 
+// A row the reader copies (quoted fields, a row across two chunks of the file) is filed like a
+// row read in place.
+TEST(TriggerTableLoader, RowsReadInPlaceAndCopiedAreFiledAlike) {
+  std::vector<std::string> lines = {"\"Core1\",OPCS,\"Q,1\",E,\"H\"\"Q\",,\"G1\",\"UZ\""};
+  for (int i = 0; i < 300; ++i) {
+    lines.push_back("Core1,OPCS,C" + std::to_string(i) + ",E,H" + std::to_string(i) + ",unused,G1,U" +
+                    std::to_string(i));
+  }
+  ReferenceData data = triggersFrom(lines);
+  const TriggerCodeMap* map = data.triggerTable.findCodeMap("Core1", "OPCS");
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->size(), 301u);
+  const TriggerList* quoted = map->findCode("Q,1");
+  ASSERT_NE(quoted, nullptr);
+  EXPECT_EQ(quoted->at(0).entries.at(0).hrg, "HQ");
+  EXPECT_EQ(quoted->at(0).entries.at(0).errorCode, "UZ");
+  for (int i = 0; i < 300; ++i) {
+    const TriggerList* list = map->findCode("C" + std::to_string(i));
+    ASSERT_NE(list, nullptr) << i;
+    EXPECT_EQ(list->at(0).gateRule, data.findRule("G1"));
+    EXPECT_EQ(list->at(0).entries.at(0).hrg, "H" + std::to_string(i));
+    EXPECT_EQ(list->at(0).entries.at(0).errorCode, "U" + std::to_string(i));
+  }
+}
+
 TEST(CombinationLoader, EntriesKeepFileOrder) {
   ReferenceData data;
   for (const char* name : {"R1", "R2", "R3"}) data.rules[name];
