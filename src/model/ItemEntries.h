@@ -1,13 +1,14 @@
 #pragma once
-// A record's entries of one kind (texts or lists), keyed by data item. A registered item is found
-// through its catalogue id: one probe of the registry's name table, then a byte of this table's
-// slots, with no tree to walk and no name stored. Any other name (a request's own members, extra
-// items, working items of a step) is kept by name in an ordered map beside them.
+// A record's entries of one kind (texts or lists), keyed by data item. A registered or working item
+// is found through its catalogue id: one probe of the registry's name table (none when the id is
+// known beforehand), then a byte of this table's slots, with no tree to walk and no name stored.
+// Any other name (a request's own members, extra items) is kept by name in an ordered map beside
+// them.
 //
 // Entries come from the memory resource given at construction (a request's arena), which must
 // outlive the table; copies use the default heap. An entry's address never changes until the table
 // is cleared, so references handed out stay valid while entries are added. Iteration gives the
-// registered items in the order they were first written, then the other names in name order.
+// items with an id in the order they were first written, then the other names in name order.
 
 #include <array>
 #include <cstddef>
@@ -178,6 +179,9 @@ class ItemEntries {
         Node* node = allocator.allocate(1);
         try {
           new (node) Node{id, T()};
+          // Most records hold a few dozen items: one block from the start spares the arena the
+          // copies of a growing list.
+          if (nodes_.capacity() == 0) nodes_.reserve(kFirstCapacity);
           nodes_.push_back(node);
         } catch (...) {
           node->~Node();
@@ -226,7 +230,8 @@ class ItemEntries {
   friend bool operator!=(const ItemEntries& a, const ItemEntries& b) { return !(a == b); }
 
  private:
-  static_assert(kItemCount < 255, "a slot holds a 1-based position in a byte");
+  static_assert(kKnownItemCount < 255, "a slot holds a 1-based position in a byte");
+  static constexpr std::size_t kFirstCapacity = 32;
 
   void copyFrom(const ItemEntries& o) {
     for (const auto& [name, value] : o) ensure(name) = value;
@@ -239,7 +244,7 @@ class ItemEntries {
     }
   }
 
-  std::array<std::uint8_t, kItemCount> slots_{};  // 1-based position in nodes_; 0 when absent
+  std::array<std::uint8_t, kKnownItemCount> slots_{};  // 1-based position in nodes_; 0 when absent
   std::pmr::vector<Node*> nodes_;
   Others others_;
 };

@@ -25,7 +25,12 @@ void writeErrors(JsonWriter& writer, const Record& record, ErrorSection listSect
   writer.endArray();
 }
 
-void writeFields(JsonWriter& writer, const Record& record, const FieldList& names) {
+void writeFields(JsonWriter& writer, const Record& record, const FieldList& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) writeField(writer, record, fields.item(i));
+}
+
+// A request's own extra items, resolved here, once each.
+void writeFields(JsonWriter& writer, const Record& record, const std::vector<std::string>& names) {
   for (const std::string& name : names) writeField(writer, record, name);
 }
 
