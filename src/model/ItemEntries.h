@@ -172,31 +172,37 @@ class ItemEntries {
     const ItemId id = item.id;
     const std::string_view name = item.name;
     if (id != kNoItem) {
-      std::uint8_t& slot = slots_[id];
+      const std::uint8_t slot = slots_[id];
       if (created) *created = slot == 0;
-      if (slot == 0) {
-        std::pmr::polymorphic_allocator<Node> allocator(resource());
-        Node* node = allocator.allocate(1);
-        try {
-          new (node) Node{id, T()};
-          // Most records hold a few dozen items: one block from the start spares the arena the
-          // copies of a growing list.
-          if (nodes_.capacity() == 0) nodes_.reserve(kFirstCapacity);
-          nodes_.push_back(node);
-        } catch (...) {
-          node->~Node();
-          allocator.deallocate(node, 1);
-          throw;
-        }
-        slot = static_cast<std::uint8_t>(nodes_.size());
-      }
-      return nodes_[slot - 1]->value;
+      return slot == 0 ? add(id) : nodes_[slot - 1]->value;
     }
     auto it = others_.lower_bound(name);
     const bool absent = it == others_.end() || others_.key_comp()(name, it->first);
     if (created) *created = absent;
     if (!absent) return it->second;
     return others_.emplace_hint(it, std::string(name), T())->second;
+  }
+  // The entry of item set to value: made from it when absent (a text is then copied once, not
+  // made empty and assigned), else assigned.
+  template <class V>
+  T& set(ItemName item, V&& value) {
+    if (item.id != kNoItem && slots_[item.id] == 0) return add(item.id, std::forward<V>(value));
+    T& entry = ensure(item);
+    entry = std::forward<V>(value);
+    return entry;
+  }
+  // Makes the entry of item from value when absent; true when it did.
+  template <class V>
+  bool insert(ItemName item, V&& value) {
+    if (item.id != kNoItem) {
+      if (slots_[item.id] != 0) return false;
+      add(item.id, std::forward<V>(value));
+      return true;
+    }
+    bool created = false;
+    T& entry = ensure(item, &created);
+    if (created) entry = std::forward<V>(value);
+    return created;
   }
   T& operator[](std::string_view name) { return ensure(name); }
   T& operator[](ItemName item) { return ensure(item); }
@@ -232,6 +238,31 @@ class ItemEntries {
  private:
   static_assert(kKnownItemCount < 255, "a slot holds a 1-based position in a byte");
   static constexpr std::size_t kFirstCapacity = 32;
+
+  // Makes the entry of id from args. REQUIRES: id < kKnownItemCount and id has no entry.
+  template <class... Args>
+  T& add(ItemId id, Args&&... args) {
+    std::pmr::polymorphic_allocator<Node> allocator(resource());
+    Node* node = allocator.allocate(1);
+    try {
+      new (node) Node{id, T(std::forward<Args>(args)...)};
+    } catch (...) {
+      allocator.deallocate(node, 1);
+      throw;
+    }
+    try {
+      // Most records hold a few dozen items: one block from the start spares the arena the
+      // copies of a growing list.
+      if (nodes_.capacity() == 0) nodes_.reserve(kFirstCapacity);
+      nodes_.push_back(node);
+    } catch (...) {
+      node->~Node();
+      allocator.deallocate(node, 1);
+      throw;
+    }
+    slots_[id] = static_cast<std::uint8_t>(nodes_.size());
+    return node->value;
+  }
 
   void copyFrom(const ItemEntries& o) {
     for (const auto& [name, value] : o) ensure(name) = value;
