@@ -126,9 +126,12 @@ class ItemEntries {
   }
   ItemEntries(const ItemEntries& o) : ItemEntries() { copyFrom(o); }
   ItemEntries(ItemEntries&& o) noexcept
-      : slots_(o.slots_), nodes_(std::move(o.nodes_)), others_(std::move(o.others_)) {
+      : slots_(o.slots_), nodes_(std::move(o.nodes_)), others_(std::move(o.others_)),
+        block_(o.block_), blockUsed_(o.blockUsed_) {
     o.slots_.fill(0);
     o.nodes_.clear();
+    o.block_ = nullptr;
+    o.blockUsed_ = 0;
   }
   ItemEntries& operator=(const ItemEntries& o) {
     if (this != &o) {
@@ -144,6 +147,8 @@ class ItemEntries {
     slots_ = o.slots_;
     nodes_.swap(o.nodes_);
     others_.swap(o.others_);
+    std::swap(block_, o.block_);
+    std::swap(blockUsed_, o.blockUsed_);
     o.slots_.fill(0);
     return *this;
   }
@@ -237,29 +242,49 @@ class ItemEntries {
 
  private:
   static_assert(kKnownItemCount < 255, "a slot holds a 1-based position in a byte");
-  static constexpr std::size_t kFirstCapacity = 32;
+  static constexpr std::size_t kFirstCapacity = 8;
+  static constexpr std::size_t kFirstBlock = 4;
+
+  // Entries are placed in blocks that double in size, each taken whole from the resource, so a
+  // record of a few dozen items asks its resource three or four times rather than once per entry.
+  // A block starts with this header, followed by its capacity of nodes.
+  struct Block {
+    Block* previous;
+    std::size_t capacity;
+  };
+  static constexpr std::size_t kBlockHeader =
+      (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+  static constexpr std::size_t kBlockAlign = alignof(Node) > alignof(Block) ? alignof(Node)
+                                                                            : alignof(Block);
+  static std::size_t blockBytes(std::size_t capacity) {
+    return kBlockHeader + capacity * sizeof(Node);
+  }
+  static Node* nodesOf(Block* block) {
+    return reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kBlockHeader);
+  }
+
+  // Room for one more node, in the current block or a new one twice its size.
+  Node* nodeRoom() {
+    if (block_ == nullptr || blockUsed_ == block_->capacity) {
+      const std::size_t capacity = block_ ? 2 * block_->capacity : kFirstBlock;
+      void* bytes = resource()->allocate(blockBytes(capacity), kBlockAlign);
+      block_ = new (bytes) Block{block_, capacity};
+      blockUsed_ = 0;
+    }
+    return nodesOf(block_) + blockUsed_;
+  }
 
   // Makes the entry of id from args. REQUIRES: id < kKnownItemCount and id has no entry.
   template <class... Args>
   T& add(ItemId id, Args&&... args) {
-    std::pmr::polymorphic_allocator<Node> allocator(resource());
-    Node* node = allocator.allocate(1);
-    try {
-      new (node) Node{id, T(std::forward<Args>(args)...)};
-    } catch (...) {
-      allocator.deallocate(node, 1);
-      throw;
+    // Most records hold a few dozen items: one list from the start spares the resource the copies
+    // of a growing one.
+    if (nodes_.size() == nodes_.capacity()) {
+      nodes_.reserve(nodes_.empty() ? kFirstCapacity : 2 * nodes_.capacity());
     }
-    try {
-      // Most records hold a few dozen items: one block from the start spares the arena the
-      // copies of a growing list.
-      if (nodes_.capacity() == 0) nodes_.reserve(kFirstCapacity);
-      nodes_.push_back(node);
-    } catch (...) {
-      node->~Node();
-      allocator.deallocate(node, 1);
-      throw;
-    }
+    Node* node = new (nodeRoom()) Node{id, T(std::forward<Args>(args)...)};
+    ++blockUsed_;
+    nodes_.push_back(node);  // cannot throw: room reserved
     slots_[id] = static_cast<std::uint8_t>(nodes_.size());
     return node->value;
   }
@@ -268,16 +293,22 @@ class ItemEntries {
     for (const auto& [name, value] : o) ensure(name) = value;
   }
   void destroyNodes() {
-    std::pmr::polymorphic_allocator<Node> allocator(resource());
-    for (Node* node : nodes_) {
-      node->~Node();
-      allocator.deallocate(node, 1);
+    for (Node* node : nodes_) node->~Node();
+    while (block_ != nullptr) {
+      Block* previous = block_->previous;
+      const std::size_t capacity = block_->capacity;
+      block_->~Block();
+      resource()->deallocate(block_, blockBytes(capacity), kBlockAlign);
+      block_ = previous;
     }
+    blockUsed_ = 0;
   }
 
   std::array<std::uint8_t, kKnownItemCount> slots_{};  // 1-based position in nodes_; 0 when absent
   std::pmr::vector<Node*> nodes_;
   Others others_;
+  Block* block_ = nullptr;     // the newest block, which new nodes go into
+  std::size_t blockUsed_ = 0;  // nodes placed in it
 };
 
 }  // namespace marrowby
