@@ -42,6 +42,7 @@ std::string_view upToNul(const char* s, rapidjson::SizeType length) {
 }
 
 constexpr std::string_view kEpisodesPrefix = "Episodes";
+constexpr std::size_t kFirstTexts = 8;
 
 // The SAX handler: a small explicit frame stack for the levels that matter, and a depth counter
 // for values that are skipped whole. Returning false stops the reader (malformed structure, or
@@ -80,7 +81,12 @@ class RequestHandler {
         if (pending_ == Pending::Episodes) return false;
         currentRecord().setValue(key_, value);
         return true;
-      case Frame::Texts: texts_->emplace_back(value); return true;
+      case Frame::Texts:
+        // Lists of codes are short: room for a few from the first spares the copies of growing
+        // one element at a time.
+        if (texts_->empty() && texts_->capacity() < kFirstTexts) texts_->reserve(kFirstTexts);
+        texts_->emplace_back(value);
+        return true;
       case Frame::Names: names_->emplace_back(value); return true;
       case Frame::Episodes: return false;
     }
