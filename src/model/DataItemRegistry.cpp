@@ -27,6 +27,12 @@ constexpr CatalogueRow kCatalogue[] = {
 };
 static_assert(std::size(kCatalogue) == kKnownItemCount);
 
+constexpr std::string_view kQuotedNames[] = {
+#define MARROWBY_DATA_ITEM(name, kind, attributes) "\"" #name "\"",
+#include "model/DataItems.def"
+#undef MARROWBY_DATA_ITEM
+};
+
 // An open-addressed table over the catalogue's names. A slot keeps its name's length and its first
 // and last eight bytes as two words (a shorter name: its first and last four bytes, or its three
 // or fewer bytes, which with the length fix every byte), so a probe compares two words and a length, and only a name longer than 16 bytes compares its middle bytes too. The hash
@@ -125,6 +131,8 @@ DataItemKind DataItemRegistry::kindOfRegistered(ItemId id) { return kCatalogue[i
 ItemId DataItemRegistry::idOf(std::string_view name) { return table().find(name).id; }
 
 std::string_view DataItemRegistry::nameOf(ItemId id) { return kCatalogue[id].name; }
+
+std::string_view DataItemRegistry::quotedNameOf(ItemId id) { return kQuotedNames[id]; }
 
 std::size_t DataItemRegistry::size() { return table().size(); }
 

@@ -47,6 +47,9 @@ class DataItemRegistry {
   // name with its id; REQUIRES: name outlives the result.
   static ItemName resolve(std::string_view name) { return {name, idOf(name)}; }
   static std::string_view nameOf(ItemId id);
+  // The name of a registered item in double quotes, as a JSON member name (the catalogue's names
+  // hold nothing to escape). REQUIRES: id < kItemCount.
+  static std::string_view quotedNameOf(ItemId id);
   // Number of registered names (87), working items not counted.
   static std::size_t size();
 
