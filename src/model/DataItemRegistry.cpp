@@ -16,8 +16,19 @@ struct CatalogueRow {
   DataItemKind kind;
 };
 
+// The registered items, then the working items (kind None), each at its id.
 constexpr CatalogueRow kCatalogue[] = {
 #define MARROWBY_DATA_ITEM(name, kind, attributes) {item::name, DataItemKind::kind},
+#include "model/DataItems.def"
+#undef MARROWBY_DATA_ITEM
+#define MARROWBY_WORKING_ITEM(name) {#name, DataItemKind::None},
+#include "model/WorkingItems.def"
+#undef MARROWBY_WORKING_ITEM
+};
+static_assert(std::size(kCatalogue) == kKnownItemCount);
+
+constexpr std::string_view kQuotedNames[] = {
+#define MARROWBY_DATA_ITEM(name, kind, attributes) "\"" #name "\"",
 #include "model/DataItems.def"
 #undef MARROWBY_DATA_ITEM
 };
@@ -41,12 +52,12 @@ class Table {
     for (std::size_t i = 0; i < std::size(kCatalogue); ++i) add(kCatalogue[i].name, i);
   }
 
-  // The slot of name, or an empty slot (kind None) when name is not registered.
+  // The slot of name, or an empty slot (id kNoItem, kind None) when name is not known.
   const Slot& find(std::string_view name) const {
     const Words w = words(name);
     for (std::size_t slot = w.hash & kMask;; slot = (slot + 1) & kMask) {
       const Slot& s = slots_[slot];
-      if (s.kind == DataItemKind::None) return s;
+      if (s.id == kNoItem) return s;
       if (s.head == w.head && s.tail == w.tail && s.name.size() == name.size() &&
           (name.size() <= 16 || std::memcmp(s.name.data() + 8, name.data() + 8,
                                             name.size() - 16) == 0)) {
@@ -90,12 +101,12 @@ class Table {
   void add(std::string_view name, std::size_t id) {
     const Words w = words(name);
     std::size_t slot = w.hash & kMask;
-    while (slots_[slot].kind != DataItemKind::None) {
+    while (slots_[slot].id != kNoItem) {
       if (slots_[slot].name == name) return;
       slot = (slot + 1) & kMask;
     }
     slots_[slot] = {name, kCatalogue[id].kind, static_cast<ItemId>(id), w.head, w.tail};
-    ++size_;
+    if (id < kItemCount) ++size_;
   }
 
   Slot slots_[kSlots];
@@ -115,11 +126,13 @@ DataItemKind DataItemRegistry::kindOf(std::string_view name) {
   return table().find(name).kind;
 }
 
-DataItemKind DataItemRegistry::kindOf(ItemId id) { return kCatalogue[id].kind; }
+DataItemKind DataItemRegistry::kindOfRegistered(ItemId id) { return kCatalogue[id].kind; }
 
 ItemId DataItemRegistry::idOf(std::string_view name) { return table().find(name).id; }
 
 std::string_view DataItemRegistry::nameOf(ItemId id) { return kCatalogue[id].name; }
+
+std::string_view DataItemRegistry::quotedNameOf(ItemId id) { return kQuotedNames[id]; }
 
 std::size_t DataItemRegistry::size() { return table().size(); }
 

@@ -1,13 +1,14 @@
 #pragma once
-// A record's entries of one kind (texts or lists), keyed by data item. A registered item is found
-// through its catalogue id: one probe of the registry's name table, then a byte of this table's
-// slots, with no tree to walk and no name stored. Any other name (a request's own members, extra
-// items, working items of a step) is kept by name in an ordered map beside them.
+// A record's entries of one kind (texts or lists), keyed by data item. A registered or working item
+// is found through its catalogue id: one probe of the registry's name table (none when the id is
+// known beforehand), then a byte of this table's slots, with no tree to walk and no name stored.
+// Any other name (a request's own members, extra items) is kept by name in an ordered map beside
+// them.
 //
 // Entries come from the memory resource given at construction (a request's arena), which must
 // outlive the table; copies use the default heap. An entry's address never changes until the table
 // is cleared, so references handed out stay valid while entries are added. Iteration gives the
-// registered items in the order they were first written, then the other names in name order.
+// items with an id in the order they were first written, then the other names in name order.
 
 #include <array>
 #include <cstddef>
@@ -125,9 +126,12 @@ class ItemEntries {
   }
   ItemEntries(const ItemEntries& o) : ItemEntries() { copyFrom(o); }
   ItemEntries(ItemEntries&& o) noexcept
-      : slots_(o.slots_), nodes_(std::move(o.nodes_)), others_(std::move(o.others_)) {
+      : slots_(o.slots_), nodes_(std::move(o.nodes_)), others_(std::move(o.others_)),
+        block_(o.block_), blockUsed_(o.blockUsed_) {
     o.slots_.fill(0);
     o.nodes_.clear();
+    o.block_ = nullptr;
+    o.blockUsed_ = 0;
   }
   ItemEntries& operator=(const ItemEntries& o) {
     if (this != &o) {
@@ -143,6 +147,8 @@ class ItemEntries {
     slots_ = o.slots_;
     nodes_.swap(o.nodes_);
     others_.swap(o.others_);
+    std::swap(block_, o.block_);
+    std::swap(blockUsed_, o.blockUsed_);
     o.slots_.fill(0);
     return *this;
   }
@@ -171,28 +177,37 @@ class ItemEntries {
     const ItemId id = item.id;
     const std::string_view name = item.name;
     if (id != kNoItem) {
-      std::uint8_t& slot = slots_[id];
+      const std::uint8_t slot = slots_[id];
       if (created) *created = slot == 0;
-      if (slot == 0) {
-        std::pmr::polymorphic_allocator<Node> allocator(resource());
-        Node* node = allocator.allocate(1);
-        try {
-          new (node) Node{id, T()};
-          nodes_.push_back(node);
-        } catch (...) {
-          node->~Node();
-          allocator.deallocate(node, 1);
-          throw;
-        }
-        slot = static_cast<std::uint8_t>(nodes_.size());
-      }
-      return nodes_[slot - 1]->value;
+      return slot == 0 ? add(id) : nodes_[slot - 1]->value;
     }
     auto it = others_.lower_bound(name);
     const bool absent = it == others_.end() || others_.key_comp()(name, it->first);
     if (created) *created = absent;
     if (!absent) return it->second;
     return others_.emplace_hint(it, std::string(name), T())->second;
+  }
+  // The entry of item set to value: made from it when absent (a text is then copied once, not
+  // made empty and assigned), else assigned.
+  template <class V>
+  T& set(ItemName item, V&& value) {
+    if (item.id != kNoItem && slots_[item.id] == 0) return add(item.id, std::forward<V>(value));
+    T& entry = ensure(item);
+    entry = std::forward<V>(value);
+    return entry;
+  }
+  // Makes the entry of item from value when absent; true when it did.
+  template <class V>
+  bool insert(ItemName item, V&& value) {
+    if (item.id != kNoItem) {
+      if (slots_[item.id] != 0) return false;
+      add(item.id, std::forward<V>(value));
+      return true;
+    }
+    bool created = false;
+    T& entry = ensure(item, &created);
+    if (created) entry = std::forward<V>(value);
+    return created;
   }
   T& operator[](std::string_view name) { return ensure(name); }
   T& operator[](ItemName item) { return ensure(item); }
@@ -226,22 +241,74 @@ class ItemEntries {
   friend bool operator!=(const ItemEntries& a, const ItemEntries& b) { return !(a == b); }
 
  private:
-  static_assert(kItemCount < 255, "a slot holds a 1-based position in a byte");
+  static_assert(kKnownItemCount < 255, "a slot holds a 1-based position in a byte");
+  static constexpr std::size_t kFirstCapacity = 8;
+  static constexpr std::size_t kFirstBlock = 4;
+
+  // Entries are placed in blocks that double in size, each taken whole from the resource, so a
+  // record of a few dozen items asks its resource three or four times rather than once per entry.
+  // A block starts with this header, followed by its capacity of nodes.
+  struct Block {
+    Block* previous;
+    std::size_t capacity;
+  };
+  static constexpr std::size_t kBlockHeader =
+      (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+  static constexpr std::size_t kBlockAlign = alignof(Node) > alignof(Block) ? alignof(Node)
+                                                                            : alignof(Block);
+  static std::size_t blockBytes(std::size_t capacity) {
+    return kBlockHeader + capacity * sizeof(Node);
+  }
+  static Node* nodesOf(Block* block) {
+    return reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kBlockHeader);
+  }
+
+  // Room for one more node, in the current block or a new one twice its size.
+  Node* nodeRoom() {
+    if (block_ == nullptr || blockUsed_ == block_->capacity) {
+      const std::size_t capacity = block_ ? 2 * block_->capacity : kFirstBlock;
+      void* bytes = resource()->allocate(blockBytes(capacity), kBlockAlign);
+      block_ = new (bytes) Block{block_, capacity};
+      blockUsed_ = 0;
+    }
+    return nodesOf(block_) + blockUsed_;
+  }
+
+  // Makes the entry of id from args. REQUIRES: id < kKnownItemCount and id has no entry.
+  template <class... Args>
+  T& add(ItemId id, Args&&... args) {
+    // Most records hold a few dozen items: one list from the start spares the resource the copies
+    // of a growing one.
+    if (nodes_.size() == nodes_.capacity()) {
+      nodes_.reserve(nodes_.empty() ? kFirstCapacity : 2 * nodes_.capacity());
+    }
+    Node* node = new (nodeRoom()) Node{id, T(std::forward<Args>(args)...)};
+    ++blockUsed_;
+    nodes_.push_back(node);  // cannot throw: room reserved
+    slots_[id] = static_cast<std::uint8_t>(nodes_.size());
+    return node->value;
+  }
 
   void copyFrom(const ItemEntries& o) {
     for (const auto& [name, value] : o) ensure(name) = value;
   }
   void destroyNodes() {
-    std::pmr::polymorphic_allocator<Node> allocator(resource());
-    for (Node* node : nodes_) {
-      node->~Node();
-      allocator.deallocate(node, 1);
+    for (Node* node : nodes_) node->~Node();
+    while (block_ != nullptr) {
+      Block* previous = block_->previous;
+      const std::size_t capacity = block_->capacity;
+      block_->~Block();
+      resource()->deallocate(block_, blockBytes(capacity), kBlockAlign);
+      block_ = previous;
     }
+    blockUsed_ = 0;
   }
 
-  std::array<std::uint8_t, kItemCount> slots_{};  // 1-based position in nodes_; 0 when absent
+  std::array<std::uint8_t, kKnownItemCount> slots_{};  // 1-based position in nodes_; 0 when absent
   std::pmr::vector<Node*> nodes_;
   Others others_;
+  Block* block_ = nullptr;     // the newest block, which new nodes go into
+  std::size_t blockUsed_ = 0;  // nodes placed in it
 };
 
 }  // namespace marrowby

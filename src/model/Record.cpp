@@ -2,11 +2,6 @@
 
 namespace marrowby {
 
-bool Record::insertValue(ItemName item, std::string_view text) {
-  bool created = false;
-  std::string& value = values.ensure(item, &created);
-  if (created) value.assign(text);
-  return created;
-}
+bool Record::insertValue(ItemName item, std::string_view text) { return values.insert(item, text); }
 
 }  // namespace marrowby

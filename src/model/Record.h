@@ -58,7 +58,7 @@ class Record {
   const std::string* findValue(ItemName item) const { return values.find(item); }
   std::string* findValue(ItemName item) { return values.find(item); }
   std::string& ensureValue(ItemName item) { return values.ensure(item); }
-  void setValue(ItemName item, std::string_view text) { values.ensure(item).assign(text); }
+  void setValue(ItemName item, std::string_view text) { values.set(item, text); }
   bool insertValue(ItemName item, std::string_view text);  // true when it wrote
   // The text of item, or fallback when absent; never creates.
   std::string_view valueOr(ItemName item, std::string_view fallback = {}) const {

@@ -18,7 +18,44 @@
 
 namespace marrowby {
 
-using FieldList = std::vector<std::string>;
+// A mode's field names in order, each resolved to its data item when added (at preparation), so that
+// answering a request reads no name.
+class FieldList {
+ public:
+  using const_iterator = std::vector<std::string>::const_iterator;
+
+  FieldList() = default;
+  FieldList(std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) push_back(name);
+  }
+  FieldList(const std::vector<std::string>& names) {  // NOLINT: a list of names reads as one
+    for (const std::string& name : names) push_back(name);
+  }
+
+  void push_back(std::string_view name) {
+    names_.emplace_back(name);
+    ids_.push_back(DataItemRegistry::idOf(name));
+  }
+  void emplace_back(std::string_view name) { push_back(name); }
+
+  // The i-th name with its id; valid while the list is not changed. REQUIRES: i < size().
+  ItemName item(std::size_t i) const { return {names_[i], ids_[i]}; }
+  const std::vector<std::string>& names() const { return names_; }
+  operator const std::vector<std::string>&() const { return names_; }  // NOLINT
+
+  const_iterator begin() const { return names_.begin(); }
+  const_iterator end() const { return names_.end(); }
+  std::size_t size() const { return names_.size(); }
+  bool empty() const { return names_.empty(); }
+  const std::string& operator[](std::size_t i) const { return names_[i]; }
+
+  friend bool operator==(const FieldList& a, const FieldList& b) { return a.names_ == b.names_; }
+  friend bool operator!=(const FieldList& a, const FieldList& b) { return !(a == b); }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<ItemId> ids_;  // parallel to names_
+};
 
 class IModeProcessor {
  public:

@@ -59,6 +59,14 @@ inline bool Writer<marrowby::ResponseStream, UTF8<>, UTF8<>, MemoryPoolAllocator
   return p < end;
 }
 
+// A value or name whose JSON text is already built goes in with one copy too.
+template <>
+inline bool Writer<marrowby::ResponseStream, UTF8<>, UTF8<>, MemoryPoolAllocator<CrtAllocator>>::
+    WriteRawValue(const Ch* json, size_t length) {
+  os_->Append(json, length);
+  return true;
+}
+
 }  // namespace rapidjson
 
 namespace marrowby {
@@ -75,6 +83,10 @@ class JsonWriter {
   void startArray() { writer_.StartArray(); }
   void endArray() { writer_.EndArray(); }
   void key(std::string_view name) { writer_.Key(data(name), size(name)); }
+  // A member name already in quotes. REQUIRES: quoted is "name" with nothing in name to escape.
+  void quotedKey(std::string_view quoted) {
+    writer_.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
+  }
   void text(std::string_view value) { writer_.String(data(value), size(value)); }
   void boolean(bool value) { writer_.Bool(value); }
   void integer(int value) { writer_.Int(value); }

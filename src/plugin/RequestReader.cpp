@@ -42,6 +42,8 @@ std::string_view upToNul(const char* s, rapidjson::SizeType length) {
 }
 
 constexpr std::string_view kEpisodesPrefix = "Episodes";
+constexpr std::size_t kFirstTexts = 8;
+constexpr std::size_t kFirstEpisodes = 8;
 
 // The SAX handler: a small explicit frame stack for the levels that matter, and a depth counter
 // for values that are skipped whole. Returning false stops the reader (malformed structure, or
@@ -80,7 +82,12 @@ class RequestHandler {
         if (pending_ == Pending::Episodes) return false;
         currentRecord().setValue(key_, value);
         return true;
-      case Frame::Texts: texts_->emplace_back(value); return true;
+      case Frame::Texts:
+        // Lists of codes are short: room for a few from the first spares the copies of growing
+        // one element at a time.
+        if (texts_->empty() && texts_->capacity() < kFirstTexts) texts_->reserve(kFirstTexts);
+        texts_->emplace_back(value);
+        return true;
       case Frame::Names: names_->emplace_back(value); return true;
       case Frame::Episodes: return false;
     }
@@ -99,6 +106,11 @@ class RequestHandler {
       case Frame::Episode:
         return startSkip(pending_ == Pending::Episodes);
       case Frame::Episodes:
+        // A spell of two episodes or days mostly has more: room for a few once the second
+        // arrives spares the moves of growing one at a time.
+        if (spell_.episodes.size() == 1 && spell_.episodes.capacity() < kFirstEpisodes) {
+          spell_.episodes.reserve(kFirstEpisodes);
+        }
         spell_.episodes.emplace_back(spell_.memory());
         return push(Frame::Episode);
       case Frame::Texts:

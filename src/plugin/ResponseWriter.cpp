@@ -25,7 +25,12 @@ void writeErrors(JsonWriter& writer, const Record& record, ErrorSection listSect
   writer.endArray();
 }
 
-void writeFields(JsonWriter& writer, const Record& record, const FieldList& names) {
+void writeFields(JsonWriter& writer, const Record& record, const FieldList& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) writeField(writer, record, fields.item(i));
+}
+
+// A request's own extra items, resolved here, once each.
+void writeFields(JsonWriter& writer, const Record& record, const std::vector<std::string>& names) {
   for (const std::string& name : names) writeField(writer, record, name);
 }
 
@@ -39,11 +44,14 @@ void writeField(JsonWriter& writer, const Record& record, ItemName item) {
   if (item.id == kNoItem) return;  // only registered items are answered
   switch (DataItemRegistry::kindOf(item.id)) {
     case DataItemKind::Scalar:
-      if (const std::string* value = record.findValue(item)) writer.member(item.name, *value);
+      if (const std::string* value = record.findValue(item)) {
+        writer.quotedKey(DataItemRegistry::quotedNameOf(item.id));
+        writer.text(*value);
+      }
       return;
     case DataItemKind::Array:
       if (const TextList* list = record.findArray(item)) {
-        writer.key(item.name);
+        writer.quotedKey(DataItemRegistry::quotedNameOf(item.id));
         writer.startArray();
         for (const std::string& text : *list) writer.text(text);
         writer.endArray();

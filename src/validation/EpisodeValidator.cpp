@@ -18,7 +18,8 @@ EpisodeValidator::EpisodeValidator(const ReferenceData& data, ErrorSection secti
 bool EpisodeValidator::addField(const FieldCheckSpec& spec) {
   FieldCheck check;
   check.dataItem = spec.dataItem;
-  check.kind = DataItemRegistry::kindOf(spec.dataItem);
+  check.itemId = DataItemRegistry::idOf(spec.dataItem);
+  check.kind = check.itemId == kNoItem ? DataItemKind::None : DataItemRegistry::kindOf(check.itemId);
   if (!spec.list.empty()) {
     check.list = data_.findValidationList(std::string(spec.list));
     if (!check.list) return false;
@@ -27,6 +28,7 @@ bool EpisodeValidator::addField(const FieldCheckSpec& spec) {
   check.replacementValue = spec.replacementValue;
   check.reportedName = spec.reportedName;
   check.invalidFlagItem = spec.invalidFlagItem;
+  check.invalidFlagId = DataItemRegistry::idOf(spec.invalidFlagItem);
   checks_.push_back(std::move(check));
   return true;
 }
@@ -63,27 +65,27 @@ bool EpisodeValidator::runChecks(Record& record, TraceRecorder* recorder) const 
 
 bool EpisodeValidator::validateScalar(Record& record, const FieldCheck& check) const {
   const std::string& field = check.reportedName.empty() ? check.dataItem : check.reportedName;
-  std::string* value = record.findValue(check.dataItem);
+  std::string* value = record.findValue(check.item());
   if (value && !value->empty()) {
     // Without a list any non-empty value passes.
     if (!check.list || check.list->contains(*value)) return true;
     record.addError(GroupingError(field, *value, ErrorMessage::IsInvalid, section()));
     if (!check.replacementValue.empty()) *value = check.replacementValue;
-    if (!check.invalidFlagItem.empty()) record.insertValue(check.invalidFlagItem, kInvalidFlag);
+    if (!check.invalidFlagItem.empty()) record.insertValue(check.invalidFlag(), kInvalidFlag);
     return false;
   }
   if (check.allowBlank) return true;
   // A missing item is created empty, not with the replacement value.
-  if (!value) record.ensureValue(check.dataItem);
+  if (!value) record.ensureValue(check.item());
   record.addError(GroupingError(field, kEmpty, ErrorMessage::IsBlank, section()));
   return false;
 }
 
 bool EpisodeValidator::validateArray(Record& record, const FieldCheck& check) const {
-  TextList* array = record.findArray(check.dataItem);
+  TextList* array = record.findArray(check.item());
   if (!array) {
     if (check.allowBlank) return true;
-    record.ensureArray(check.dataItem);
+    record.ensureArray(check.item());
     record.addError(GroupingError(check.dataItem, kEmpty, 0, ErrorMessage::IsBlank, section()));
     return false;
   }

@@ -29,9 +29,11 @@ struct FieldCheck {
   std::string replacementValue;
   std::string reportedName;     // Scalar checks: field name used in errors instead of dataItem
   std::string invalidFlagItem;  // Scalar checks: receives "F" when the value is refused
+  ItemId invalidFlagId = kNoItem;  // of invalidFlagItem
 
-  // dataItem with its id; valid while the check is neither moved nor changed.
+  // dataItem or invalidFlagItem with its id; valid while the check is neither moved nor changed.
   ItemName item() const { return {dataItem, itemId}; }
+  ItemName invalidFlag() const { return {invalidFlagItem, invalidFlagId}; }
 };
 
 }  // namespace marrowby

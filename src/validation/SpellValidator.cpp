@@ -45,9 +45,10 @@ bool SpellValidator::validate(Spell& spell) const {
     const Episode& previous = spell.episodes[c - 1];
     const Episode& current = spell.episodes[c];
 
-    for (const std::string& name : consistencyItems_) {
-      const std::string* before = previous.findValue(name);
-      const std::string* after = current.findValue(name);
+    for (const ConsistencyItem& consistency : consistencyItems_) {
+      const std::string& name = consistency.name;
+      const std::string* before = previous.findValue(consistency.item());
+      const std::string* after = current.findValue(consistency.item());
       if (before && after && *before == *after) continue;
       passed = false;
       if (inconsistentNames.insert(name).second) {

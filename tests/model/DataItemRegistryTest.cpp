@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/ItemNames.h"
+
 namespace marrowby {
 namespace {
 
@@ -41,6 +43,21 @@ TEST(DataItemRegistryTest, EachNameHasTheIdWhoseNameItIs) {
       EXPECT_EQ(DataItemRegistry::idOf(middle), kNoItem) << middle;
     }
   }
+}
+
+// The working items follow the registered ones: each has its id and its name, but no kind, and
+// the registry still counts 87 items.
+TEST(DataItemRegistryTest, WorkingItemsHaveIdsButNoKind) {
+  EXPECT_EQ(kKnownItemCount, kItemCount + 10);
+  for (std::size_t id = kItemCount; id < kKnownItemCount; ++id) {
+    const std::string_view name = DataItemRegistry::nameOf(static_cast<ItemId>(id));
+    EXPECT_EQ(DataItemRegistry::idOf(std::string(name)), id) << name;
+    EXPECT_EQ(DataItemRegistry::kindOf(name), DataItemKind::None) << name;
+    EXPECT_EQ(DataItemRegistry::kindOf(static_cast<ItemId>(id)), DataItemKind::None) << name;
+  }
+  EXPECT_EQ(item::GateTriggerField.id, DataItemRegistry::idOf("GateTriggerField"));
+  EXPECT_EQ(item::GateTriggerPos.name, "GateTriggerPos");
+  EXPECT_EQ(DataItemRegistry::size(), 87u);
 }
 
 TEST(DataItemRegistryTest, OtherNamesAndOtherLetterCaseAreUnknown) {

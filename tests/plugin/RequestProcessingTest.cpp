@@ -172,6 +172,41 @@ TEST(RequestProcessingTest, OutputFieldsFollowTheKindOfTheirItem) {
             R"({"Success":true,"HRG":"","Id":"E1","Episodes":[{"Id":"E1","Success":true,"HRG":"","Diagnosis":[]}]})");
 }
 
+// Working items are known by id, but as before only registered items are answered: neither a
+// mode's field list nor a request's extra items bring them into the response, whoever wrote them.
+TEST(RequestProcessingTest, WorkingItemsAreNeverAnswered) {
+  std::vector<std::string> working;
+  for (std::size_t id = kItemCount; id < kKnownItemCount; ++id) {
+    working.emplace_back(DataItemRegistry::nameOf(static_cast<ItemId>(id)));
+  }
+  ASSERT_EQ(working.size(), 10u);
+  FakeMode apc("APC", [&working](Spell& spell) {
+    spell.success = true;
+    for (Episode& episode : spell.episodes) {
+      episode.success = true;
+      for (const std::string& name : working) {
+        episode.setValue(name, "V");
+        episode.ensureArray(name).push_back("A");
+        spell.setValue(name, "V");
+      }
+    }
+    return true;
+  });
+  apc.hideSpellOutput = false;
+  apc.outputSpell() = working;
+  apc.outputEpisode() = working;
+  ModeTable modes{{"APC", &apc}};
+  std::string names;
+  for (const std::string& name : working) names += (names.empty() ? "\"" : ",\"") + name + '"';
+  for (const std::string sent : {"", R"("ProcHRG":"P","DomCC":"D",)"}) {
+    EXPECT_EQ(respond(modes, R"({"Group":"APC","ExtraSpellItems":[)" + names +
+                                 R"(],"ExtraEpisodeItems":[)" + names +
+                                 R"(],"Spell":{"Id":"S","Episodes":[{)" + sent + R"("Id":"E1"}]}})"),
+              R"({"Success":true,"Id":"S","Episodes":[{"Id":"E1","Success":true}]})")
+        << sent;
+  }
+}
+
 TEST(RequestProcessingTest, ErrorsShowTheirSectionWhenItDiffersFromTheList) {
   FakeMode ncc("NCC", [](Spell& spell) {
     spell.addError(GroupingError("Age", "", ErrorMessage::IsBlank, ErrorSection::Spell));

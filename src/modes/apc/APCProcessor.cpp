@@ -56,8 +56,8 @@ constexpr FieldCheckSpec kEpisodeChecks[] = {
 };
 
 // Items that must agree from one episode to the next, in this order.
-constexpr std::string_view kConsistencyItems[] = {item::SEX, item::CLASSPAT, item::ADMIMETH,
-                                                  item::ADMISORC};
+constexpr ItemName kConsistencyItems[] = {item::SEX, item::CLASSPAT, item::ADMIMETH,
+                                          item::ADMISORC};
 
 // The spell-level steps repeat these diagnosis and procedure errors, which the episodes report.
 bool repeatsEpisodeError(const GroupingError& error) {
@@ -82,12 +82,12 @@ void markUngrouped(Record& record) {
 bool grouped(Record& record) { return record.ensureValue(item::HRG) != kUngroupedHrg; }
 
 // to.item := copy of from.item, the source created empty when absent.
-void copyArray(Record& record, std::string_view to, std::string_view from) {
+void copyArray(Record& record, ItemName to, ItemName from) {
   TextList copy = record.ensureArray(from);
   record.setArray(to, std::move(copy));
 }
 
-void copyValue(Record& record, std::string_view to, std::string_view from) {
+void copyValue(Record& record, ItemName to, ItemName from) {
   const std::string copy = record.ensureValue(from);
   record.setValue(to, copy);
 }
@@ -129,9 +129,7 @@ struct APCProcessor::Steps {
   static std::unique_ptr<SpellValidator> buildSpellValidator(const ReferenceData& data) {
     auto validator = std::make_unique<SpellValidator>(data);
     validator->addField({item::Id, "", false});
-    for (std::string_view name : kConsistencyItems) {
-      validator->addConsistencyItem(std::string(name));
-    }
+    for (ItemName name : kConsistencyItems) validator->addConsistencyItem(name);
     return validator;
   }
 

@@ -1,22 +1,21 @@
 #pragma once
-// Unregistered working items of admitted patient care: the candidate HRGs of the grouping steps and
-// the values they leave for later steps. Never written to the response. "ProcHRG" and "HRG_ERROR",
+// Working items of admitted patient care (model/WorkingItems.def): the candidate HRGs of the grouping
+// steps and the values they leave for later steps. Never written to the response. "ProcHRG" and "HRG_ERROR",
 // which other modes share, live in StepItems.h.
 
-#include <string_view>
-
+#include "model/ItemNames.h"
 #include "modes/common/StepItems.h"
 
 namespace marrowby::item {
 
 // Candidate HRGs, taken by the HRG assembly in this order: trauma, burn, procedure, exception,
 // diagnosis.
-inline constexpr std::string_view TraumaHRG{"TraumaHRG"};
-inline constexpr std::string_view BurnHRG{"BurnHRG"};
-inline constexpr std::string_view ExceptHRG{"ExceptHRG"};
-inline constexpr std::string_view DiagHRG{"DiagHRG"};
+inline constexpr ItemName TraumaHRG = workingItem(id::TraumaHRG);
+inline constexpr ItemName BurnHRG = workingItem(id::BurnHRG);
+inline constexpr ItemName ExceptHRG = workingItem(id::ExceptHRG);
+inline constexpr ItemName DiagHRG = workingItem(id::DiagHRG);
 
 // The highest-ranked "MTPH" procedure of a record with a trauma diagnosis.
-inline constexpr std::string_view DomTraumaProcedure{"DomTraumaProcedure"};
+inline constexpr ItemName DomTraumaProcedure = workingItem(id::DomTraumaProcedure);
 
 }  // namespace marrowby::item

@@ -31,6 +31,7 @@ bool DiagnosisCcStep::run(Record& record) const {
   if (diagnoses == nullptr) return true;
   // Map entries never move, so creating the new list left this reference valid.
   const TextList& codes = *diagnoses;
+  kept.reserve(kept.size() + codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (i > 0 && restatesPrimary(codes[i], codes[0])) continue;
     kept.push_back(codes[i]);

@@ -25,6 +25,7 @@ bool DurationStep::run(Record& episode) const {
   episode.setValue(item::EpiDur, netText);
 
   TextList& days = episode.ensureArray(item::EpiDurArray);
+  days.reserve(days.size() + 4);
   days.push_back(netText);
   days.push_back(criticalCare);
   days.push_back(rehabilitation);

@@ -10,7 +10,7 @@ namespace marrowby {
 namespace {
 
 struct Candidate {
-  std::string_view item;
+  ItemName item;
   std::string_view flag;
 };
 

@@ -26,7 +26,7 @@ constexpr int32_t kFixedRank = 9999;
 constexpr std::size_t kDiagnosisRoom = 30;
 
 // S.item := E.item, the episode's item created empty when missing.
-void copyItem(Record& to, std::string_view toItem, Record& from, std::string_view fromItem) {
+void copyItem(Record& to, ItemName toItem, Record& from, ItemName fromItem) {
   const std::string text = from.ensureValue(fromItem);
   to.setValue(toItem, text);
 }
@@ -127,8 +127,8 @@ bool SpellSummaryStep::run(Spell& spell) const {
 
   Episode& chosen = episodes[dominant.value_or(0)];
   chosen.setValue(item::SpellReportFlag, "1");
-  for (std::string_view name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF,
-                                item::TRETSPEF, item::NEOCARE}) {
+  for (ItemName name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF, item::TRETSPEF,
+                        item::NEOCARE}) {
     copyItem(spell, name, chosen, name);
   }
   const TextList& chosenDiagnoses = chosen.ensureArray(item::Diagnosis);

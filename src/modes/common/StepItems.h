@@ -1,16 +1,16 @@
 #pragma once
-// Unregistered working items that steps of several modes write and read: the procedure HRG step's
+// Working items (model/WorkingItems.def) that steps of several modes write and read: the procedure HRG step's
 // candidate (admitted care and outpatients) and the error code of a trigger entry that raised no
 // grouping error (admitted care, outpatients, neonatal and paediatric care). Never written to the
 // response.
 
-#include <string_view>
+#include "model/ItemNames.h"
 
 namespace marrowby::item {
 
 // The HRG of the dominant procedure's trigger entry.
-inline constexpr std::string_view ProcHRG{"ProcHRG"};
+inline constexpr ItemName ProcHRG = workingItem(id::ProcHRG);
 // An error code of the trigger table kept for the rules and the caller.
-inline constexpr std::string_view HRG_ERROR{"HRG_ERROR"};
+inline constexpr ItemName HRG_ERROR = workingItem(id::HRG_ERROR);
 
 }  // namespace marrowby::item

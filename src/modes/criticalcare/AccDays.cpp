@@ -5,7 +5,7 @@
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kDayCounts[] = {
+constexpr ItemName kDayCounts[] = {
     item::BCSD, item::ACSD, item::BRSD, item::ARSD, item::RSD,
     item::NSD,  item::DSD,  item::LSD,  item::CCL2D, item::CCL3D,
 };
@@ -15,7 +15,7 @@ constexpr std::string_view kDayCounts[] = {
 void appendAccDays(Record& record) {
   TextList& days = record.ensureArray(item::ACCDays);
   days.reserve(days.size() + std::size(kDayCounts));
-  for (std::string_view name : kDayCounts) days.emplace_back(record.valueOr(name));
+  for (ItemName name : kDayCounts) days.emplace_back(record.valueOr(name));
 }
 
 }  // namespace marrowby

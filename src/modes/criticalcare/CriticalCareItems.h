@@ -1,14 +1,13 @@
 #pragma once
-// Working items of the critical-care modes that the data-item registry does not know: they are
-// kept in the record for the rules and never written to the response.
+// Working items of the critical-care modes (model/WorkingItems.def): the registry knows them by id
+// but not by kind; they are kept in the record for the rules and never written to the response.
 
-#include <string_view>
-
+#include "model/ItemNames.h"
 #include "modes/common/StepItems.h"
 
 namespace marrowby::item {
 
 // The dominant activity code of a neonatal or paediatric day.
-inline constexpr std::string_view DomCC{"DomCC"};
+inline constexpr ItemName DomCC = workingItem(id::DomCC);
 
 }  // namespace marrowby::item

@@ -5,7 +5,7 @@
 
 namespace marrowby {
 
-bool checkDateItem(Record& record, std::string_view name) {
+bool checkDateItem(Record& record, ItemName name) {
   const std::string* text = record.findValue(name);
   if (text == nullptr || text->empty()) {
     record.addError(GroupingError(name, std::string_view(), ErrorMessage::IsBlank, ErrorSection::Episode));

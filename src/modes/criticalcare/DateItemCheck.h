@@ -9,7 +9,7 @@ namespace marrowby {
 
 // True when the item holds a valid date. Otherwise appends "is blank" (absent or empty) or
 // "is invalid" with the value, as an episode error without position. Never creates the item.
-bool checkDateItem(Record& record, std::string_view name);
+bool checkDateItem(Record& record, ItemName name);
 
 // Checks "CCDate" and then "DISDATE", each reporting its own error; true when both are valid.
 bool checkCareDates(Record& record);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kFlagged{"F"};
 
 // Day counts are read by the C rules and added in 64 bits, so that no total can overflow.
-int64_t dayCount(Record& record, std::string_view name) { return atoiText(record.ensureValue(name)); }
+int64_t dayCount(Record& record, ItemName name) { return atoiText(record.ensureValue(name)); }
 
 }  // namespace
 

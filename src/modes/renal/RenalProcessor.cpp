@@ -58,7 +58,7 @@ bool RenalProcessor::Process(Spell& spell) const {
   for (Episode& episode : spell.episodes) {
     episode.success = checkEpisode(*steps_, episode);
     TextList& markers = episode.ensureArray(item::RenalBBV);
-    for (std::string_view marker : {item::HCV, item::HBV, item::HIV}) {
+    for (ItemName marker : {item::HCV, item::HBV, item::HIV}) {
       markers.emplace_back(episode.valueOr(marker));
     }
     groupEpisode(*steps_, episode);
@@ -74,7 +74,7 @@ bool RenalProcessor::Process(Spell& spell) const {
 bool RenalProcessor::checkEpisode(const Steps& s, Episode& episode) const {
   // Absent items are created empty, so the rules and the response see them as "".
   episode.ensureValue(item::RenalAccess);
-  for (std::string_view marker : {item::HBV, item::HCV, item::HIV}) {
+  for (ItemName marker : {item::HBV, item::HCV, item::HIV}) {
     upperCaseInPlace(episode.ensureValue(marker));
   }
   return s.validator.validate(episode);

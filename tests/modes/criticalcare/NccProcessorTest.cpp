@@ -229,7 +229,7 @@ TEST_F(NccWorkingItems, EqualNumbersKeepTheEarlierCode) {
 
 TEST_F(NccWorkingItems, NoNumberedCodeWritesNothing) {
   const Episode day = groupedDay({"07"});
-  for (std::string_view name : {item::DomCC, std::string_view(item::HRG)}) EXPECT_FALSE(day.hasValue(name)) << name;
+  for (ItemName name : {item::DomCC, item::HRG}) EXPECT_FALSE(day.hasValue(name)) << name.name;
   EXPECT_EQ(testing::gateText(day), "@");
   EXPECT_TRUE(day.success);
 }
