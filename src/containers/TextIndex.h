@@ -14,8 +14,9 @@ namespace marrowby {
 
 namespace text_index_detail {
 
-// Asks memory for the line at p. GCC drops a __builtin_prefetch that any condition guards (as
-// dead code), so on x86 the instruction is written out, where nothing removes it.
+// Asks memory for the line at p. GCC 12 drops a __builtin_prefetch in an inlined member that
+// returns early on a condition (the trigger loader got no prefetch instruction at all), so on x86
+// the instruction is written out, where nothing removes it.
 inline void prefetchLine(const void* p) {
 #if defined(__x86_64__) || defined(__i386__)
   asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
