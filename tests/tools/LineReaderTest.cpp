@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ Lines inBlocks(const std::string& text, std::size_t bufferSize, std::size_t limi
   LineReader reader(file, bufferSize);
   Lines lines;
   blocks = 0;
-  std::string block;
+  cli::LineBlock block;
   for (std::uint64_t first = reader.lineNumber() + 1; reader.nextLines(block, limit);
        first = reader.lineNumber() + 1) {
     ++blocks;
@@ -45,8 +46,8 @@ Lines inBlocks(const std::string& text, std::size_t bufferSize, std::size_t limi
     EXPECT_EQ(block.back(), '\n');
     std::uint64_t number = first;
     for (std::size_t start = 0; start < block.size(); ++number) {
-      const std::size_t feed = block.find('\n', start);
-      std::string line = block.substr(start, feed - start);
+      const std::size_t feed = std::string_view(block.data(), block.size()).find('\n', start);
+      std::string line(block.data() + start, feed - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.emplace_back(number, line);
       start = feed + 1;
@@ -56,6 +57,17 @@ Lines inBlocks(const std::string& text, std::size_t bufferSize, std::size_t limi
   EXPECT_FALSE(reader.failed());
   std::fclose(file);
   return lines;
+}
+
+// Lines of 0 to 60 characters, some with a carriage return: many buffers' worth, so that buffers
+// handed over whole and lines read on across refills take turns.
+std::string manyLines() {
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    text += std::string(static_cast<std::size_t>(i * 7 % 61), static_cast<char>('a' + i % 26));
+    text += i % 5 == 0 ? "\r\n" : "\n";
+  }
+  return text;
 }
 
 TEST(LineReader, BlocksOfLinesHoldTheLinesGivenOneByOne) {
@@ -68,13 +80,14 @@ TEST(LineReader, BlocksOfLinesHoldTheLinesGivenOneByOne) {
       {"line feeds only", "\n\n\n"},
       {"one line, no line feed", "only"},
       {"nothing", ""},
+      {"many lines of many lengths", manyLines()},
   };
   struct Sizes {
     std::size_t buffer;
     std::size_t limit;
   };
   for (const auto& [what, text] : inputs) {
-    for (const Sizes sizes : {Sizes{7, 1}, Sizes{7, 10}, Sizes{16, 16}, Sizes{1 << 10, 1 << 10}}) {
+    for (const Sizes sizes : {Sizes{7, 1}, Sizes{7, 10}, Sizes{16, 16}, Sizes{64, 64}, Sizes{1 << 10, 1 << 10}}) {
       std::size_t blocks = 0;
       EXPECT_EQ(inBlocks(text, sizes.buffer, sizes.limit, blocks), oneByOne(text, sizes.buffer))
           << what << ", buffer " << sizes.buffer << ", limit " << sizes.limit;

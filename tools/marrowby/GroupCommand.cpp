@@ -43,8 +43,9 @@ namespace {
 constexpr int kExitMalformedInput = 3;
 // Requests read before the CSV columns of the output are chosen.
 constexpr std::size_t kFirstRequests = 1024;
-// The bytes of JSON lines handed to a worker at once.
-constexpr std::size_t kLinesPerBatch = 256u << 10;
+// The bytes of JSON lines handed to a worker at once: the line reader's whole buffer, which then
+// becomes the worker's block without a copy.
+constexpr std::size_t kLinesPerBatch = 1u << 20;
 
 const char* const kGroupHelp =
     "Usage: marrowby group [OPTIONS] INPUT [-o OUTPUT]\n"
@@ -264,7 +265,7 @@ bool isTerminal(std::FILE* file) { return isatty(fileno(file)) == 1; }
 class InputFeeder {
  public:
   InputFeeder(std::FILE* file, bool csv, const std::string& defaultMode, char delimiter, bool strict)
-      : lines_(file), csv_(lines_, delimiter), csvInput_(csv), defaultMode_(defaultMode), strict_(strict) {}
+      : lines_(file, kLinesPerBatch), csv_(lines_, delimiter), csvInput_(csv), defaultMode_(defaultMode), strict_(strict) {}
 
   // Reads the CSV header; false with a reason when there is none or it is unusable.
   bool readHeader(const PluginSchema& schema, std::string& error) {
@@ -302,7 +303,7 @@ class InputFeeder {
   // JSON lines only: the next lines as LineReader::nextLines gives them, about limit bytes, the
   // first numbered firstLine. A line too long to be read ends them and comes as tooLong, a request
   // with its problem (hasTooLong). False at the end of the input.
-  bool nextJsonLines(std::string& lines, std::size_t limit, std::uint64_t& firstLine, GroupRequest& tooLong,
+  bool nextJsonLines(LineBlock& lines, std::size_t limit, std::uint64_t& firstLine, GroupRequest& tooLong,
                      bool& hasTooLong) {
     firstLine = lines_.lineNumber() + 1;
     if (!lines_.nextLines(lines, limit)) return false;
@@ -669,7 +670,7 @@ int runGroup(const Arguments& arguments) {
     } else {
       // The rest of a JSON-lines input goes to the workers as whole blocks of lines, which
       // they split and read themselves.
-      std::string lines;
+      LineBlock lines;
       std::uint64_t firstLine = 0;
       bool hasTooLong = false;
       while (stopSignal() == 0 && !pipeline.failed() &&

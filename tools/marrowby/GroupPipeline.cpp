@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t kBatchRequests = 1024;
 constexpr std::size_t kBatchBytes = 1u << 20;
-constexpr unsigned kBatchesPerWorker = 4;
+constexpr unsigned kBatchesPerWorker = 2;
 // CSV rows kept for reuse, at most: about two batches' worth.
 constexpr std::size_t kSpentRowsKept = 2 * kBatchRequests * 4;
 // Problems are listed one by one up to this many; the rest only counted.
@@ -99,7 +99,7 @@ struct GroupPipeline::Batch {
   std::uint64_t bytesRead = 0;
   std::vector<GroupRequest> requests;
   // Or JSON lines, each ending in a line feed, the first numbered firstLine.
-  std::string lines;
+  LineBlock lines;
   std::uint64_t firstLine = 0;
   std::string output;
   std::string spellsOutput;
@@ -180,7 +180,7 @@ void GroupPipeline::add(GroupRequest&& request, std::uint64_t bytesRead) {
   if (current_->requests.size() >= kBatchRequests || currentBytes_ >= kBatchBytes) submit();
 }
 
-void GroupPipeline::addLines(std::string& lines, std::uint64_t firstLine, std::uint64_t bytesRead) {
+void GroupPipeline::addLines(LineBlock& lines, std::uint64_t firstLine, std::uint64_t bytesRead) {
   if (lines.empty()) return;
   submit();
   current_->lines.swap(lines);

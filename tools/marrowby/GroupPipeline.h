@@ -14,6 +14,7 @@
 
 #include "CsvRequests.h"
 #include "GroupSummary.h"
+#include "LineBlock.h"
 #include "OutputFile.h"
 #include "PluginLibrary.h"
 #include "ReportTally.h"
@@ -74,9 +75,9 @@ class GroupPipeline {
   void add(GroupRequest&& request, std::uint64_t bytesRead);
   // Queues JSON lines as LineReader::nextLines gives them (each ending in a line feed, the first
   // numbered firstLine), after what add() queued: the workers split them, so the reading thread
-  // spends nothing per line. lines is swapped with an emptied text of a written batch, whose
-  // capacity it keeps. Blocks as add() does.
-  void addLines(std::string& lines, std::uint64_t firstLine, std::uint64_t bytesRead);
+  // spends nothing per line. lines is swapped with the emptied block of a written batch, whose
+  // storage it keeps. Blocks as add() does.
+  void addLines(LineBlock& lines, std::uint64_t firstLine, std::uint64_t bytesRead);
   // Groups what is queued, waits for every batch to be written and returns the totals.
   // False when writing an output failed (the output's problem() says why).
   bool finish(GroupSummary& summary);

@@ -9,35 +9,57 @@
 namespace marrowby::cli {
 
 LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
-    : file_(file), buffer_(bufferSize > 0 ? bufferSize : 1) {}
+    : file_(file), buffer_(bufferSize > 0 ? bufferSize : 1), bufferSize_(buffer_.size()) {}
 
-bool LineReader::fill() {
-  if (atEnd_) return false;
-  position_ = 0;
+std::size_t LineReader::readInto(std::size_t offset) {
+  char* into = buffer_.data() + offset;
+  const std::size_t room = buffer_.size() - offset;
   const int descriptor = fileno(file_);
   if (descriptor < 0) {
     // A stream without a descriptor (a memory stream).
     errno = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    if (end_ == 0 && std::ferror(file_)) {
+    const std::size_t got = std::fread(into, 1, room, file_);
+    if (got == 0 && std::ferror(file_)) {
       failed_ = true;
       error_ = errno;
     }
-  } else {
-    // read() hands over what a pipe holds now, where fread() would wait for a whole buffer: the
-    // lines of a slow writer are grouped as they come. A signal that interrupts the wait ends the
-    // input as failed (EINTR), so that a stop request is never stuck in a read.
-    const ssize_t got = ::read(descriptor, buffer_.data(), buffer_.size());
-    if (got < 0) {
-      failed_ = true;
-      error_ = errno;
-    }
-    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return got;
   }
+  // read() hands over what a pipe holds now, where fread() would wait for a whole buffer: the
+  // lines of a slow writer are grouped as they come. A signal that interrupts the wait ends the
+  // input as failed (EINTR), so that a stop request is never stuck in a read.
+  const ssize_t got = ::read(descriptor, into, room);
+  if (got < 0) {
+    failed_ = true;
+    error_ = errno;
+  }
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool LineReader::fill() {
+  if (atEnd_) return false;
+  position_ = 0;
+  end_ = readInto(0);
   if (end_ == 0) {
     atEnd_ = true;
     return false;
   }
+  return true;
+}
+
+bool LineReader::fillMore() {
+  if (atEnd_) return false;
+  const std::size_t kept = end_ - position_;
+  if (kept == buffer_.size()) return false;
+  std::memmove(buffer_.data(), buffer_.data() + position_, kept);
+  position_ = 0;
+  end_ = kept;
+  const std::size_t got = readInto(kept);
+  if (got == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  end_ += got;
   return true;
 }
 
@@ -76,39 +98,77 @@ bool LineReader::next(std::string& line) {
   return true;
 }
 
-bool LineReader::nextLines(std::string& text, std::size_t limit) {
-  text.clear();
+namespace {
+
+// The line feeds in [start, start + count), sixteen bytes a step.
+std::uint64_t countLineFeeds(const char* start, std::size_t count) {
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  std::uint64_t feeds = 0;
+  std::size_t at = 0;
+  while (count - at >= sizeof(Bytes)) {
+    // Each lane counts up to 255 before the lanes are added up.
+    Bytes lanes = {};
+    const std::size_t steps = std::min<std::size_t>((count - at) / sizeof(Bytes), 255);
+    for (std::size_t step = 0; step < steps; ++step, at += sizeof(Bytes)) {
+      Bytes bytes;
+      std::memcpy(&bytes, start + at, sizeof bytes);
+      lanes -= reinterpret_cast<Bytes>(bytes == '\n');
+    }
+    for (std::size_t lane = 0; lane < sizeof(Bytes); ++lane) feeds += lanes[lane];
+  }
+  for (; at < count; ++at) feeds += start[at] == '\n';
+  return feeds;
+}
+
+}  // namespace
+
+bool LineReader::nextLines(LineBlock& block, std::size_t limit) {
+  block.clear();
   tooLong_ = false;
-  auto takePieced = [this, &text] {
+  auto takePieced = [this, &block] {
     // The line is finished line by line, across as many refills as it needs.
     if (!next(pieced_) || tooLong_) return false;
-    text += pieced_;
-    text += '\n';
+    block.append(pieced_.data(), pieced_.size());
+    block.push_back('\n');
     return true;
   };
   // The first line may start with a byte order mark, which next() drops.
   if (lineNumber_ == 0 && !takePieced()) return tooLong_;
-  while (text.size() < limit) {
+  // What the buffer holds after the lines taken one by one goes to its front, and more is read
+  // after it, so that the buffer can be handed over whole.
+  if (position_ != 0 && position_ != end_) fillMore();
+  while (block.size() < limit) {
     if (position_ == end_ && !fill()) break;
     const char* start = buffer_.data() + position_;
     const std::size_t available = end_ - position_;
-    const std::size_t window = std::min(available, limit - text.size());
+    const std::size_t window = std::min(available, limit - block.size());
     const void* last = memrchr(start, '\n', window);
     if (last == nullptr && window < available) last = std::memchr(start + window, '\n', available - window);
     if (last == nullptr) {
+      // A line not yet read to its end: read on after it while the buffer has room.
+      if (fillMore()) continue;
       if (!takePieced()) break;
       continue;
     }
     const std::size_t take = static_cast<std::size_t>(static_cast<const char*>(last) + 1 - start);
-    text.append(start, take);
-    // memchr scans many bytes a step; std::count is not vectorised at the optimisation we build with.
-    for (const char* at = start; at != start + take; ++lineNumber_) {
-      at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(start + take - at))) + 1;
-    }
-    position_ += take;
+    lineNumber_ += countLineFeeds(start, take);
     bytesRead_ += take;
+    const std::size_t rest = available - take;
+    if (block.empty() && position_ == 0 && rest <= take / 8) {
+      // The buffer becomes the block; what follows its last line starts the next buffer.
+      std::vector<char>& storage = block.storage();
+      storage.swap(buffer_);
+      block.setSize(take);
+      buffer_.resize(bufferSize_);
+      std::memcpy(buffer_.data(), storage.data() + take, rest);
+      position_ = 0;
+      end_ = rest;
+    } else {
+      block.append(start, take);
+      position_ += take;
+    }
   }
-  return !text.empty() || tooLong_;
+  return !block.empty() || tooLong_;
 }
 
 void LineReader::trim(std::string& line) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "LineBlock.h"
+
 namespace marrowby::cli {
 
 class LineReader {
@@ -22,14 +24,16 @@ class LineReader {
   // without a UTF-8 byte order mark). False at the end of the input or on a read error (see
   // failed()). A last line without a line feed counts.
   bool next(std::string& line);
-  // Whole lines, each ending in a line feed, appended to the emptied text until it holds about
-  // limit bytes (a line that starts within the limit is taken whole), and numbered on from
-  // lineNumber() as it was before the call. The lines are taken as the file holds them (a carriage
-  // return before a line feed stays), except that a line read across refills of the buffer has
-  // the carriage return dropped, and the first line of the input its byte order mark. A line over
+  // Whole lines, each ending in a line feed, put in the emptied block until it holds about limit
+  // bytes (a line that starts within the limit is taken whole), and numbered on from lineNumber()
+  // as it was before the call. The lines are taken as the file holds them (a carriage return
+  // before a line feed stays), except that a line read across refills of the buffer has the
+  // carriage return dropped, and the first line of the input its byte order mark. A line over
   // kMaxLineLength ends the lines taken: tooLong() is then true and lineNumber() is that line's.
   // False at the end of the input or on a read error (see failed()).
-  bool nextLines(std::string& text, std::size_t limit);
+  // A buffer read whole becomes the block, and the block's storage the reader's next buffer, so
+  // that the lines of a large input are never copied.
+  bool nextLines(LineBlock& block, std::size_t limit);
   // 1-based number of the line last returned.
   std::uint64_t lineNumber() const { return lineNumber_; }
   // True when the line last returned was cut because it exceeded kMaxLineLength.
@@ -44,10 +48,16 @@ class LineReader {
 
  private:
   bool fill();
+  // Reads more after the bytes not yet taken, moved to the front of the buffer; false when the
+  // buffer is full of them or nothing more came.
+  bool fillMore();
+  // The system's read into the buffer from offset on.
+  std::size_t readInto(std::size_t offset);
   // Drops the carriage return before the line feed, and a byte order mark starting the input.
   void trim(std::string& line);
   std::FILE* file_;
   std::vector<char> buffer_;
+  std::size_t bufferSize_;
   std::string pieced_;  // a line of nextLines read across refills
   std::size_t position_ = 0;
   std::size_t end_ = 0;
