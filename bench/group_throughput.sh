@@ -3,12 +3,15 @@
 # the seven modes, default one million) at 1, 2, 4, ... threads up to the cores, side by side in
 # one run with the plug-in's own CS_Process loop over the same requests held in memory (at one
 # thread and at all cores; bench_process_loop --split interleaved shows what a strided split costs).
-#   bench/group_throughput.sh [EPISODES] [BUILD_FOLDER]
+# Each thread count is run ROUNDS times (default 3), the counts taking turns, and the median rate
+# is shown: a one-thread rate alone can swing by a third on a shared machine.
+#   bench/group_throughput.sh [EPISODES] [BUILD_FOLDER] [ROUNDS]
 # Needs a built tree (the marrowby command, the demo tables and the bench programs).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 episodes="${1:-1000000}"
 build="${2:-$root/build}"
+rounds="${3:-3}"
 marrowby="$build/tools/marrowby/marrowby"
 data="$build/data/demo"
 cores="$(nproc 2>/dev/null || echo 1)"
@@ -26,19 +29,29 @@ spells_per_second() {  # reads the tool's JSON summary
   sed -n 's/.*"spellsPerSecond": \([0-9.e+]*\).*/\1/p' "$1"
 }
 
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+for ((round = 1; round <= rounds; ++round)); do
+  for n in "${threads[@]}"; do
+    /usr/bin/time -f '%M' -o "$work/rss" \
+      "$marrowby" group --data "$data" --jobs "$n" "$work/activity.jsonl" -o /dev/null \
+      --summary "$work/summary.json" 2>/dev/null
+    spells_per_second "$work/summary.json" >> "$work/spells.$n"
+    sed -n 's/.*"episodesPerSecond": \([0-9.e+]*\).*/\1/p' "$work/summary.json" >> "$work/episodes.$n"
+    tail -n 1 "$work/rss" >> "$work/kib.$n"
+  done
+done
+
 printf '%-8s %14s %14s %10s %12s %10s\n' threads "spells/s" "episodes/s" speedup "vs N x one" "peak MiB"
 one=""
 for n in "${threads[@]}"; do
-  /usr/bin/time -f '%M' -o "$work/rss" \
-    "$marrowby" group --data "$data" --jobs "$n" "$work/activity.jsonl" -o /dev/null \
-    --summary "$work/summary.json" 2>/dev/null
-  rate="$(spells_per_second "$work/summary.json")"
-  episodes_rate="$(sed -n 's/.*"episodesPerSecond": \([0-9.e+]*\).*/\1/p' "$work/summary.json")"
+  rate="$(median < "$work/spells.$n")"
   [ -z "$one" ] && one="$rate"
-  awk -v n="$n" -v r="$rate" -v e="$episodes_rate" -v one="$one" -v kib="$(tail -n 1 "$work/rss")" \
+  awk -v n="$n" -v r="$rate" -v e="$(median < "$work/episodes.$n")" -v one="$one" \
+    -v kib="$(sort -n "$work/kib.$n" | tail -n 1)" \
     'BEGIN { printf "%-8d %14.0f %14.0f %10.2f %12.2f %10.1f\n", n, r, e, r / one, r / (n * one), kib / 1024 }'
 done
-
+echo "(median of $rounds rounds; peak memory the largest)"
 echo
 echo "The plug-in's own CS_Process loop over the same requests (in memory, no output; each thread"
 echo "takes runs of consecutive lines, as marrowby group's workers take blocks; median of 3 passes):"

@@ -44,8 +44,16 @@ constexpr int kExitMalformedInput = 3;
 // Requests read before the CSV columns of the output are chosen.
 constexpr std::size_t kFirstRequests = 1024;
 // The bytes of JSON lines handed to a worker at once: the line reader's whole buffer, which then
-// becomes the worker's block without a copy.
-constexpr std::size_t kLinesPerBatch = 1u << 20;
+// becomes the worker's block without a copy. A file gives each worker eight blocks at least, of
+// 64 KiB to 1 MiB; a stream of unknown length goes in blocks of 256 KiB.
+std::size_t blockBytes(std::uint64_t inputSize, unsigned jobs) {
+  constexpr std::size_t kSmallest = 64u << 10, kLargest = 1u << 20, kStream = 256u << 10;
+  if (inputSize == 0) return kStream;
+  const std::uint64_t share = inputSize / (8u * std::max(jobs, 1u));
+  std::size_t bytes = kSmallest;
+  while (bytes < kLargest && 2 * bytes <= share) bytes *= 2;
+  return bytes;
+}
 
 const char* const kGroupHelp =
     "Usage: marrowby group [OPTIONS] INPUT [-o OUTPUT]\n"
@@ -264,8 +272,9 @@ bool isTerminal(std::FILE* file) { return isatty(fileno(file)) == 1; }
 // The records of the input, handed to the pipeline one request at a time.
 class InputFeeder {
  public:
-  InputFeeder(std::FILE* file, bool csv, const std::string& defaultMode, char delimiter, bool strict)
-      : lines_(file, kLinesPerBatch), csv_(lines_, delimiter), csvInput_(csv), defaultMode_(defaultMode), strict_(strict) {}
+  InputFeeder(std::FILE* file, std::size_t bufferSize, bool csv, const std::string& defaultMode,
+              char delimiter, bool strict)
+      : lines_(file, bufferSize), csv_(lines_, delimiter), csvInput_(csv), defaultMode_(defaultMode), strict_(strict) {}
 
   // Reads the CSV header; false with a reason when there is none or it is unusable.
   bool readHeader(const PluginSchema& schema, std::string& error) {
@@ -581,7 +590,8 @@ int runGroup(const Arguments& arguments) {
 
   const bool csvInput = options.format == "csv";
   const bool csvOutput = options.outputFormat == "csv";
-  InputFeeder feeder(inputFile, csvInput, options.mode, options.delimiter, options.strict);
+  const std::size_t linesPerBlock = blockBytes(inputSize, options.jobs);
+  InputFeeder feeder(inputFile, linesPerBlock, csvInput, options.mode, options.delimiter, options.strict);
   if (csvInput && !feeder.readHeader(schema, error)) {
     return abandon(outputs, "the input " + inputName + " " + error, kExitFailed);
   }
@@ -674,7 +684,7 @@ int runGroup(const Arguments& arguments) {
       std::uint64_t firstLine = 0;
       bool hasTooLong = false;
       while (stopSignal() == 0 && !pipeline.failed() &&
-             feeder.nextJsonLines(lines, kLinesPerBatch, firstLine, request, hasTooLong)) {
+             feeder.nextJsonLines(lines, linesPerBlock, firstLine, request, hasTooLong)) {
         pipeline.addLines(lines, firstLine, feeder.bytesRead());
         if (hasTooLong) pipeline.add(std::move(request), feeder.bytesRead());
       }
