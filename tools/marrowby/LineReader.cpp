@@ -154,8 +154,9 @@ bool LineReader::nextLines(LineBlock& block, std::size_t limit) {
     lineNumber_ += countLineFeeds(start, take);
     bytesRead_ += take;
     const std::size_t rest = available - take;
-    if (block.empty() && position_ == 0 && rest <= take / 8) {
-      // The buffer becomes the block; what follows its last line starts the next buffer.
+    if (block.empty() && position_ == 0 && take >= limit / 2 && rest <= take / 8) {
+      // The buffer becomes the block, which is then full; what follows its last line starts the
+      // next buffer.
       std::vector<char>& storage = block.storage();
       storage.swap(buffer_);
       block.setSize(take);
@@ -163,6 +164,7 @@ bool LineReader::nextLines(LineBlock& block, std::size_t limit) {
       std::memcpy(buffer_.data(), storage.data() + take, rest);
       position_ = 0;
       end_ = rest;
+      break;
     } else {
       block.append(start, take);
       position_ += take;
