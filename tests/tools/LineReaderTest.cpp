@@ -32,12 +32,17 @@ Lines oneByOne(const std::string& text, std::size_t bufferSize) {
   return lines;
 }
 
-// The blocks split at their line feeds, each line without the carriage return before it.
-Lines inBlocks(const std::string& text, std::size_t bufferSize, std::size_t limit, std::size_t& blocks) {
+// The first lines one by one, then the blocks split at their line feeds, each line without the
+// carriage return before it.
+Lines inBlocks(const std::string& text, std::size_t bufferSize, std::size_t limit, std::size_t& blocks,
+               std::size_t firstOneByOne = 0) {
   std::FILE* file = memoryFile(text);
   LineReader reader(file, bufferSize);
   Lines lines;
   blocks = 0;
+  for (std::string line; lines.size() < firstOneByOne && reader.next(line);) {
+    lines.emplace_back(reader.lineNumber(), line);
+  }
   cli::LineBlock block;
   for (std::uint64_t first = reader.lineNumber() + 1; reader.nextLines(block, limit);
        first = reader.lineNumber() + 1) {
@@ -94,6 +99,9 @@ TEST(LineReader, BlocksOfLinesHoldTheLinesGivenOneByOne) {
       if (sizes.limit == 1) {
         EXPECT_EQ(blocks, oneByOne(text, sizes.buffer).size()) << what;
       }
+      // Lines given one by one leave the buffer part read, as "marrowby group" leaves it.
+      EXPECT_EQ(inBlocks(text, sizes.buffer, sizes.limit, blocks, 3), oneByOne(text, sizes.buffer))
+          << what << ", 3 lines one by one first, buffer " << sizes.buffer << ", limit " << sizes.limit;
     }
   }
 }
