@@ -54,16 +54,20 @@ done
 echo "(median of $rounds rounds; peak memory the largest)"
 echo
 echo "The plug-in's own CS_Process loop over the same requests (in memory, no output; each thread"
-echo "takes runs of consecutive lines, as marrowby group's workers take blocks; median of 3 passes):"
-loop_one=""
+echo "takes runs of consecutive lines, as marrowby group's workers take blocks; each run the median of 3 passes,"
+echo "the runs at 1 thread and at all cores taking turns):"
+for ((round = 1; round <= rounds; ++round)); do
+  for n in 1 "$cores"; do
+    loop="$("$build/bench/bench_process_loop" "$work/activity.jsonl" "$n" "$data/")"
+    echo "  $loop"
+    echo "$loop" | sed -n 's/.*: \([0-9]*\) requests\/s.*/\1/p' >> "$work/loop.$n"
+    "$marrowby" group --data "$data" --jobs "$n" "$work/activity.jsonl" -o "$work/out.jsonl" \
+      --summary "$work/summary.json" 2>/dev/null
+    spells_per_second "$work/summary.json" >> "$work/jsonl.$n"
+  done
+done
+loop_one="$(median < "$work/loop.1")"
 for n in 1 "$cores"; do
-  loop="$("$build/bench/bench_process_loop" "$work/activity.jsonl" "$n" "$data/")"
-  echo "  $loop"
-  loop_rate="$(echo "$loop" | sed -n 's/.*: \([0-9]*\) requests\/s.*/\1/p')"
-  [ -z "$loop_one" ] && loop_one="$loop_rate"
-  "$marrowby" group --data "$data" --jobs "$n" "$work/activity.jsonl" -o "$work/out.jsonl" \
-    --summary "$work/summary.json" 2>/dev/null
-  rate="$(spells_per_second "$work/summary.json")"
-  awk -v n="$n" -v r="$rate" -v l="$loop_rate" -v one="$loop_one" \
-    'BEGIN { printf "  loop %d threads: %.2f x N x one thread; marrowby group, JSON lines in and out: %.0f requests/s = %.2f x the loop\n", n, l / (n * one), r, r / l }'
+  awk -v n="$n" -v r="$(median < "$work/jsonl.$n")" -v l="$(median < "$work/loop.$n")" -v one="$loop_one" \
+    'BEGIN { printf "  loop %d threads (median): %.0f requests/s = %.2f x N x one thread; marrowby group, JSON lines in and out: %.0f requests/s = %.2f x the loop\n", n, l, l / (n * one), r, r / l }'
 done
