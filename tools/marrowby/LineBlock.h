@@ -3,7 +3,9 @@
 // reader and the blocks (it is swapped, never copied), so it is larger than the lines it holds:
 // only the first size() bytes are lines.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,12 @@ class LineBlock {
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
   // Appends bytes after the lines held, growing the storage when it has no room.
-  void append(const char* bytes, std::size_t count);
+  void append(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (bytes_.size() - size_ < count) bytes_.resize(std::max(size_ + count, 2 * bytes_.size()));
+    std::memcpy(bytes_.data() + size_, bytes, count);
+    size_ += count;
+  }
   void push_back(char c) { append(&c, 1); }
   char back() const { return bytes_[size_ - 1]; }
   void swap(LineBlock& other) {
