@@ -6,6 +6,8 @@
 
 #include <rapidjson/reader.h>
 
+#include "PlainJsonReader.h"
+
 namespace marrowby::cli {
 
 namespace {
@@ -200,10 +202,15 @@ bool countResponse(char* text, GroupSummary& summary, ModeCounts* byMode) {
   // Kept by each thread, so that an answer costs no allocation once the lists have grown.
   thread_local Seen seen;
   seen.clear();
-  CountingHandler handler(seen);
-  rapidjson::Reader reader;
-  rapidjson::InsituStringStream stream(text);
-  if (reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError()) return false;
+  CountingHandler plain(seen);
+  if (!PlainJsonReader<CountingHandler>(text, plain).read()) {
+    // An answer of another shape, or no JSON: rapidjson's reader reads it again from the start.
+    seen.clear();
+    CountingHandler handler(seen);
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(text);
+    if (reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError()) return false;
+  }
   if (!seen.topIsObject || !seen.episodesFound) return false;
 
   ModeCounts ignored;

@@ -1,5 +1,6 @@
 #pragma once
-// Counts one grouping answer into the summary in a single pass over its text, building no
+// Counts one grouping answer into the summary in a single pass over its text (a second one, by
+// rapidjson's reader, for a text that is not of the plain shape of PlainJsonReader), building no
 // document: for the runs whose outputs need nothing from an answer but its counts (JSON lines
 // written as they came). The counts are those that reading the answer as a document gives: of
 // each object only the first member of a name counts, an "Errors" element that is no object counts
