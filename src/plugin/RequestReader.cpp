@@ -34,6 +34,45 @@ class ThrowingAllocator {
   static void Free(void* p) { std::free(p); }
 };
 
+// The bytes that end a run of plain text inside a JSON string: the quote, the backslash and the
+// control bytes (the NUL that ends the request among them).
+struct StringStops {
+  bool stop[256] = {};
+  constexpr StringStops() {
+    for (int c = 0; c < 0x20; ++c) stop[c] = true;
+    stop[static_cast<unsigned char>('"')] = true;
+    stop[static_cast<unsigned char>('\\')] = true;
+  }
+};
+inline constexpr StringStops kStringStops;
+
+}  // namespace
+}  // namespace marrowby
+
+namespace rapidjson {
+
+// A request's texts are read in place in runs: every byte up to the next quote, backslash or
+// control byte is passed over in one tight loop (and moved down in one piece once an escape
+// earlier in the text has opened a gap), instead of the reader's round of tests per byte. The
+// reader then handles the byte that stopped the run itself, exactly as before.
+template <>
+template <>
+inline void GenericReader<UTF8<>, UTF8<>, marrowby::ThrowingAllocator>::ScanCopyUnescapedString<
+    InsituStringStream, InsituStringStream>(InsituStringStream& is, InsituStringStream& os) {
+  (void)os;  // the same stream as is: the text is rewritten where it stands
+  char* p = is.src_;
+  while (!marrowby::kStringStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  const std::size_t n = static_cast<std::size_t>(p - is.src_);
+  if (is.dst_ != is.src_) std::memmove(is.dst_, is.src_, n);
+  is.src_ = p;
+  is.dst_ += n;
+}
+
+}  // namespace rapidjson
+
+namespace marrowby {
+namespace {
+
 // Texts of a request are short, so a plain loop beats a library call per text.
 std::string_view upToNul(const char* s, rapidjson::SizeType length) {
   std::size_t n = 0;
@@ -268,6 +307,8 @@ class TextCopy {
   TextCopy(const TextCopy&) = delete;
   TextCopy& operator=(const TextCopy&) = delete;
   ~TextCopy() { memory_->deallocate(data_, size_, 1); }
+  // The length of the request's text, its NUL not counted.
+  std::size_t length() const { return size_ - 1; }
   // The request's text as received, to be parsed in place.
   char* fresh() {
     std::memcpy(data_, text_, size_);
@@ -304,12 +345,14 @@ Reading readWith(TextCopy& copy, Request& request, Spell& spell, bool mayHoldNul
 
 bool readRequest(const char* text, Request& request, Spell& spell) {
   if (!text) return false;
+  TextCopy copy(text, spell.memory());
   // A parsed text holds a NUL only where the request escaped one: one pass over the request tells
-  // whether any text needs to be cut.
-  const bool mayHoldNul = std::strstr(text, "\\u0000") != nullptr;
+  // whether any text needs to be cut. Most requests hold no backslash at all, which the quickest
+  // of scans tells.
+  const char* escape = static_cast<const char*>(std::memchr(text, '\\', copy.length()));
+  const bool mayHoldNul = escape != nullptr && std::strstr(escape, "\\u0000") != nullptr;
   // The recursive reader is the quicker; a request nesting deeper than it is given is read again
   // from the start by the iterative reader, whose depth is bounded only by memory.
-  TextCopy copy(text, spell.memory());
   const Reading reading = readWith<rapidjson::kParseInsituFlag>(copy, request, spell, mayHoldNul,
                                                                  kRecursiveDepth);
   if (reading != Reading::TooDeep) return reading == Reading::Read;
