@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "plugin/JsonEscapes.h"
 #include "plugin/ResponseBuffer.h"
 
 namespace marrowby {
@@ -27,17 +28,6 @@ class ResponseStream {
  private:
   ResponseBuffer& buffer_;
 };
-
-// The bytes the writer escapes: the control bytes, the quote and the backslash.
-struct EscapedBytes {
-  bool escaped[256] = {};
-  constexpr EscapedBytes() {
-    for (int c = 0; c < 0x20; ++c) escaped[c] = true;
-    escaped[static_cast<unsigned char>('"')] = true;
-    escaped[static_cast<unsigned char>('\\')] = true;
-  }
-};
-inline constexpr EscapedBytes kEscapedBytes;
 
 }  // namespace marrowby
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "plugin/JsonEscapes.h"
 
 namespace marrowby {
 namespace {
@@ -35,18 +36,6 @@ class ThrowingAllocator {
   static void Free(void* p) { std::free(p); }
 };
 
-// The bytes that end a run of plain text inside a JSON string: the quote, the backslash and the
-// control bytes (the NUL that ends the request among them).
-struct StringStops {
-  bool stop[256] = {};
-  constexpr StringStops() {
-    for (int c = 0; c < 0x20; ++c) stop[c] = true;
-    stop[static_cast<unsigned char>('"')] = true;
-    stop[static_cast<unsigned char>('\\')] = true;
-  }
-};
-inline constexpr StringStops kStringStops;
-
 }  // namespace
 }  // namespace marrowby
 
@@ -62,7 +51,7 @@ inline void GenericReader<UTF8<>, UTF8<>, marrowby::ThrowingAllocator>::ScanCopy
     InsituStringStream, InsituStringStream>(InsituStringStream& is, InsituStringStream& os) {
   (void)os;  // the same stream as is: the text is rewritten where it stands
   char* p = is.src_;
-  while (!marrowby::kStringStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  while (!marrowby::kEscapedBytes.escaped[static_cast<unsigned char>(*p)]) ++p;
   const std::size_t n = static_cast<std::size_t>(p - is.src_);
   if (is.dst_ != is.src_) std::memmove(is.dst_, is.src_, n);
   is.src_ = p;
