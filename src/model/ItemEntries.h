@@ -91,11 +91,14 @@ class ItemEntries {
     using reference = value_type;
 
     value_type operator*() const {
-      if (node_ != nodesEnd_) return {DataItemRegistry::nameOf((*node_)->id), (*node_)->value};
+      if (node_ != owner_->count_) {
+        const Node& node = owner_->nodeAt(node_);
+        return {DataItemRegistry::nameOf(node.id), node.value};
+      }
       return {other_->first, other_->second};
     }
     const_iterator& operator++() {
-      if (node_ != nodesEnd_) ++node_;
+      if (node_ != owner_->count_) ++node_;
       else ++other_;
       return *this;
     }
@@ -111,27 +114,23 @@ class ItemEntries {
 
    private:
     friend class ItemEntries;
-    using NodeIt = typename std::pmr::vector<Node*>::const_iterator;
-    const_iterator(NodeIt node, NodeIt nodesEnd, typename Others::const_iterator other)
-        : node_(node), nodesEnd_(nodesEnd), other_(other) {}
-    NodeIt node_, nodesEnd_;
+    const_iterator(const ItemEntries* owner, std::size_t node, typename Others::const_iterator other)
+        : owner_(owner), node_(node), other_(other) {}
+    const ItemEntries* owner_;
+    std::size_t node_;  // position of the next entry with an id; owner_->count_ once past them
     typename Others::const_iterator other_;
   };
   using iterator = const_iterator;
 
   ItemEntries() : ItemEntries(std::pmr::get_default_resource()) {}
-  explicit ItemEntries(std::pmr::memory_resource* memory) : nodes_(memory), others_(memory) {}
+  explicit ItemEntries(std::pmr::memory_resource* memory) : others_(memory) {}
   ItemEntries(std::initializer_list<std::pair<std::string_view, T>> entries) : ItemEntries() {
     for (const auto& [name, value] : entries) ensure(name) = value;
   }
   ItemEntries(const ItemEntries& o) : ItemEntries() { copyFrom(o); }
   ItemEntries(ItemEntries&& o) noexcept
-      : slots_(o.slots_), nodes_(std::move(o.nodes_)), others_(std::move(o.others_)),
-        block_(o.block_), blockUsed_(o.blockUsed_) {
-    o.slots_.fill(0);
-    o.nodes_.clear();
-    o.block_ = nullptr;
-    o.blockUsed_ = 0;
+      : slots_(o.slots_), blocks_(o.blocks_), count_(o.count_), others_(std::move(o.others_)) {
+    o.forgetNodes();
   }
   ItemEntries& operator=(const ItemEntries& o) {
     if (this != &o) {
@@ -145,16 +144,15 @@ class ItemEntries {
     if (resource() != o.resource()) return *this = static_cast<const ItemEntries&>(o);
     clear();
     slots_ = o.slots_;
-    nodes_.swap(o.nodes_);
+    blocks_ = o.blocks_;
+    count_ = o.count_;
     others_.swap(o.others_);
-    std::swap(block_, o.block_);
-    std::swap(blockUsed_, o.blockUsed_);
-    o.slots_.fill(0);
+    o.forgetNodes();
     return *this;
   }
   ~ItemEntries() { destroyNodes(); }
 
-  std::pmr::memory_resource* resource() const { return nodes_.get_allocator().resource(); }
+  std::pmr::memory_resource* resource() const { return others_.get_allocator().resource(); }
 
   const T* find(std::string_view name) const { return find(DataItemRegistry::resolve(name)); }
   T* find(std::string_view name) { return find(DataItemRegistry::resolve(name)); }
@@ -166,7 +164,7 @@ class ItemEntries {
   T* find(ItemName item) { return const_cast<T*>(static_cast<const ItemEntries&>(*this).find(item)); }
   const T* find(ItemId id) const {
     const std::uint8_t slot = slots_[id];
-    return slot == 0 ? nullptr : &nodes_[slot - 1]->value;
+    return slot == 0 ? nullptr : &nodeAt(slot - 1u).value;
   }
 
   // The entry of name, made empty when absent; created tells which.
@@ -179,7 +177,7 @@ class ItemEntries {
     if (id != kNoItem) {
       const std::uint8_t slot = slots_[id];
       if (created) *created = slot == 0;
-      return slot == 0 ? add(id) : nodes_[slot - 1]->value;
+      return slot == 0 ? add(id) : nodeAt(slot - 1u).value;
     }
     auto it = others_.lower_bound(name);
     const bool absent = it == others_.end() || others_.key_comp()(name, it->first);
@@ -217,17 +215,16 @@ class ItemEntries {
     return *found;
   }
 
-  bool empty() const { return nodes_.empty() && others_.empty(); }
-  std::size_t size() const { return nodes_.size() + others_.size(); }
+  bool empty() const { return count_ == 0 && others_.empty(); }
+  std::size_t size() const { return count_ + others_.size(); }
   void clear() {
     destroyNodes();
-    nodes_.clear();
-    slots_.fill(0);
+    forgetNodes();
     others_.clear();
   }
 
-  const_iterator begin() const { return {nodes_.begin(), nodes_.end(), others_.begin()}; }
-  const_iterator end() const { return {nodes_.end(), nodes_.end(), others_.end()}; }
+  const_iterator begin() const { return {this, 0, others_.begin()}; }
+  const_iterator end() const { return {this, count_, others_.end()}; }
 
   // The same names with equal entries, in any order.
   friend bool operator==(const ItemEntries& a, const ItemEntries& b) {
@@ -242,50 +239,48 @@ class ItemEntries {
 
  private:
   static_assert(kKnownItemCount < 255, "a slot holds a 1-based position in a byte");
-  static constexpr std::size_t kFirstCapacity = 8;
+
+  // Entries are placed in blocks that double in size (4, 8, 16, ...), each taken whole from the
+  // resource, so a record of a few dozen items asks its resource three or four times rather than
+  // once per entry. The n-th entry (0-based, in the order first written) is found from n alone:
+  // block k holds entries 4 * (2^k - 1) up to 4 * (2^(k+1) - 1), so no list of entries is kept.
   static constexpr std::size_t kFirstBlock = 4;
+  static constexpr std::size_t blocksFor(std::size_t entries) {
+    std::size_t blocks = 0;
+    for (std::size_t held = 0; held < entries; ++blocks) held += kFirstBlock << blocks;
+    return blocks;
+  }
+  static constexpr std::size_t kBlocks = blocksFor(kKnownItemCount);
+  static_assert(blocksFor(4) == 1 && blocksFor(5) == 2 && blocksFor(28) == 3 && blocksFor(29) == 4);
 
-  // Entries are placed in blocks that double in size, each taken whole from the resource, so a
-  // record of a few dozen items asks its resource three or four times rather than once per entry.
-  // A block starts with this header, followed by its capacity of nodes.
-  struct Block {
-    Block* previous;
-    std::size_t capacity;
-  };
-  static constexpr std::size_t kBlockHeader =
-      (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-  static constexpr std::size_t kBlockAlign = alignof(Node) > alignof(Block) ? alignof(Node)
-                                                                            : alignof(Block);
-  static std::size_t blockBytes(std::size_t capacity) {
-    return kBlockHeader + capacity * sizeof(Node);
+  // The block of entry n and its place there.
+  static std::size_t blockOf(std::size_t n) {
+    // n + 4 lies in [4 * 2^k, 8 * 2^k) for block k.
+    return static_cast<std::size_t>(63 - __builtin_clzll(n + kFirstBlock)) - 2;
   }
-  static Node* nodesOf(Block* block) {
-    return reinterpret_cast<Node*>(reinterpret_cast<char*>(block) + kBlockHeader);
+  static std::size_t placeIn(std::size_t n, std::size_t block) {
+    return n + kFirstBlock - (kFirstBlock << block);
   }
+  static std::size_t blockBytes(std::size_t block) { return (kFirstBlock << block) * sizeof(Node); }
 
-  // Room for one more node, in the current block or a new one twice its size.
-  Node* nodeRoom() {
-    if (block_ == nullptr || blockUsed_ == block_->capacity) {
-      const std::size_t capacity = block_ ? 2 * block_->capacity : kFirstBlock;
-      void* bytes = resource()->allocate(blockBytes(capacity), kBlockAlign);
-      block_ = new (bytes) Block{block_, capacity};
-      blockUsed_ = 0;
-    }
-    return nodesOf(block_) + blockUsed_;
+  // REQUIRES: n < count_.
+  const Node& nodeAt(std::size_t n) const {
+    const std::size_t block = blockOf(n);
+    return blocks_[block][placeIn(n, block)];
   }
+  Node& nodeAt(std::size_t n) { return const_cast<Node&>(static_cast<const ItemEntries&>(*this).nodeAt(n)); }
 
   // Makes the entry of id from args. REQUIRES: id < kKnownItemCount and id has no entry.
   template <class... Args>
   T& add(ItemId id, Args&&... args) {
-    // Most records hold a few dozen items: one list from the start spares the resource the copies
-    // of a growing one.
-    if (nodes_.size() == nodes_.capacity()) {
-      nodes_.reserve(nodes_.empty() ? kFirstCapacity : 2 * nodes_.capacity());
+    const std::size_t n = count_;
+    const std::size_t block = blockOf(n);
+    if (blocks_[block] == nullptr) {
+      blocks_[block] = static_cast<Node*>(resource()->allocate(blockBytes(block), alignof(Node)));
     }
-    Node* node = new (nodeRoom()) Node{id, T(std::forward<Args>(args)...)};
-    ++blockUsed_;
-    nodes_.push_back(node);  // cannot throw: room reserved
-    slots_[id] = static_cast<std::uint8_t>(nodes_.size());
+    Node* node = new (blocks_[block] + placeIn(n, block)) Node{id, T(std::forward<Args>(args)...)};
+    ++count_;
+    slots_[id] = static_cast<std::uint8_t>(count_);
     return node->value;
   }
 
@@ -293,22 +288,22 @@ class ItemEntries {
     for (const auto& [name, value] : o) ensure(name) = value;
   }
   void destroyNodes() {
-    for (Node* node : nodes_) node->~Node();
-    while (block_ != nullptr) {
-      Block* previous = block_->previous;
-      const std::size_t capacity = block_->capacity;
-      block_->~Block();
-      resource()->deallocate(block_, blockBytes(capacity), kBlockAlign);
-      block_ = previous;
+    for (std::size_t n = 0; n < count_; ++n) nodeAt(n).~Node();
+    for (std::size_t block = 0; block < kBlocks; ++block) {
+      if (blocks_[block] != nullptr) resource()->deallocate(blocks_[block], blockBytes(block), alignof(Node));
     }
-    blockUsed_ = 0;
+  }
+  // Drops every entry with an id without destroying it (destroyed, or moved to another table).
+  void forgetNodes() {
+    slots_.fill(0);
+    blocks_.fill(nullptr);
+    count_ = 0;
   }
 
-  std::array<std::uint8_t, kKnownItemCount> slots_{};  // 1-based position in nodes_; 0 when absent
-  std::pmr::vector<Node*> nodes_;
+  std::array<std::uint8_t, kKnownItemCount> slots_{};  // 1-based position of each item's entry; 0 when absent
+  std::array<Node*, kBlocks> blocks_{};                // null until an entry is placed in it
+  std::size_t count_ = 0;                              // entries with an id
   Others others_;
-  Block* block_ = nullptr;     // the newest block, which new nodes go into
-  std::size_t blockUsed_ = 0;  // nodes placed in it
 };
 
 }  // namespace marrowby

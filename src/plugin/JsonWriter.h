@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "plugin/JsonEscapes.h"
 #include "plugin/ResponseBuffer.h"
 
 namespace marrowby {
@@ -27,17 +28,6 @@ class ResponseStream {
  private:
   ResponseBuffer& buffer_;
 };
-
-// The bytes the writer escapes: the control bytes, the quote and the backslash.
-struct EscapedBytes {
-  bool escaped[256] = {};
-  constexpr EscapedBytes() {
-    for (int c = 0; c < 0x20; ++c) escaped[c] = true;
-    escaped[static_cast<unsigned char>('"')] = true;
-    escaped[static_cast<unsigned char>('\\')] = true;
-  }
-};
-inline constexpr EscapedBytes kEscapedBytes;
 
 }  // namespace marrowby
 
@@ -78,16 +68,40 @@ class JsonWriter {
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
 
-  void startObject() { writer_.StartObject(); }
-  void endObject() { writer_.EndObject(); }
-  void startArray() { writer_.StartArray(); }
-  void endArray() { writer_.EndArray(); }
+  void startObject() {
+    writer_.StartObject();
+    ++depth_;
+  }
+  void endObject() {
+    --depth_;
+    writer_.EndObject();
+  }
+  void startArray() {
+    writer_.StartArray();
+    ++depth_;
+  }
+  void endArray() {
+    --depth_;
+    writer_.EndArray();
+  }
   void key(std::string_view name) { writer_.Key(data(name), size(name)); }
   // A member name already in quotes. REQUIRES: quoted is "name" with nothing in name to escape.
   void quotedKey(std::string_view quoted) {
     writer_.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
   }
-  void text(std::string_view value) { writer_.String(data(value), size(value)); }
+  // A text with nothing to escape (nearly every one) goes in between its quotes in one copy, after
+  // the separator the writer puts before any value; any other text, and a text at the root (whose
+  // end finishes the buffer), through the writer's escapes.
+  void text(std::string_view value) {
+    if (depth_ > 0 && !needsEscape(value)) {
+      writer_.RawValue("", 0, rapidjson::kStringType);
+      stream_.Put('"');
+      stream_.Append(value.data(), value.size());
+      stream_.Put('"');
+      return;
+    }
+    writer_.String(data(value), size(value));
+  }
   void boolean(bool value) { writer_.Bool(value); }
   void integer(int value) { writer_.Int(value); }
   // A value whose JSON text is already built. REQUIRES: json is one well-formed value without NUL.
@@ -101,6 +115,12 @@ class JsonWriter {
   }
 
  private:
+  static bool needsEscape(std::string_view s) {
+    for (char c : s) {
+      if (kEscapedBytes.escaped[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+  }
   static rapidjson::SizeType size(std::string_view s) { return static_cast<rapidjson::SizeType>(s.size()); }
   // An empty view may have no storage; the writer is always handed a valid pointer.
   static const char* data(std::string_view s) { return s.data() ? s.data() : ""; }
@@ -112,6 +132,7 @@ class JsonWriter {
   alignas(8) char stackSpace_[1024];
   StackAllocator stackAllocator_;
   Writer writer_;
+  int depth_ = 0;  // containers open
 };
 
 }  // namespace marrowby

@@ -8,6 +8,8 @@
 #include <new>
 #include <string_view>
 
+#include "plugin/JsonEscapes.h"
+
 namespace marrowby {
 namespace {
 
@@ -34,6 +36,33 @@ class ThrowingAllocator {
   static void Free(void* p) { std::free(p); }
 };
 
+}  // namespace
+}  // namespace marrowby
+
+namespace rapidjson {
+
+// A request's texts are read in place in runs: every byte up to the next quote, backslash or
+// control byte is passed over in one tight loop (and moved down in one piece once an escape
+// earlier in the text has opened a gap), instead of the reader's round of tests per byte. The
+// reader then handles the byte that stopped the run itself, exactly as before.
+template <>
+template <>
+inline void GenericReader<UTF8<>, UTF8<>, marrowby::ThrowingAllocator>::ScanCopyUnescapedString<
+    InsituStringStream, InsituStringStream>(InsituStringStream& is, InsituStringStream& os) {
+  (void)os;  // the same stream as is: the text is rewritten where it stands
+  char* p = is.src_;
+  while (!marrowby::kEscapedBytes.escaped[static_cast<unsigned char>(*p)]) ++p;
+  const std::size_t n = static_cast<std::size_t>(p - is.src_);
+  if (is.dst_ != is.src_) std::memmove(is.dst_, is.src_, n);
+  is.src_ = p;
+  is.dst_ += n;
+}
+
+}  // namespace rapidjson
+
+namespace marrowby {
+namespace {
+
 // Texts of a request are short, so a plain loop beats a library call per text.
 std::string_view upToNul(const char* s, rapidjson::SizeType length) {
   std::size_t n = 0;
@@ -44,6 +73,21 @@ std::string_view upToNul(const char* s, rapidjson::SizeType length) {
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 constexpr std::size_t kFirstTexts = 8;
 constexpr std::size_t kFirstEpisodes = 8;
+// The most episodes room is made for at once: well above the longest spell (critical-care days
+// may run past it), and a bound on what a request of many objects that are no episodes can cost.
+constexpr std::size_t kMostEpisodes = 1024;
+
+// The objects a request holds past its root and its spell: never fewer than its episodes, so an
+// upper bound on how many episodes a spell can still receive. Counted only up to limit.
+std::size_t objectsBeyondTheSpell(std::string_view text, std::size_t limit) {
+  std::size_t braces = 0;
+  for (const char* p = text.data(), *end = p + text.size(); braces < limit + 2;) {
+    p = static_cast<const char*>(std::memchr(p, '{', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    ++braces, ++p;
+  }
+  return braces > 2 ? braces - 2 : 0;
+}
 
 // The SAX handler: a small explicit frame stack for the levels that matter, and a depth counter
 // for values that are skipped whole. Returning false stops the reader (malformed structure, or
@@ -52,8 +96,11 @@ class RequestHandler {
  public:
   // mayHoldNul: whether the text can hold an escaped NUL at all; without one, no text needs cutting.
   // depthLimit: the deepest nesting read before the reader is stopped; 0 for no limit.
-  RequestHandler(Request& request, Spell& spell, bool mayHoldNul, std::size_t depthLimit)
-      : request_(request), spell_(spell), mayHoldNul_(mayHoldNul), depthLimit_(depthLimit) {}
+  // text: the request as received, which the reader counts objects in when a spell is long.
+  RequestHandler(std::string_view text, Request& request, Spell& spell, bool mayHoldNul,
+                 std::size_t depthLimit)
+      : text_(text), request_(request), spell_(spell), mayHoldNul_(mayHoldNul),
+        depthLimit_(depthLimit) {}
 
   bool sawGroup() const { return sawGroup_; }
   bool sawSpell() const { return sawSpell_; }
@@ -110,6 +157,12 @@ class RequestHandler {
         // arrives spares the moves of growing one at a time.
         if (spell_.episodes.size() == 1 && spell_.episodes.capacity() < kFirstEpisodes) {
           spell_.episodes.reserve(kFirstEpisodes);
+        } else if (spell_.episodes.size() == kFirstEpisodes &&
+                   spell_.episodes.capacity() == kFirstEpisodes) {
+          // A long spell (critical-care days, mostly): room for as many as the request can hold
+          // spares the moves of growing through 16, 32 and 64.
+          const std::size_t room = objectsBeyondTheSpell(text_, kMostEpisodes);
+          if (room > kFirstEpisodes) spell_.episodes.reserve(room < kMostEpisodes ? room : kMostEpisodes);
         }
         spell_.episodes.emplace_back(spell_.memory());
         return push(Frame::Episode);
@@ -238,6 +291,7 @@ class RequestHandler {
     return frame() == Frame::Episode ? static_cast<Record&>(spell_.episodes.back()) : spell_;
   }
 
+  const std::string_view text_;
   Request& request_;
   Spell& spell_;
   const bool mayHoldNul_;
@@ -268,6 +322,10 @@ class TextCopy {
   TextCopy(const TextCopy&) = delete;
   TextCopy& operator=(const TextCopy&) = delete;
   ~TextCopy() { memory_->deallocate(data_, size_, 1); }
+  // The length of the request's text, its NUL not counted.
+  std::size_t length() const { return size_ - 1; }
+  // The request's text as received.
+  std::string_view original() const { return {text_, size_ - 1}; }
   // The request's text as received, to be parsed in place.
   char* fresh() {
     std::memcpy(data_, text_, size_);
@@ -290,7 +348,7 @@ enum class Reading { Read, Malformed, TooDeep };
 template <unsigned kFlags>
 Reading readWith(TextCopy& copy, Request& request, Spell& spell, bool mayHoldNul,
                  std::size_t depthLimit) {
-  RequestHandler handler(request, spell, mayHoldNul, depthLimit);
+  RequestHandler handler(copy.original(), request, spell, mayHoldNul, depthLimit);
   ThrowingAllocator allocator;
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader(&allocator);
   rapidjson::InsituStringStream stream(copy.fresh());
@@ -304,12 +362,14 @@ Reading readWith(TextCopy& copy, Request& request, Spell& spell, bool mayHoldNul
 
 bool readRequest(const char* text, Request& request, Spell& spell) {
   if (!text) return false;
+  TextCopy copy(text, spell.memory());
   // A parsed text holds a NUL only where the request escaped one: one pass over the request tells
-  // whether any text needs to be cut.
-  const bool mayHoldNul = std::strstr(text, "\\u0000") != nullptr;
+  // whether any text needs to be cut. Most requests hold no backslash at all, which the quickest
+  // of scans tells.
+  const char* escape = static_cast<const char*>(std::memchr(text, '\\', copy.length()));
+  const bool mayHoldNul = escape != nullptr && std::strstr(escape, "\\u0000") != nullptr;
   // The recursive reader is the quicker; a request nesting deeper than it is given is read again
   // from the start by the iterative reader, whose depth is bounded only by memory.
-  TextCopy copy(text, spell.memory());
   const Reading reading = readWith<rapidjson::kParseInsituFlag>(copy, request, spell, mayHoldNul,
                                                                  kRecursiveDepth);
   if (reading != Reading::TooDeep) return reading == Reading::Read;

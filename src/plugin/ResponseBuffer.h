@@ -4,6 +4,7 @@
 // a buffer would have held the whole document.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace marrowby {
@@ -22,7 +23,7 @@ class ResponseBuffer {
   void append(const char* bytes, std::size_t n) {
     if (length_ < capacity_) {
       const std::size_t room = capacity_ - length_;
-      std::memcpy(buffer_ + length_, bytes, n < room ? n : room);
+      copy(buffer_ + length_, bytes, n < room ? n : room);
     }
     length_ += n;
   }
@@ -36,6 +37,29 @@ class ResponseBuffer {
   std::size_t capacity() const { return capacity_; }
 
  private:
+  // Most pieces of an answer are a few bytes long (a name, a code, a flag): those are copied in
+  // at most two loads and two stores that may overlap, without a call.
+  static void copy(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+      copyWords<std::uint64_t>(to, from, n);
+    } else if (n >= 4 && n < 8) {
+      copyWords<std::uint32_t>(to, from, n);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+  // The first and the last sizeof(Word) bytes. REQUIRES: sizeof(Word) <= n <= 2 * sizeof(Word).
+  template <class Word>
+  static void copyWords(char* to, const char* from, std::size_t n) {
+    Word first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - sizeof last, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + n - sizeof last, &last, sizeof last);
+  }
+
   char* buffer_;
   std::size_t capacity_;
   std::size_t length_ = 0;

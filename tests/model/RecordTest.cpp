@@ -85,14 +85,15 @@ TEST(RecordTest, RegisteredAndOtherNamesKeepTheirEntriesInPlace) {
   age = "40";
   other = "x";
   diagnosis.push_back("A01");
-  for (std::size_t id = 0; id < kItemCount; ++id) {
+  // Every item the catalogue knows, working items too: the fullest record there can be.
+  for (std::size_t id = 0; id < kKnownItemCount; ++id) {
     episode.ensureValue(DataItemRegistry::nameOf(static_cast<ItemId>(id)));
     episode.ensureValue("Other" + std::to_string(id));
   }
   EXPECT_EQ(&age, episode.findValue("Age"));
   EXPECT_EQ(&other, episode.findValue("PINV"));
   EXPECT_EQ(&diagnosis, episode.findArray("Diagnosis"));
-  EXPECT_EQ(episode.values.size(), 2 * kItemCount + 1);
+  EXPECT_EQ(episode.values.size(), 2 * kKnownItemCount + 1);
   EXPECT_EQ(episode.values.at("Age"), "40");
   EXPECT_THROW(episode.values.at("Nowhere"), std::out_of_range);
 

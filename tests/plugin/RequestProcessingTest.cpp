@@ -133,6 +133,30 @@ TEST(RequestProcessingTest, SpellAndEpisodesAreReadInDocumentOrderAsReceived) {
   EXPECT_EQ(seen, expected);
 }
 
+// A long spell is read whole and in order, whether its request holds more objects than episodes
+// (objects inside episodes, which are skipped) or seems to (braces inside texts), and past the
+// room the reader makes at once.
+TEST(RequestProcessingTest, LongSpellsAreReadWholeAndInOrder) {
+  std::vector<std::string> ids;
+  FakeMode ncc("NCC", [&ids](Spell& spell) {
+    ids.clear();  // the answer may be asked for again with a larger buffer
+    for (const Episode& episode : spell.episodes) ids.emplace_back(episode.valueOr("Id"));
+    return true;
+  });
+  ModeTable modes{{"NCC", &ncc}};
+  for (int count : {9, 40, 1100}) {
+    std::string episodes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+      const std::string id = "E" + std::to_string(i);
+      episodes += (i ? "," : "") + std::string(R"({"Id":")") + id + R"(","Obj":{"a":{}},"T":"{{"})";
+      expected.push_back(id);
+    }
+    respond(modes, R"({"Group":"NCC","Spell":{"Episodes":[)" + episodes + "]}}");
+    EXPECT_EQ(ids, expected) << count;
+  }
+}
+
 TEST(RequestProcessingTest, TextsKeepTheirBytesAndComeBackEscaped) {
   FakeMode em("EM");
   em.outputEpisode() = {"HRG", "Treat"};

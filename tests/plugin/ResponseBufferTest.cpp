@@ -52,6 +52,26 @@ TEST(ResponseBufferTest, ZeroCapacityOrNullBufferWritesNothing) {
   EXPECT_EQ(none.length(), 1u);
 }
 
+// Pieces of every length from 0 to 40 (short ones are copied without a call, in overlapping
+// words), appended at every offset into buffers of every capacity, hold what byte-by-byte puts hold.
+TEST(ResponseBufferTest, AppendedPiecesOfAnyLengthHoldWhatPutsHold) {
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (size_t offset = 0; offset < 4; ++offset) {
+    for (size_t n = 0; n <= 40; ++n) {
+      for (size_t capacity = 0; capacity <= 48; ++capacity) {
+        std::string storage(capacity + 4, '#');
+        ResponseBuffer out(storage.data(), capacity);
+        out.append(text.data(), offset);
+        out.append(text.data() + offset, n);
+        out.finish();
+        const auto [length, bytes] = writeInto(text.substr(0, offset + n), capacity);
+        ASSERT_EQ(out.length(), length) << offset << " + " << n << " into " << capacity;
+        ASSERT_EQ(storage, bytes) << offset << " + " << n << " into " << capacity;
+      }
+    }
+  }
+}
+
 TEST(ResponseBufferTest, WriterIsCompactEscapesAndFinishesAtTheRoot) {
   std::string storage(128, '#');
   ResponseBuffer out(storage.data(), storage.size());
@@ -64,10 +84,25 @@ TEST(ResponseBufferTest, WriterIsCompactEscapesAndFinishesAtTheRoot) {
   writer.boolean(false);
   writer.integer(-3);
   writer.endArray();
+  // Plain texts (copied whole) and escaped ones side by side, first and later in a list.
+  writer.member("p", "plain");
+  writer.key("l");
+  writer.startArray();
+  writer.text("");
+  writer.text("x\n");
+  writer.text("AB12C");
+  writer.endArray();
   writer.endObject();
-  const std::string expected = "{\"a\":\"q\\\"b\\\\s/\\n\\t\\u0001\x7f\xff\",\"t\":[true,false,-3]}";
+  const std::string expected = "{\"a\":\"q\\\"b\\\\s/\\n\\t\\u0001\x7f\xff\",\"t\":[true,false,-3],"
+                               "\"p\":\"plain\",\"l\":[\"\",\"x\\n\",\"AB12C\"]}";
   ASSERT_EQ(out.length(), expected.size() + 1);
   EXPECT_EQ(storage.substr(0, expected.size() + 2), expected + '\0' + '#');
+
+  // A text as the whole document is finished after its closing quote.
+  std::string root(16, '#');
+  ResponseBuffer rootOut(root.data(), root.size());
+  JsonWriter(rootOut).text("ab");
+  EXPECT_EQ(root.substr(0, 6), std::string("\"ab\"\0#", 6));
 }
 
 }  // namespace

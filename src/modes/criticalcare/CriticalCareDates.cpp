@@ -1,5 +1,8 @@
 #include "modes/criticalcare/CriticalCareDates.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "model/Numbers.h"
 
 namespace marrowby {
@@ -29,6 +32,26 @@ int daysInMonth(int year, int month) {
   }
 }
 
+// Eight digits, as nearly every date comes, read as year, month and day; false when any of the
+// eight is not a digit. REQUIRES: text is eight characters long.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// All eight from one word, the first character in its lowest byte.
+bool readEightDigits(std::string_view text, CalendarDate& date) {
+  std::uint64_t word;
+  std::memcpy(&word, text.data(), sizeof word);
+  // A byte is a digit when its high half is 3 both as it is and with 6 added (0x3A-0x3F reach 4).
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+  if (((word & kHigh) | (((word + 0x0606060606060606ull) & kHigh) >> 4)) != 0x3333333333333333ull) {
+    return false;
+  }
+  const std::uint64_t digits = word - 0x3030303030303030ull;
+  // Each even byte becomes the two-digit number it starts: ten times itself plus the next byte.
+  const std::uint64_t pairs = digits * 10 + (digits >> 8);
+  const auto pair = [pairs](int k) { return static_cast<int>((pairs >> (16 * k)) & 0xFF); };
+  date = CalendarDate{pair(0) * 100 + pair(1), pair(2), pair(3)};
+  return true;
+}
+#else
 // The value of digits, or -1 when any of them is not a digit.
 int digitsValue(std::string_view digits) {
   int value = 0;
@@ -39,17 +62,23 @@ int digitsValue(std::string_view digits) {
   return value;
 }
 
+bool readEightDigits(std::string_view text, CalendarDate& date) {
+  const int year = digitsValue(text.substr(0, 4));
+  const int month = digitsValue(text.substr(4, 2));
+  const int day = digitsValue(text.substr(6, 2));
+  if (year < 0 || month < 0 || day < 0) return false;
+  date = CalendarDate{year, month, day};
+  return true;
+}
+#endif
+
 }  // namespace
 
 std::optional<CalendarDate> readDate(std::string_view text) {
   if (text.size() != kDateLength) return std::nullopt;
-  // Eight digits, as nearly every date comes, read the same as by the part rules, only quicker.
-  const int fastYear = digitsValue(text.substr(0, 4));
-  const int fastMonth = digitsValue(text.substr(4, 2));
-  const int fastDay = digitsValue(text.substr(6, 2));
-  if (fastYear >= 0 && fastMonth >= 0 && fastDay >= 0) {
-    return CalendarDate{fastYear, fastMonth, fastDay};
-  }
+  // Eight digits read the same as by the part rules, only quicker.
+  CalendarDate date;
+  if (readEightDigits(text, date)) return date;
   const std::optional<int> year = readPart(text.substr(0, 4));
   const std::optional<int> month = readPart(text.substr(4, 2));
   const std::optional<int> day = readPart(text.substr(6, 2));

@@ -111,5 +111,28 @@ TEST(CriticalCareDates, ReadingAndRangeRules) {
   }
 }
 
+// A date of eight digits is read from one word; one byte that is no digit, in any of the eight
+// places, sends it to the part rules, which read the digits before it (none: no date).
+TEST(CriticalCareDates, ANonDigitInAnyPlaceIsReadByThePartRules) {
+  const std::string digits = "20200419";
+  for (char other : {'/', ':', 'A', '\xb9'}) {  // the bytes beside the digits, a letter, a high byte
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      std::string text = digits;
+      text[i] = other;
+      const std::optional<CalendarDate> date = readDate(text);
+      const std::size_t start = i < 4 ? 0 : i < 6 ? 4 : 6;
+      if (i == start) {
+        EXPECT_FALSE(date) << text;
+        continue;
+      }
+      ASSERT_TRUE(date) << text;
+      const int cut = std::stoi(digits.substr(start, i - start));
+      EXPECT_EQ(date->year, start == 0 ? cut : 2020) << text;
+      EXPECT_EQ(date->month, start == 4 ? cut : 4) << text;
+      EXPECT_EQ(date->day, start == 6 ? cut : 19) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace marrowby
