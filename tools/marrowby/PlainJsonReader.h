@@ -10,6 +10,8 @@
 
 #include <rapidjson/rapidjson.h>
 
+#include "plugin/JsonEscapes.h"
+
 namespace marrowby::cli {
 
 template <typename Handler>
@@ -67,26 +69,14 @@ class PlainJsonReader {
 
   bool text(const char*& start, rapidjson::SizeType& length) {
     start = ++at_;
-    while (!kEndsPlainText[static_cast<unsigned char>(*at_)]) ++at_;
-    // An escape, a control character or the end of the text is left to rapidjson.
+    // A text of the plain shape ends at its quote; an escape, a control character or the end of
+    // the text (the NUL) is left to rapidjson.
+    while (!kEscapedBytes.escaped[static_cast<unsigned char>(*at_)]) ++at_;
     if (*at_ != '"') return false;
     length = static_cast<rapidjson::SizeType>(at_ - start);
     ++at_;
     return true;
   }
-
-  // The bytes that end a text of the plain shape, or that it cannot hold: the quote, the
-  // backslash and the control characters (the NUL among them).
-  struct ByteTable {
-    bool ends[256] = {};
-    constexpr ByteTable() {
-      for (int c = 0; c < 0x20; ++c) ends[c] = true;
-      ends[static_cast<unsigned char>('"')] = true;
-      ends[static_cast<unsigned char>('\\')] = true;
-    }
-    constexpr bool operator[](unsigned char c) const { return ends[c]; }
-  };
-  static constexpr ByteTable kEndsPlainText{};
 
   bool object(int depth) {
     if (depth > kMaxDepth) return false;
