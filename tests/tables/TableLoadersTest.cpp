@@ -201,7 +201,8 @@ TEST(RuleDefinitionLoader, AnUnknownListEndsTheLoad) {
   EXPECT_EQ(loadError(&loadRuleDefinitions, data,
                       {"R,True,,,,,ListA", "S,True,,,,,default", "T,True,,,,,"}),
             "InputRules - Rule list missing from list database");
-  EXPECT_NE(data.findRule("R"), nullptr);  // the rows loaded so far stay
+  ASSERT_NE(data.findRule("R"), nullptr);  // the rows loaded so far stay
+  EXPECT_EQ(data.findRule("R")->conditions.size(), 1u);
   EXPECT_EQ(data.findRule("T"), nullptr);
 }
 
