@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "containers/Prefetch.h"
 #include "containers/TextHash.h"
 #include "tables/EncryptedTableReader.h"
 #include "tables/TableLoadError.h"
@@ -253,6 +254,8 @@ void fileRows(const std::vector<PendingRow>& rows, const std::vector<TriggerCode
       order[next[firstCode[rows[i].map] + rows[i].code]++] = static_cast<uint32_t>(i);
     }
   }
+  constexpr std::size_t kFileAhead = 16;
+  const uint32_t* const orderEnd = order.data() + order.size();
   for (std::size_t m = 0; m < maps.size(); ++m) {
     for (std::size_t code = 0; code < maps[m]->size(); ++code) {
       const std::size_t c = firstCode[m] + code;
@@ -260,6 +263,13 @@ void fileRows(const std::vector<PendingRow>& rows, const std::vector<TriggerCode
       const uint32_t* const last = order.data() + rowStart[c + 1];
       std::size_t runs = 0;
       for (const uint32_t* at = first; at != last; ++at) {
+        // The rows are read in code order, at scattered places: those a few codes ahead are asked
+        // of memory now, so that their waits overlap.
+        if (at + kFileAhead < orderEnd) {
+          const auto* ahead = reinterpret_cast<const char*>(&rows[at[kFileAhead]]);
+          prefetchLine(ahead);
+          prefetchLine(ahead + sizeof(PendingRow) - 1);
+        }
         if (at == first || rows[*at].gateRule != rows[at[-1]].gateRule) ++runs;
       }
       TriggerList& list = maps[m]->listAt(code);
