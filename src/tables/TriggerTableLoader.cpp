@@ -297,6 +297,10 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   const RuleIndex rules(data);
   CodeMapCache codeMaps(data.triggerTable);
   std::vector<PendingRow> rows;
+  // Room for the rows at once rather than growing through copies: a row filed takes some
+  // kRowBytes of the file or more. Room never touched costs no memory.
+  constexpr std::size_t kRowBytes = 16;
+  rows.reserve(reader.fileBytes() / kRowBytes);
   InternedTextCache texts;
   // Runs of rows share a gate rule: the last one is remembered rather than looked up again.
   std::string lastGateName;
