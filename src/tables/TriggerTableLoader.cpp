@@ -298,9 +298,11 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   CodeMapCache codeMaps(data.triggerTable);
   std::vector<PendingRow> rows;
   // Room for the rows at once rather than growing through copies: a row filed takes some
-  // kRowBytes of the file or more. Room never touched costs no memory.
+  // kRowBytes of the file or more. Room never touched costs no memory; a file beyond some 64 MB
+  // grows the list as usual from there, so a huge file is never refused for its hint alone.
   constexpr std::size_t kRowBytes = 16;
-  rows.reserve(reader.fileBytes() / kRowBytes);
+  constexpr std::size_t kMostRowsAtOnce = std::size_t{1} << 22;
+  rows.reserve(std::min(reader.fileBytes() / kRowBytes, kMostRowsAtOnce));
   InternedTextCache texts;
   // Runs of rows share a gate rule: the last one is remembered rather than looked up again.
   std::string lastGateName;
