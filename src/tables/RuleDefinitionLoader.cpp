@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +104,43 @@ void readNumbers(std::string_view first, std::string_view last, std::string_view
   condition.threshold = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(thresholdValue)));
 }
 
+// The rules read so far, each found by its name in a compact index while its rows are read. They
+// move into the rule index in one pass when the rows end, which makes the index's room once
+// rather than rehashing it as it grows. One load's: not safe to share.
+class RuleCollector {
+ public:
+  // The rule named name, made empty when new. Valid until moveInto().
+  RuleDefinition& ruleFor(std::string_view name) {
+    // The rows of one rule usually come together.
+    if (last_ != nullptr && name == last_->name) return last_->rule;
+    if (const int32_t* known = positions_.find(name)) {
+      last_ = &rules_[static_cast<std::size_t>(*known)];
+    } else {
+      if (rules_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("too many rules");
+      positions_.set(name, static_cast<int32_t>(rules_.size()));
+      last_ = &rules_.emplace_back(Named{std::string(name), RuleDefinition{}});
+    }
+    return last_->rule;
+  }
+  // Moves every rule into rules, which holds none of their names.
+  void moveInto(boost::unordered_map<std::string, RuleDefinition, TextHash>& rules) {
+    rules.reserve(rules.size() + rules_.size());
+    for (Named& named : rules_) rules.emplace(std::move(named.name), std::move(named.rule));
+    rules_.clear();
+    positions_ = TextIndex<int32_t>();
+    last_ = nullptr;
+  }
+
+ private:
+  struct Named {
+    std::string name;
+    RuleDefinition rule;
+  };
+  TextIndex<int32_t> positions_;  // name -> position in rules_
+  std::deque<Named> rules_;       // a deque: a rule never moves while rows are read
+  Named* last_ = nullptr;
+};
+
 // The conditions of the rule whose rows are being read, handed to it in one piece when its run of
 // rows ends: a rule's list is then made at its size once rather than grown row by row. One load's.
 class ConditionRun {
@@ -137,14 +176,14 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   EncryptedTableReader reader;
   std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, false)) return false;
-  RunEntry ruleOf(data.rules);
+  RuleCollector rules;
   RuleTypeSpellings types;
   ConditionItems items;
   // The lists named so far: a few hundred, found again here in a small index rather than in the
   // list index's scattered nodes.
   TextIndex<const CodeList*> lists;
   ConditionRun run;
-  // The rows loaded before an error stay in their rules.
+  // The rows loaded before an error stay in their rules, and the rules in the index.
   try {
     while (reader.readRecord() == 7) {
       recorder.row();
@@ -182,13 +221,15 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
       condition.kind = item.kind;
       condition.itemId = item.id;
 
-      run.add(ruleOf(name), condition);
+      run.add(rules.ruleFor(name), condition);
     }
   } catch (...) {
     run.hand();
+    rules.moveInto(data.rules);
     throw;
   }
   run.hand();
+  rules.moveInto(data.rules);
   recorder.end(reader);
   return true;
 }
