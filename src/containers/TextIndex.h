@@ -8,24 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "containers/Prefetch.h"
 #include "containers/TextHash.h"
 
 namespace marrowby {
-
-namespace text_index_detail {
-
-// Asks memory for the line at p. GCC 12 drops a __builtin_prefetch in an inlined member that
-// returns early on a condition (the trigger loader got no prefetch instruction at all), so on x86
-// the instruction is written out, where nothing removes it.
-inline void prefetchLine(const void* p) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
-#else
-  __builtin_prefetch(p);
-#endif
-}
-
-}  // namespace text_index_detail
 
 // Code texts to values in one open-addressed table of slots (16 bytes for a 32-bit value), kept
 // at most half full so that a miss (the usual answer while rules are evaluated) ends after a probe
@@ -53,7 +39,7 @@ class TextIndex {
     const std::size_t n = code.size();
     const uint64_t hash =
         n <= kPackedSize ? hashPackedText(packShortText(code.data(), n), n) : hashText(code);
-    text_index_detail::prefetchLine(&slots_[hash & mask_]);
+    prefetchLine(&slots_[hash & mask_]);
   }
   // Adds code with value, or replaces the value when code is present.
   void set(std::string_view code, Value value);

@@ -28,6 +28,7 @@ bool EncryptedTableReader::open(const std::string& path, const std::string& key,
     file_ = nullptr;
     return false;
   }
+  fileBytes_ = S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   // Zeroed on opening: a trailing partial block then deciphers together with known bytes (zeros,
   // or what the previous chunk left behind it), never with uninitialised memory.
   std::memset(chunk_, 0, sizeof chunk_);

@@ -46,6 +46,9 @@ class EncryptedTableReader {
   // The text stays valid until the next readRecord.
   std::string_view field(std::size_t index) const { return views_[index]; }
   std::size_t fieldCount() const { return count_; }
+  // The size of the open file in bytes as the file system gave it on opening (0 when it gave none,
+  // as for a pipe): a hint for the room a loader makes, never a limit on what is read.
+  std::size_t fileBytes() const { return fileBytes_; }
 
  private:
   // Reads and deciphers the next chunk; position 0, count the bytes read (0 at the end).
@@ -67,6 +70,7 @@ class EncryptedTableReader {
   // only while the longest record so far grows.
   std::vector<std::string> fields_;
   std::size_t count_ = 0;
+  std::size_t fileBytes_ = 0;
 };
 
 }  // namespace marrowby

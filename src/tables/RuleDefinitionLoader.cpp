@@ -2,7 +2,10 @@
 
 #include <deque>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/DataItemRegistry.h"
 #include "model/Numbers.h"
@@ -101,6 +104,69 @@ void readNumbers(std::string_view first, std::string_view last, std::string_view
   condition.threshold = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(thresholdValue)));
 }
 
+// The rules read so far, each found by its name in a compact index while its rows are read. They
+// move into the rule index in one pass when the rows end, which makes the index's room once
+// rather than rehashing it as it grows. One load's: not safe to share.
+class RuleCollector {
+ public:
+  // The rule named name, made empty when new. Valid until moveInto().
+  RuleDefinition& ruleFor(std::string_view name) {
+    // The rows of one rule usually come together.
+    if (last_ != nullptr && name == last_->name) return last_->rule;
+    if (const int32_t* known = positions_.find(name)) {
+      last_ = &rules_[static_cast<std::size_t>(*known)];
+    } else {
+      if (rules_.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::length_error("too many rules");
+      positions_.set(name, static_cast<int32_t>(rules_.size()));
+      last_ = &rules_.emplace_back(Named{std::string(name), RuleDefinition{}});
+    }
+    return last_->rule;
+  }
+  // Moves every rule into rules, which holds none of their names.
+  void moveInto(boost::unordered_map<std::string, RuleDefinition, TextHash>& rules) {
+    rules.reserve(rules.size() + rules_.size());
+    for (Named& named : rules_) rules.emplace(std::move(named.name), std::move(named.rule));
+    rules_.clear();
+    positions_ = TextIndex<int32_t>();
+    last_ = nullptr;
+  }
+
+ private:
+  struct Named {
+    std::string name;
+    RuleDefinition rule;
+  };
+  TextIndex<int32_t> positions_;  // name -> position in rules_
+  std::deque<Named> rules_;       // a deque: a rule never moves while rows are read
+  Named* last_ = nullptr;
+};
+
+// The conditions of the rule whose rows are being read, handed to it in one piece when its run of
+// rows ends: a rule's list is then made at its size once rather than grown row by row. One load's.
+class ConditionRun {
+ public:
+  void add(RuleDefinition& rule, const RuleCondition& condition) {
+    if (&rule != rule_) {
+      hand();
+      rule_ = &rule;
+    }
+    conditions_.push_back(condition);
+  }
+  // Appends the run's conditions to its rule. Called when the rows end, also by an error.
+  void hand() {
+    if (rule_ == nullptr) return;
+    std::vector<RuleCondition>& into = rule_->conditions;
+    if (into.empty()) into.reserve(conditions_.size());  // a rule met again grows as usual
+    into.insert(into.end(), conditions_.begin(), conditions_.end());
+    conditions_.clear();
+    rule_ = nullptr;
+  }
+
+ private:
+  RuleDefinition* rule_ = nullptr;
+  std::vector<RuleCondition> conditions_;  // reused from rule to rule
+};
+
 }  // namespace
 
 bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
@@ -110,50 +176,60 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   EncryptedTableReader reader;
   std::string lookup;  // reused for the index keys
   if (!openTable(reader, path, key, false)) return false;
-  RunEntry ruleOf(data.rules);
+  RuleCollector rules;
   RuleTypeSpellings types;
   ConditionItems items;
   // The lists named so far: a few hundred, found again here in a small index rather than in the
   // list index's scattered nodes.
   TextIndex<const CodeList*> lists;
-  while (reader.readRecord() == 7) {
-    recorder.row();
-    const std::string_view name = reader.field(0);
-    if (name.empty()) continue;
-    std::optional<RuleType> type = types.typeOf(reader.field(1));
-    if (!type) continue;
+  ConditionRun run;
+  // The rows loaded before an error stay in their rules, and the rules in the index.
+  try {
+    while (reader.readRecord() == 7) {
+      recorder.row();
+      const std::string_view name = reader.field(0);
+      if (name.empty()) continue;
+      std::optional<RuleType> type = types.typeOf(reader.field(1));
+      if (!type) continue;
 
-    RuleCondition condition;
-    condition.type = *type;
-    readNumbers(reader.field(3), reader.field(4), reader.field(5), condition);
+      RuleCondition condition;
+      condition.type = *type;
+      readNumbers(reader.field(3), reader.field(4), reader.field(5), condition);
 
-    const std::string_view listName = reader.field(6);
-    condition.list = nullptr;  // blank or "Default": the condition lists nothing
-    if (!listName.empty() && listName != "Default") {
-      if (const CodeList* const* known = lists.find(listName)) {
-        condition.list = *known;
-      } else {
-        condition.list = data.findList(lookup.assign(listName));
-        if (condition.list == nullptr) {
-          throw TableLoadError("InputRules - Rule list missing from list database");
+      const std::string_view listName = reader.field(6);
+      condition.list = nullptr;  // blank or "Default": the condition lists nothing
+      if (!listName.empty() && listName != "Default") {
+        if (const CodeList* const* known = lists.find(listName)) {
+          condition.list = *known;
+        } else {
+          condition.list = data.findList(lookup.assign(listName));
+          if (condition.list == nullptr) {
+            throw TableLoadError("InputRules - Rule list missing from list database");
+          }
+          lists.set(listName, condition.list);
         }
-        lists.set(listName, condition.list);
       }
-    }
 
-    std::string_view itemName = reader.field(2);
-    if (itemName == "Diagnosis" && listName.find("_CC") != std::string_view::npos) {
-      itemName = "DiagnosisCC";
-    } else if (itemName == "EpiDur" && reader.field(4) == "4") {
-      itemName = "EpiDurArray";
-    }
-    const ConditionItems::Item& item = items.itemFor(itemName);
-    condition.dataItem = item.name;
-    condition.kind = item.kind;
-    condition.itemId = item.id;
+      std::string_view itemName = reader.field(2);
+      if (itemName == "Diagnosis" && listName.find("_CC") != std::string_view::npos) {
+        itemName = "DiagnosisCC";
+      } else if (itemName == "EpiDur" && reader.field(4) == "4") {
+        itemName = "EpiDurArray";
+      }
+      const ConditionItems::Item& item = items.itemFor(itemName);
+      condition.dataItem = item.name;
+      condition.kind = item.kind;
+      condition.itemId = item.id;
 
-    ruleOf(name).conditions.push_back(std::move(condition));
+      run.add(rules.ruleFor(name), condition);
+    }
+  } catch (...) {
+    run.hand();
+    rules.moveInto(data.rules);
+    throw;
   }
+  run.hand();
+  rules.moveInto(data.rules);
   recorder.end(reader);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "containers/Prefetch.h"
+#include "containers/TextHash.h"
 #include "tables/EncryptedTableReader.h"
 #include "tables/TableLoadError.h"
 #include "tables/TableRows.h"
@@ -49,35 +51,91 @@ class RuleIndex {
 // The code maps met so far, numbered from 0, found by section and type as the rows give them. Rows
 // of one section need not be adjacent, and one lookup in this small index costs less than two in
 // the table's own maps. Two (section, type) pairs may name one map ("Combination" under "OPCS").
+// A pair of names of at most 8 bytes each (nearly all: "Core1", "OPCS") is found by its two packed
+// words, compared whole, with no key text built for the row; a longer pair by a key text.
 class CodeMapCache {
  public:
   explicit CodeMapCache(TriggerTable& table) : table_(table) {}
   // The number of the code map of (section, type), adding the map when new.
   uint32_t numberFor(std::string_view section, std::string_view type) {
-    if (const int32_t* number = index_.find(keyFor(section, type))) return static_cast<uint32_t>(*number);
+    const int32_t known = find(section, type);
+    if (known >= 0) return static_cast<uint32_t>(known);
     TriggerCodeMap* map =
         &table_.sectionFor(std::string(section)).typeFor(std::string(triggerTypeOf(section, type)));
-    const auto known = std::find(maps_.begin(), maps_.end(), map);
-    const auto number = static_cast<uint32_t>(known - maps_.begin());
-    if (known == maps_.end()) maps_.push_back(map);
-    index_.set(key_, static_cast<int32_t>(number));
+    const auto found = std::find(maps_.begin(), maps_.end(), map);
+    const auto number = static_cast<uint32_t>(found - maps_.begin());
+    if (found == maps_.end()) maps_.push_back(map);
+    if (isShort(section, type)) {
+      addShort(ShortPair::of(section, type), static_cast<int32_t>(number));
+    } else {
+      longPairs_.set(longKey(section, type), static_cast<int32_t>(number));
+    }
     return number;
   }
   // The number of the code map of (section, type), or -1 when not met yet.
   int32_t find(std::string_view section, std::string_view type) {
-    const int32_t* number = index_.find(keyFor(section, type));
-    return number == nullptr ? -1 : *number;
+    if (!isShort(section, type)) {
+      const int32_t* number = longPairs_.find(longKey(section, type));
+      return number == nullptr ? -1 : *number;
+    }
+    if (shortPairs_.empty()) return -1;
+    const ShortPair pair = ShortPair::of(section, type);
+    const std::size_t mask = shortPairs_.size() - 1;
+    for (std::size_t i = pair.hash() & mask;; i = (i + 1) & mask) {
+      const ShortSlot& slot = shortPairs_[i];
+      if (slot.number < 0) return -1;
+      if (slot.pair == pair) return slot.number;
+    }
   }
   // The maps by number.
   const std::vector<TriggerCodeMap*>& maps() const { return maps_; }
 
  private:
-  TriggerTable& table_;
-  CodeIndex index_;  // key -> number
-  std::vector<TriggerCodeMap*> maps_;
-  std::string key_;  // reused from row to row
+  static constexpr std::size_t kPacked = 8;
+  struct ShortPair {
+    uint64_t section;  // packed text
+    uint64_t type;     // packed text
+    uint64_t sizes;    // the section's size, then the type's: with the words, they fix both names
+    static ShortPair of(std::string_view section, std::string_view type) {
+      return ShortPair{packShortText(section.data(), section.size()), packShortText(type.data(), type.size()),
+                       (static_cast<uint64_t>(section.size()) << 32) | type.size()};
+    }
+    // The two names' hashes, combined so that swapping the names changes it.
+    uint64_t hash() const {
+      return hashPackedText(section, sizes >> 32) ^
+             (hashPackedText(type, sizes & 0xffffffffu) * 0x9e3779b97f4a7c15ull);
+    }
+    bool operator==(const ShortPair& other) const {
+      return section == other.section && type == other.type && sizes == other.sizes;
+    }
+  };
+  struct ShortSlot {
+    ShortPair pair{};
+    int32_t number = -1;  // -1: free
+  };
 
-  const std::string& keyFor(std::string_view section, std::string_view type) {
+  static bool isShort(std::string_view section, std::string_view type) {
+    return section.size() <= kPacked && type.size() <= kPacked;
+  }
+  void addShort(const ShortPair& pair, int32_t number) {
+    if ((shortCount_ + 1) * 2 > shortPairs_.size()) {
+      std::vector<ShortSlot> old(shortPairs_.empty() ? 16 : shortPairs_.size() * 2);
+      old.swap(shortPairs_);
+      for (const ShortSlot& slot : old) {
+        if (slot.number >= 0) place(slot);
+      }
+    }
+    place(ShortSlot{pair, number});
+    ++shortCount_;
+  }
+  // REQUIRES: a free slot, and pair not placed yet.
+  void place(const ShortSlot& slot) {
+    const std::size_t mask = shortPairs_.size() - 1;
+    std::size_t i = slot.pair.hash() & mask;
+    while (shortPairs_[i].number >= 0) i = (i + 1) & mask;
+    shortPairs_[i] = slot;
+  }
+  const std::string& longKey(std::string_view section, std::string_view type) {
     // The section's length leads the key, so that no two (section, type) pairs share one.
     const auto sectionSize = static_cast<uint32_t>(section.size());
     key_.assign(reinterpret_cast<const char*>(&sectionSize), sizeof sectionSize);
@@ -85,6 +143,13 @@ class CodeMapCache {
     key_.append(type);
     return key_;
   }
+
+  TriggerTable& table_;
+  std::vector<ShortSlot> shortPairs_;  // open-addressed, at most half full; a power of two in size
+  std::size_t shortCount_ = 0;
+  CodeIndex longPairs_;  // key -> number
+  std::vector<TriggerCodeMap*> maps_;
+  std::string key_;  // reused from row to row
 };
 
 // Rows read ahead of their resolution: the texts of their first eight fields, copied out of the
@@ -189,6 +254,8 @@ void fileRows(const std::vector<PendingRow>& rows, const std::vector<TriggerCode
       order[next[firstCode[rows[i].map] + rows[i].code]++] = static_cast<uint32_t>(i);
     }
   }
+  constexpr std::size_t kFileAhead = 16;
+  const uint32_t* const orderEnd = order.data() + order.size();
   for (std::size_t m = 0; m < maps.size(); ++m) {
     for (std::size_t code = 0; code < maps[m]->size(); ++code) {
       const std::size_t c = firstCode[m] + code;
@@ -196,6 +263,13 @@ void fileRows(const std::vector<PendingRow>& rows, const std::vector<TriggerCode
       const uint32_t* const last = order.data() + rowStart[c + 1];
       std::size_t runs = 0;
       for (const uint32_t* at = first; at != last; ++at) {
+        // The rows are read in code order, at scattered places: those a few codes ahead are asked
+        // of memory now, so that their waits overlap.
+        if (at + kFileAhead < orderEnd) {
+          const auto* ahead = reinterpret_cast<const char*>(&rows[at[kFileAhead]]);
+          prefetchLine(ahead);
+          prefetchLine(ahead + sizeof(PendingRow) - 1);
+        }
         if (at == first || rows[*at].gateRule != rows[at[-1]].gateRule) ++runs;
       }
       TriggerList& list = maps[m]->listAt(code);
@@ -223,6 +297,12 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
   const RuleIndex rules(data);
   CodeMapCache codeMaps(data.triggerTable);
   std::vector<PendingRow> rows;
+  // Room for the rows at once rather than growing through copies: a row filed takes some
+  // kRowBytes of the file or more. Room never touched costs no memory; a file beyond some 64 MB
+  // grows the list as usual from there, so a huge file is never refused for its hint alone.
+  constexpr std::size_t kRowBytes = 16;
+  constexpr std::size_t kMostRowsAtOnce = std::size_t{1} << 22;
+  rows.reserve(std::min(reader.fileBytes() / kRowBytes, kMostRowsAtOnce));
   InternedTextCache texts;
   // Runs of rows share a gate rule: the last one is remembered rather than looked up again.
   std::string lastGateName;

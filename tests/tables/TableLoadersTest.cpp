@@ -201,7 +201,8 @@ TEST(RuleDefinitionLoader, AnUnknownListEndsTheLoad) {
   EXPECT_EQ(loadError(&loadRuleDefinitions, data,
                       {"R,True,,,,,ListA", "S,True,,,,,default", "T,True,,,,,"}),
             "InputRules - Rule list missing from list database");
-  EXPECT_NE(data.findRule("R"), nullptr);  // the rows loaded so far stay
+  ASSERT_NE(data.findRule("R"), nullptr);  // the rows loaded so far stay
+  EXPECT_EQ(data.findRule("R")->conditions.size(), 1u);
   EXPECT_EQ(data.findRule("T"), nullptr);
 }
 
@@ -257,6 +258,36 @@ TEST(TriggerTableLoader, CombinationRowsOfCoreAndURadAreFiledUnderOpcs) {
   EXPECT_NE(t.findCodeMap("Core2", "combination"), nullptr);
   EXPECT_EQ(t.findCodeMap("Core1", "OPCS")->findCode("Z"), nullptr);
   EXPECT_EQ(t.findSection("a"), nullptr);  // the header is never a row
+}
+
+// Each (section, type) pair names its own code map, also when the two names read alike run
+// together, and whether a name fits in 8 bytes or not.
+TEST(TriggerTableLoader, EachSectionAndTypeNamesItsOwnCodeMap) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"AB", "C"},           {"A", "BC"},          {"ABC", ""},         {"AAA", "C"},
+      {"A", "C"},            {"Core1234", "OPCS"},
+      {"Core12345", "OPCS"}, {"Core1234", "OPCS5"}, {"Core1234", "OPCS567890"}, {"OPCS", "Core1234"},
+      {"URadSection9", "Combination"},
+  };
+  std::vector<std::string> rows;
+  for (int round = 0; round < 2; ++round) {  // a pair met again finds the map it was given
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      rows.push_back(pairs[i].first + "," + pairs[i].second + ",C" + std::to_string(i) + ",E,H" +
+                     std::to_string(round) + ",,G1,");
+    }
+  }
+  ReferenceData data = triggersFrom(rows);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string type = pairs[i].second == "Combination" ? "OPCS" : pairs[i].second;
+    const TriggerCodeMap* map = data.triggerTable.findCodeMap(pairs[i].first, type);
+    ASSERT_NE(map, nullptr) << pairs[i].first << "/" << type;
+    EXPECT_EQ(map->size(), 1u) << pairs[i].first << "/" << type;
+    const TriggerList* list = map->findCode("C" + std::to_string(i));
+    ASSERT_NE(list, nullptr) << pairs[i].first << "/" << type;
+    ASSERT_EQ(list->size(), 1u);
+    ASSERT_EQ(list->at(0).entries.size(), 2u);
+    EXPECT_EQ(list->at(0).entries[1].hrg, "H1");
+  }
 }
 
 // Rows of one code keep their file order across interleaved sections, and "Combination" rows
