@@ -287,10 +287,15 @@ class ItemEntries {
   void copyFrom(const ItemEntries& o) {
     for (const auto& [name, value] : o) ensure(name) = value;
   }
+  // Walks the blocks in order, so no entry's block is worked out from its position.
   void destroyNodes() {
-    for (std::size_t n = 0; n < count_; ++n) nodeAt(n).~Node();
-    for (std::size_t block = 0; block < kBlocks; ++block) {
-      if (blocks_[block] != nullptr) resource()->deallocate(blocks_[block], blockBytes(block), alignof(Node));
+    std::size_t left = count_;
+    for (std::size_t block = 0; block < kBlocks && blocks_[block] != nullptr; ++block) {
+      const std::size_t held = kFirstBlock << block;
+      Node* nodes = blocks_[block];
+      for (std::size_t i = 0, n = left < held ? left : held; i < n; ++i) nodes[i].~Node();
+      left -= left < held ? left : held;
+      resource()->deallocate(nodes, blockBytes(block), alignof(Node));
     }
   }
   // Drops every entry with an id without destroying it (destroyed, or moved to another table).

@@ -84,7 +84,12 @@ class JsonWriter {
     --depth_;
     writer_.EndArray();
   }
-  void key(std::string_view name) { writer_.Key(data(name), size(name)); }
+  // A member name goes in like a text: between its quotes in one copy when nothing in it needs an
+  // escape (every name the system writes), else through the writer's escapes.
+  void key(std::string_view name) {
+    if (depth_ > 0 && !needsEscape(name)) return plain(name);
+    writer_.Key(data(name), size(name));
+  }
   // A member name already in quotes. REQUIRES: quoted is "name" with nothing in name to escape.
   void quotedKey(std::string_view quoted) {
     writer_.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
@@ -93,13 +98,7 @@ class JsonWriter {
   // the separator the writer puts before any value; any other text, and a text at the root (whose
   // end finishes the buffer), through the writer's escapes.
   void text(std::string_view value) {
-    if (depth_ > 0 && !needsEscape(value)) {
-      writer_.RawValue("", 0, rapidjson::kStringType);
-      stream_.Put('"');
-      stream_.Append(value.data(), value.size());
-      stream_.Put('"');
-      return;
-    }
+    if (depth_ > 0 && !needsEscape(value)) return plain(value);
     writer_.String(data(value), size(value));
   }
   void boolean(bool value) { writer_.Bool(value); }
@@ -115,6 +114,14 @@ class JsonWriter {
   }
 
  private:
+  // A name or text with nothing to escape, between its quotes, after the separator the writer
+  // puts before it. REQUIRES: inside a container (the root's end finishes the buffer).
+  void plain(std::string_view s) {
+    writer_.RawValue("", 0, rapidjson::kStringType);
+    stream_.Put('"');
+    stream_.Append(s.data(), s.size());
+    stream_.Put('"');
+  }
   static bool needsEscape(std::string_view s) {
     for (char c : s) {
       if (kEscapedBytes.escaped[static_cast<unsigned char>(c)]) return true;
