@@ -23,6 +23,7 @@ class ResponseStream {
   explicit ResponseStream(ResponseBuffer& buffer) : buffer_(buffer) {}
   void Put(char c) { buffer_.put(c); }
   void Append(const char* bytes, std::size_t n) { buffer_.append(bytes, n); }
+  void AppendQuoted(const char* bytes, std::size_t n) { buffer_.appendQuoted(bytes, n); }
   void Flush() { buffer_.finish(); }
 
  private:
@@ -118,9 +119,7 @@ class JsonWriter {
   // puts before it. REQUIRES: inside a container (the root's end finishes the buffer).
   void plain(std::string_view s) {
     writer_.RawValue("", 0, rapidjson::kStringType);
-    stream_.Put('"');
-    stream_.Append(s.data(), s.size());
-    stream_.Put('"');
+    stream_.AppendQuoted(s.data(), s.size());
   }
   static bool needsEscape(std::string_view s) {
     for (char c : s) {

@@ -27,6 +27,22 @@ class ResponseBuffer {
     }
     length_ += n;
   }
+  // Puts n bytes between double quotes, with the same rule as put for each; a piece that fits
+  // whole is checked against the capacity once.
+  void appendQuoted(const char* bytes, std::size_t n) {
+    const std::size_t end = length_ + n + 2;
+    if (end <= capacity_ && end > length_) {
+      char* to = buffer_ + length_;
+      to[0] = '"';
+      copy(to + 1, bytes, n);
+      to[n + 1] = '"';
+      length_ = end;
+      return;
+    }
+    put('"');
+    append(bytes, n);
+    put('"');
+  }
   // Ends the document with a NUL: after the last byte when it fits (the NUL is counted), else in
   // the last byte of the buffer (the length stays the full document length).
   void finish();

@@ -67,6 +67,17 @@ TEST(ResponseBufferTest, AppendedPiecesOfAnyLengthHoldWhatPutsHold) {
         const auto [length, bytes] = writeInto(text.substr(0, offset + n), capacity);
         ASSERT_EQ(out.length(), length) << offset << " + " << n << " into " << capacity;
         ASSERT_EQ(storage, bytes) << offset << " + " << n << " into " << capacity;
+
+        // The same piece in quotes: whole when it fits, else cut where the puts would stop.
+        std::string quotedStorage(capacity + 4, '#');
+        ResponseBuffer quotedOut(quotedStorage.data(), capacity);
+        quotedOut.append(text.data(), offset);
+        quotedOut.appendQuoted(text.data() + offset, n);
+        quotedOut.finish();
+        const auto [quotedLength, quotedBytes] =
+            writeInto(text.substr(0, offset) + '"' + text.substr(offset, n) + '"', capacity);
+        ASSERT_EQ(quotedOut.length(), quotedLength) << offset << " + quoted " << n << " into " << capacity;
+        ASSERT_EQ(quotedStorage, quotedBytes) << offset << " + quoted " << n << " into " << capacity;
       }
     }
   }
