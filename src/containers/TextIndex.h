@@ -39,7 +39,13 @@ class TextIndex {
     const std::size_t n = code.size();
     const uint64_t hash =
         n <= kPackedSize ? hashPackedText(packShortText(code.data(), n), n) : hashText(code);
-    prefetchLine(&slots_[hash & mask_]);
+    const Slot* slot = &slots_[hash & mask_];
+    prefetchLine(slot);
+    // A slot whose size does not divide a cache line (24 bytes for a pointer value) may end in
+    // the next line, where its value lies.
+    if constexpr (kLineBytes % sizeof(Slot) != 0) {
+      prefetchLine(reinterpret_cast<const char*>(slot) + sizeof(Slot) - 1);
+    }
   }
   // Adds code with value, or replaces the value when code is present.
   void set(std::string_view code, Value value);
@@ -63,6 +69,7 @@ class TextIndex {
 
  private:
   static constexpr std::size_t kPackedSize = 8;
+  static constexpr std::size_t kLineBytes = 64;
   static constexpr uint32_t kFree = UINT32_MAX;
   struct Slot {
     uint64_t key = 0;  // the packed text, or the offset of a longer text in longTexts_

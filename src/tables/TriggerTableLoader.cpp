@@ -228,6 +228,11 @@ class RowBatch {
 
 // One trigger row, read and resolved, waiting to be filed under its code.
 struct PendingRow {
+  // Built in its place in the list: a row built whole on the stack first is read back in wider
+  // words than it was written, which stalls the processor on every row.
+  PendingRow(uint32_t map, uint32_t code, const RuleDefinition* gateRule, InternedText hrg,
+             InternedText errorCode, const RuleDefinition* entryRule)
+      : map(map), code(code), gateRule(gateRule), entry{hrg, errorCode, entryRule} {}
   uint32_t map;   // number in the CodeMapCache
   uint32_t code;  // position in the code map
   const RuleDefinition* gateRule;
@@ -357,9 +362,10 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
                                                 : codeMaps.numberFor(batch.field(i, 0), batch.field(i, 1));
       TriggerCodeMap* const codeMap = codeMaps.maps()[map];
       if (rows.size() >= UINT32_MAX) throw std::length_error("too many trigger rows");
-      rows.push_back(PendingRow{map, static_cast<uint32_t>(codeMap->positionFor(batch.field(i, 2))),
-                                lastGate,
-                                TriggerEntry{texts.textFor(hrg), texts.textFor(batch.field(i, 7)), entryRule}});
+      const auto code = static_cast<uint32_t>(codeMap->positionFor(batch.field(i, 2)));
+      const InternedText hrgText = texts.textFor(hrg);
+      const InternedText errorCode = texts.textFor(batch.field(i, 7));
+      rows.emplace_back(map, code, lastGate, hrgText, errorCode, entryRule);
     }
   };
   // Rows resolved before an error are filed all the same, as they would be row by row.
