@@ -42,16 +42,21 @@ for ((round = 1; round <= rounds; ++round)); do
   done
 done
 
-printf '%-8s %14s %14s %10s %12s %10s\n' threads "spells/s" "episodes/s" speedup "vs N x one" "peak MiB"
+printf '%-8s %14s %20s %14s %10s %12s %10s\n' threads "spells/s" "(slowest-fastest)" "episodes/s" speedup "vs N x one" "peak MiB"
 one=""
 for n in "${threads[@]}"; do
   rate="$(median < "$work/spells.$n")"
   [ -z "$one" ] && one="$rate"
   awk -v n="$n" -v r="$rate" -v e="$(median < "$work/episodes.$n")" -v one="$one" \
+    -v lo="$(sort -g "$work/spells.$n" | head -n 1)" -v hi="$(sort -g "$work/spells.$n" | tail -n 1)" \
     -v kib="$(sort -n "$work/kib.$n" | tail -n 1)" \
-    'BEGIN { printf "%-8d %14.0f %14.0f %10.2f %12.2f %10.1f\n", n, r, e, r / one, r / (n * one), kib / 1024 }'
+    'BEGIN { printf "%-8d %14.0f %20s %14.0f %10.2f %12.2f %10.1f\n", n, r, sprintf("(%.0f-%.0f)", lo, hi), e, r / one, r / (n * one), kib / 1024 }'
 done
-echo "(median of $rounds rounds; peak memory the largest)"
+mean() { awk '{ s += $1 } END { print s / NR }'; }
+awk -v n="$cores" -v all="$(mean < "$work/spells.$cores")" -v one="$(mean < "$work/spells.1")" \
+  'BEGIN { printf "on the means of the rounds: %.0f spells/s at one thread, %.0f at %d = %.2f x N x one\n", one, all, n, all / (n * one) }'
+echo "(median of $rounds rounds and their range; peak memory the largest. A one-thread rate can swing"
+echo " by a third between rounds on a shared machine: use enough rounds that the range is known)"
 echo
 echo "The plug-in's own CS_Process loop over the same requests (in memory, no output; each thread"
 echo "takes runs of consecutive lines, as marrowby group's workers take blocks; each run the median of 3 passes,"
