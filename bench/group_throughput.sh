@@ -4,7 +4,8 @@
 # one run with the plug-in's own CS_Process loop over the same requests held in memory (at one
 # thread and at all cores; bench_process_loop --split interleaved shows what a strided split costs).
 # Each thread count is run ROUNDS times (default 3), the counts taking turns, and the median rate
-# is shown: a one-thread rate alone can swing by a third on a shared machine.
+# is shown with the slowest and fastest: a one-thread rate alone can swing by half or more from
+# minute to minute on a shared machine.
 #   bench/group_throughput.sh [EPISODES] [BUILD_FOLDER] [ROUNDS]
 # Needs a built tree (the marrowby command, the demo tables and the bench programs).
 set -euo pipefail
@@ -30,6 +31,7 @@ spells_per_second() {  # reads the tool's JSON summary
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+mean() { awk '{ s += $1 } END { print s / NR }'; }
 
 for ((round = 1; round <= rounds; ++round)); do
   for n in "${threads[@]}"; do
@@ -52,11 +54,10 @@ for n in "${threads[@]}"; do
     -v kib="$(sort -n "$work/kib.$n" | tail -n 1)" \
     'BEGIN { printf "%-8d %14.0f %20s %14.0f %10.2f %12.2f %10.1f\n", n, r, sprintf("(%.0f-%.0f)", lo, hi), e, r / one, r / (n * one), kib / 1024 }'
 done
-mean() { awk '{ s += $1 } END { print s / NR }'; }
 awk -v n="$cores" -v all="$(mean < "$work/spells.$cores")" -v one="$(mean < "$work/spells.1")" \
   'BEGIN { printf "on the means of the rounds: %.0f spells/s at one thread, %.0f at %d = %.2f x N x one\n", one, all, n, all / (n * one) }'
 echo "(median of $rounds rounds and their range; peak memory the largest. A one-thread rate can swing"
-echo " by a third between rounds on a shared machine: use enough rounds that the range is known)"
+echo " by half or more between rounds on a shared machine: use enough rounds that the range is known)"
 echo
 echo "The plug-in's own CS_Process loop over the same requests (in memory, no output; each thread"
 echo "takes runs of consecutive lines, as marrowby group's workers take blocks; each run the median of 3 passes,"
