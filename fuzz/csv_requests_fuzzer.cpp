@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "CsvReader.h"
-#include "CsvRequests.h"
-#include "LineReader.h"
-#include "PluginSchema.h"
+#include "host/input/CsvReader.h"
+#include "host/input/CsvRequests.h"
+#include "host/input/LineReader.h"
+#include "host/plugin/PluginSchema.h"
 
 namespace {
 
-using namespace marrowby::cli;
+using namespace marrowby::host;
 
 const char* const kSchema = R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[
 {"Name":"APC","Description":"a","MaxEpisodes":87,"HideSpellOutput":false,"InputSpellFields":[{"Name":"Id","Type":"string"}],

@@ -57,9 +57,9 @@ AnswerRecord recordOf(const rapidjson::Value& object, const std::vector<AnswerSh
   return record;
 }
 
-void addFields(const std::vector<cli::SchemaField>& from, std::set<std::string>& seen,
+void addFields(const std::vector<host::SchemaField>& from, std::set<std::string>& seen,
                std::vector<AnswerShape::Field>& into) {
-  for (const cli::SchemaField& field : from) {
+  for (const host::SchemaField& field : from) {
     if (field.name == "Id" || field.name == "Errors" || !seen.insert(field.name).second) continue;
     into.push_back(AnswerShape::Field{field.name, field.isArray()});
   }
@@ -67,11 +67,11 @@ void addFields(const std::vector<cli::SchemaField>& from, std::set<std::string>&
 
 }  // namespace
 
-AnswerShape AnswerShape::of(const cli::PluginSchema& schema, const std::vector<std::string>& modes) {
+AnswerShape AnswerShape::of(const host::PluginSchema& schema, const std::vector<std::string>& modes) {
   AnswerShape shape;
   std::set<std::string> episodeSeen, spellSeen;
   for (const std::string& code : modes) {
-    const cli::SchemaMode* mode = schema.findMode(code);
+    const host::SchemaMode* mode = schema.findMode(code);
     if (mode == nullptr) continue;
     addFields(mode->outputEpisode, episodeSeen, shape.episodeFields);
     addFields(mode->outputSpell, spellSeen, shape.spellFields);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PluginSchema.h"
-#include "ResponseOutput.h"
+#include "host/output/ResponseOutput.h"
+#include "host/plugin/PluginSchema.h"
 
 namespace marrowby::python {
 
@@ -23,7 +23,7 @@ struct AnswerShape {
   std::vector<Field> spellFields;
 
   // REQUIRES: every mode is in the schema.
-  static AnswerShape of(const cli::PluginSchema& schema, const std::vector<std::string>& modes);
+  static AnswerShape of(const host::PluginSchema& schema, const std::vector<std::string>& modes);
 };
 
 struct AnswerError {
@@ -46,7 +46,7 @@ struct AnswerRecord {
   std::vector<AnswerError> errors;
 };
 
-class AnswerColumns : public cli::ResponseVisitor {
+class AnswerColumns : public host::ResponseVisitor {
  public:
   // REQUIRES: shape outlives this.
   explicit AnswerColumns(const AnswerShape& shape) : shape_(shape) {}

@@ -120,12 +120,12 @@ void FrameGrouping::work() {
 void FrameGrouping::groupRun(AnswerChunk& chunk) {
   const TextTable& table = *input_.table;
   const TextColumn* ids = table.find("Id");
-  cli::CsvSpell spell;
+  host::CsvSpell spell;
   std::string request;
   std::vector<char> buffer(64 * 1024);
   std::vector<char> poolBuffer(256 * 1024);
   rapidjson::MemoryPoolAllocator<> pool(poolBuffer.data(), poolBuffer.size());
-  cli::ResponseSinks sinks;
+  host::ResponseSinks sinks;
   sinks.visitor = &chunk.answers;
 
   for (std::size_t s = chunk.firstSpell; s < chunk.firstSpell + chunk.spellCount; ++s) {
@@ -142,7 +142,7 @@ void FrameGrouping::groupRun(AnswerChunk& chunk) {
       }
     }
     auto rules = input_.rules->find(spell.mode);
-    chunk.summary.rowsMissingRequired += cli::buildCsvRequest(
+    chunk.summary.rowsMissingRequired += host::buildCsvRequest(
         spell, *input_.layout, rules == input_.rules->end() ? nullptr : &rules->second,
         input_.applySchema, request);
 
@@ -150,7 +150,7 @@ void FrameGrouping::groupRun(AnswerChunk& chunk) {
     std::string problem;
     if (length == 0) {
       problem = "the plug-in wrote no answer";
-    } else if (!cli::digestResponse(buffer.data(), length, sinks, chunk.summary, pool,
+    } else if (!host::digestResponse(buffer.data(), length, sinks, chunk.summary, pool,
                                     &chunk.summary.modes[spell.mode])) {
       problem = "the plug-in's answer is not a grouping answer";
     } else if (chunk.answers.lastSpellEpisodes() != frameSpell.rows) {

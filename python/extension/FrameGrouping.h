@@ -10,11 +10,11 @@
 #include <string>
 
 #include "AnswerColumns.h"
-#include "CsvRequests.h"
 #include "FrameSpells.h"
-#include "GroupSummary.h"
-#include "PluginLibrary.h"
 #include "TextTable.h"
+#include "host/answers/GroupSummary.h"
+#include "host/input/CsvRequests.h"
+#include "host/plugin/PluginLibrary.h"
 
 namespace marrowby::python {
 
@@ -22,10 +22,10 @@ namespace marrowby::python {
 struct GroupingInput {
   const TextTable* table = nullptr;
   const SpellPlan* plan = nullptr;
-  const cli::CsvLayout* layout = nullptr;
-  const std::map<std::string, cli::ModeInputRules>* rules = nullptr;
+  const host::CsvLayout* layout = nullptr;
+  const std::map<std::string, host::ModeInputRules>* rules = nullptr;
   bool applySchema = false;
-  const cli::PluginLibrary* plugin = nullptr;
+  const host::PluginLibrary* plugin = nullptr;
   const AnswerShape* shape = nullptr;
 };
 
@@ -35,7 +35,7 @@ struct AnswerChunk {
   std::size_t firstSpell = 0;
   std::size_t spellCount = 0;
   AnswerColumns answers;
-  cli::GroupSummary summary;
+  host::GroupSummary summary;
 };
 
 class FrameGrouping {

@@ -1,6 +1,6 @@
 #include "FrameSpells.h"
 
-#include "SpellIdIndex.h"
+#include "host/input/SpellIdIndex.h"
 
 #include <map>
 #include <set>
@@ -37,7 +37,7 @@ class RowList {
 }  // namespace
 
 SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
-                     const cli::PluginSchema& schema,
+                     const host::PluginSchema& schema,
                      const std::function<std::string(std::size_t)>& rowName) {
   const TextColumn* spellIds = table.find("SpellId");
   if (spellIds == nullptr) throw FrameError("the frame has no SpellId column");
@@ -49,7 +49,7 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   SpellPlan plan;
   // The first row of each SpellId (counted from 1): a later spell of the same SpellId is one
   // whose rows are not consecutive.
-  cli::SpellIdIndex firstSeen;
+  host::SpellIdIndex firstSeen;
   std::size_t repeated = 0;
 
   // The mode is looked up once per run of rows with the same mode text.
@@ -113,7 +113,7 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   }
   if (!problems.empty()) throw FrameError(problems);
 
-  for (const cli::SchemaMode& mode : schema.modes) {
+  for (const host::SchemaMode& mode : schema.modes) {
     if (modesMet.count(mode.name)) plan.modes.push_back(mode.name);
   }
   return plan;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "PluginSchema.h"
 #include "TextTable.h"
+#include "host/plugin/PluginSchema.h"
 
 namespace marrowby::python {
 
@@ -37,7 +37,7 @@ class FrameError : public std::invalid_argument {
 // Throws FrameError naming the rows when a "SpellId" is missing, a row has no mode, or a mode is
 // unknown to the plug-in.
 SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
-                     const cli::PluginSchema& schema,
+                     const host::PluginSchema& schema,
                      const std::function<std::string(std::size_t)>& rowName);
 
 }  // namespace marrowby::python

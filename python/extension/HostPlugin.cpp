@@ -19,36 +19,36 @@ void HostPlugin::load(const std::string& path) {
                              "; it cannot load " + path + " beside it");
   }
   std::string error;
-  std::optional<cli::PluginLibrary> library = cli::PluginLibrary::open(path, error);
+  std::optional<host::PluginLibrary> library = host::PluginLibrary::open(path, error);
   if (!library) throw std::runtime_error("cannot load the plug-in: " + error);
   library_ = std::move(library);
   path_ = path;
 }
 
-const cli::PluginLibrary& HostPlugin::library() const {
+const host::PluginLibrary& HostPlugin::library() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!library_) throw std::logic_error("the plug-in is not loaded");
   return *library_;
 }
 
-cli::TablePreparation HostPlugin::prepare(const std::string& folder,
+host::TablePreparation HostPlugin::prepare(const std::string& folder,
                                           const std::optional<std::string>& keyFile,
                                           bool demoTables) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!library_) throw std::logic_error("the plug-in is not loaded");
   if (preparationRan_) throw std::logic_error("the plug-in has been prepared already");
-  cli::TablePreparation preparation = cli::prepareTables(*library_, folder, keyFile, demoTables);
+  host::TablePreparation preparation = host::prepareTables(*library_, folder, keyFile, demoTables);
   // Only a preparation that reached the plug-in spends it; a missing folder or key file does not.
   preparationRan_ = preparation.pluginCalled;
-  if (preparation.outcome == cli::TablePreparation::Outcome::Ready ||
-      preparation.outcome == cli::TablePreparation::Outcome::SomeModesUnprepared) {
+  if (preparation.outcome == host::TablePreparation::Outcome::Ready ||
+      preparation.outcome == host::TablePreparation::Outcome::SomeModesUnprepared) {
     std::string error;
-    if (!cli::parseSchema(library_->schema(), schema_, error)) {
-      preparation.outcome = cli::TablePreparation::Outcome::Failed;
+    if (!host::parseSchema(library_->schema(), schema_, error)) {
+      preparation.outcome = host::TablePreparation::Outcome::Failed;
       preparation.message = error;
       return preparation;
     }
-    rules_ = cli::inputRulesOf(schema_);
+    rules_ = host::inputRulesOf(schema_);
     prepared_ = true;
   }
   return preparation;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "CsvRequests.h"
-#include "PluginLibrary.h"
-#include "PluginSchema.h"
+#include "host/input/CsvRequests.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/PluginSchema.h"
 
 namespace marrowby::python {
 
@@ -21,28 +21,28 @@ class HostPlugin {
   // std::runtime_error with the reason (also when another plug-in is already loaded).
   void load(const std::string& path);
   // REQUIRES: load succeeded.
-  const cli::PluginLibrary& library() const;
+  const host::PluginLibrary& library() const;
   const std::string& path() const { return path_; }
 
-  // Prepares the plug-in (see cli::prepareTables) and, when it is ready, reads its schema.
+  // Prepares the plug-in (see host::prepareTables) and, when it is ready, reads its schema.
   // REQUIRES: load succeeded, and no earlier call reached the plug-in's preparation.
-  cli::TablePreparation prepare(const std::string& folder, const std::optional<std::string>& keyFile,
+  host::TablePreparation prepare(const std::string& folder, const std::optional<std::string>& keyFile,
                                 bool demoTables);
   bool prepared() const { return prepared_; }
 
   // REQUIRES: prepared().
-  const cli::PluginSchema& schema() const { return schema_; }
-  const std::map<std::string, cli::ModeInputRules>& rules() const { return rules_; }
+  const host::PluginSchema& schema() const { return schema_; }
+  const std::map<std::string, host::ModeInputRules>& rules() const { return rules_; }
 
  private:
   HostPlugin() = default;
   mutable std::mutex mutex_;
-  std::optional<cli::PluginLibrary> library_;
+  std::optional<host::PluginLibrary> library_;
   std::string path_;
   bool preparationRan_ = false;
   bool prepared_ = false;
-  cli::PluginSchema schema_;
-  std::map<std::string, cli::ModeInputRules> rules_;
+  host::PluginSchema schema_;
+  std::map<std::string, host::ModeInputRules> rules_;
 };
 
 }  // namespace marrowby::python

@@ -14,8 +14,8 @@
 #include "FrameColumns.h"
 #include "FrameGrouping.h"
 #include "FrameSpells.h"
-#include "GroupSummary.h"
 #include "HostPlugin.h"
+#include "host/answers/GroupSummary.h"
 
 namespace py = pybind11;
 
@@ -34,15 +34,15 @@ ValueRules valueRules(py::object convertOther, const std::vector<py::object>& mi
   return rules;
 }
 
-const char* outcomeName(cli::TablePreparation::Outcome outcome) {
+const char* outcomeName(host::TablePreparation::Outcome outcome) {
   switch (outcome) {
-    case cli::TablePreparation::Outcome::Ready:
+    case host::TablePreparation::Outcome::Ready:
       return "ready";
-    case cli::TablePreparation::Outcome::SomeModesUnprepared:
+    case host::TablePreparation::Outcome::SomeModesUnprepared:
       return "some modes unprepared";
-    case cli::TablePreparation::Outcome::TableLoadError:
+    case host::TablePreparation::Outcome::TableLoadError:
       return "table load error";
-    case cli::TablePreparation::Outcome::Failed:
+    case host::TablePreparation::Outcome::Failed:
       break;
   }
   return "failed";
@@ -50,7 +50,7 @@ const char* outcomeName(cli::TablePreparation::Outcome outcome) {
 
 py::dict prepare(const std::string& folder, const std::optional<std::string>& keyFile,
                  bool demoTables) {
-  cli::TablePreparation preparation;
+  host::TablePreparation preparation;
   {
     py::gil_scoped_release release;
     preparation = HostPlugin::instance().prepare(folder, keyFile, demoTables);
@@ -66,7 +66,7 @@ py::dict prepare(const std::string& folder, const std::optional<std::string>& ke
 }
 
 py::dict identity() {
-  const cli::PluginLibrary& library = HostPlugin::instance().library();
+  const host::PluginLibrary& library = HostPlugin::instance().library();
   const PluginInfo info = library.info();
   py::dict result;
   result["plugin"] = HostPlugin::instance().path();
@@ -82,9 +82,9 @@ py::dict identity() {
 
 // The plug-in's answer to one request through serve (CS_Process or CS_Explain), the interpreter
 // lock released meanwhile.
-using Serve = std::size_t (cli::PluginLibrary::*)(const char*, std::vector<char>&) const;
+using Serve = std::size_t (host::PluginLibrary::*)(const char*, std::vector<char>&) const;
 std::string answer(const std::string& request, Serve serve) {
-  const cli::PluginLibrary& library = HostPlugin::instance().library();
+  const host::PluginLibrary& library = HostPlugin::instance().library();
   std::vector<char> buffer;
   std::size_t length = 0;
   {
@@ -95,11 +95,11 @@ std::string answer(const std::string& request, Serve serve) {
 }
 
 std::string process(const std::string& request) {
-  return answer(request, &cli::PluginLibrary::process);
+  return answer(request, &host::PluginLibrary::process);
 }
 
 std::string explain(const std::string& request) {
-  return answer(request, &cli::PluginLibrary::explain);
+  return answer(request, &host::PluginLibrary::explain);
 }
 
 py::object sendableText(py::handle value, py::object convertOther,
@@ -123,15 +123,15 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
 
   std::vector<std::string> header;
   for (const TextColumn& column : table.columns) header.push_back(column.name());
-  cli::CsvLayout layout;
+  host::CsvLayout layout;
   std::string error;
   if (!layout.read(header, plugin.schema(), error)) throw FrameError("the frame " + error);
   const SpellPlan plan = planSpells(table, mode, plugin.schema(), rules.rowName);
   // The columns of the modes met, and of those asked for (a Dask partition has the columns of
   // the whole frame).
   std::vector<std::string> shapeModes;
-  std::vector<const cli::SchemaMode*> schemaModes;
-  for (const cli::SchemaMode& schemaMode : plugin.schema().modes) {
+  std::vector<const host::SchemaMode*> schemaModes;
+  for (const host::SchemaMode& schemaMode : plugin.schema().modes) {
     for (const auto* modes : {&plan.modes, &outputModes}) {
       if (std::find(modes->begin(), modes->end(), schemaMode.name) != modes->end()) {
         shapeModes.push_back(schemaMode.name);
@@ -142,7 +142,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   }
   // Columns that no mode met reads, required fields without a column: as marrowby group says.
   const std::vector<std::string> columnWarnings =
-      schemaModes.empty() ? std::vector<std::string>() : cli::checkHeader(layout, schemaModes, applySchema);
+      schemaModes.empty() ? std::vector<std::string>() : host::checkHeader(layout, schemaModes, applySchema);
   const AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
 
   // Millions of new lists would start the cyclic collector again and again, each time walking
@@ -155,7 +155,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   } pause;
   AnswerArrays arrays(shape, rows, plan.spells.size());
 
-  cli::GroupSummary summary;
+  host::GroupSummary summary;
   summary.spellsSplit = plan.repeatedSpells;
   GroupingInput input;
   input.table = &table;
@@ -180,7 +180,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
   }
-  cli::RunFacts facts;
+  host::RunFacts facts;
   facts.input = "DataFrame";
   facts.dataFolder = "";
   facts.threads = jobs == 0 ? 1 : jobs;
@@ -189,7 +189,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   py::dict result;
   result["episodes"] = arrays.episodeColumns();
   result["spells"] = arrays.spellColumns();
-  result["summary"] = cli::summaryJson(summary, facts);
+  result["summary"] = host::summaryJson(summary, facts);
   result["warnings"] = plan.warnings;
   result["modes"] = plan.modes;
   result["column_warnings"] = columnWarnings;

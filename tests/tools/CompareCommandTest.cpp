@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "GroupToolSupport.h"
 #include "support/TableFixture.h"
 #include "support/ToolRunner.h"
-#include "GroupToolSupport.h"
 
 namespace marrowby {
 namespace {

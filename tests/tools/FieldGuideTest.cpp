@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/ToolRunner.h"
 #include "GroupToolSupport.h"
+#include "support/ToolRunner.h"
 
 namespace marrowby {
 namespace {

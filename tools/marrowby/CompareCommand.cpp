@@ -5,13 +5,17 @@
 #include <unordered_map>
 
 #include "CommandLine.h"
-#include "CompareReport.h"
-#include "CsvReader.h"
-#include "GroupedRecords.h"
-#include "OutputFile.h"
-#include "RunComparison.h"
+#include "host/base/FileNames.h"
+#include "host/base/SystemError.h"
+#include "host/comparison/GroupedRecords.h"
+#include "host/comparison/RunComparison.h"
+#include "host/input/CsvReader.h"
+#include "host/output/OutputFile.h"
+#include "host/report/CompareReport.h"
 
 namespace marrowby::cli {
+
+using namespace marrowby::host;
 
 namespace {
 

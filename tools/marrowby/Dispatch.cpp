@@ -9,6 +9,7 @@
 
 namespace marrowby::cli {
 
+
 int runTables(const Arguments& arguments);
 int runGroup(const Arguments& arguments);
 int runExplain(const Arguments& arguments);

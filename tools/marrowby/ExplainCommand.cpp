@@ -12,16 +12,18 @@
 #include <rapidjson/document.h>
 
 #include "CommandLine.h"
-#include "CsvReader.h"
-#include "CsvRequests.h"
-#include "ExplainAccount.h"
 #include "InputFile.h"
-#include "LineReader.h"
-#include "PluginLibrary.h"
-#include "PluginSchema.h"
-#include "PreparedSchema.h"
+#include "PreparedHost.h"
+#include "host/describe/ExplainAccount.h"
+#include "host/input/CsvReader.h"
+#include "host/input/CsvRequests.h"
+#include "host/input/LineReader.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/PluginSchema.h"
 
 namespace marrowby::cli {
+
+using namespace marrowby::host;
 namespace {
 
 // Some records could not be sent (malformed lines or rows); the others were explained.

@@ -20,22 +20,26 @@
 #include <rapidjson/document.h>
 
 #include "CommandLine.h"
-#include "CsvReader.h"
-#include "CsvRequests.h"
-#include "GroupPipeline.h"
-#include "GroupReport.h"
-#include "GroupSummary.h"
-#include "LongOutputs.h"
-#include "LineReader.h"
-#include "OutputFile.h"
-#include "PluginLibrary.h"
-#include "PluginSchema.h"
-#include "PreparedSchema.h"
-#include "ResponseOutput.h"
-#include "SpellIdIndex.h"
-#include "StopSignals.h"
+#include "PreparedHost.h"
+#include "host/answers/GroupSummary.h"
+#include "host/base/FileNames.h"
+#include "host/base/StopSignals.h"
+#include "host/base/SystemError.h"
+#include "host/grouping/GroupPipeline.h"
+#include "host/input/CsvReader.h"
+#include "host/input/CsvRequests.h"
+#include "host/input/LineReader.h"
+#include "host/input/SpellIdIndex.h"
+#include "host/output/LongOutputs.h"
+#include "host/output/OutputFile.h"
+#include "host/output/ResponseOutput.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/PluginSchema.h"
+#include "host/report/GroupReport.h"
 
 namespace marrowby::cli {
+
+using namespace marrowby::host;
 
 namespace {
 

@@ -2,9 +2,12 @@
 #include <iostream>
 
 #include "CommandLine.h"
-#include "PluginLibrary.h"
+#include "host/plugin/PluginFiles.h"
+#include "host/plugin/PluginLibrary.h"
 
 namespace marrowby::cli {
+
+using namespace marrowby::host;
 
 int runInfo(const Arguments& arguments) {
   const std::string command = "info";

@@ -5,8 +5,11 @@
 #include <cerrno>
 
 #include "CommandLine.h"
+#include "host/base/SystemError.h"
 
 namespace marrowby::cli {
+
+using namespace marrowby::host;
 
 std::optional<InputFile> openInputFile(const std::string& name) {
   if (name == "-") return InputFile(stdin, [](std::FILE*) { return 0; });

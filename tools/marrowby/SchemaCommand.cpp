@@ -3,11 +3,14 @@
 #include <iostream>
 
 #include "CommandLine.h"
-#include "FieldGuide.h"
-#include "PluginLibrary.h"
-#include "PluginSchema.h"
+#include "PreparedHost.h"
+#include "host/describe/FieldGuide.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/PluginSchema.h"
 
 namespace marrowby::cli {
+
+using namespace marrowby::host;
 
 namespace {
 

@@ -1,0 +1,86 @@
+#pragma once
+// Reads an output of "marrowby group" back, one episode record at a time: CSV (one row per
+// episode) or JSON lines (one answer per spell, its episodes taken in order); or one spell record
+// (with an empty Id) per row of a --spells file. Used by "marrowby compare", which matches the
+// records of two runs by (SpellId, Id).
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/input/CsvReader.h"
+#include "host/input/LineReader.h"
+
+namespace marrowby::host {
+
+struct GroupedRecord {
+  std::string spellId;
+  std::string id;
+  std::string mode;  // "" when neither the file nor --mode tells it
+  std::string hrg;
+  bool success = false;
+  // The episode's errors, then the spell's ("spell: ..."), as "Field[Index]: Message (Value)"
+  // joined with "; ", exactly as the CSV output writes them.
+  std::string errors;
+  // The other output fields with a value, sorted by name; lists joined with ';' as in CSV output.
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::uint64_t line = 0;  // where the record was read
+
+  // "SpellId" and "Id" joined by a byte that no CSV cell or JSON text of a key holds unescaped.
+  std::string key() const { return spellId + '\x1f' + id; }
+};
+
+// The mode whose output fields include one that no other mode writes ("SpellReportFlag" for APC,
+// "Calc_CC_Days" for ACC, "ALT_HRG" for NAC); "" when the names do not tell.
+std::string modeOfOutputFields(const std::vector<std::string>& names);
+
+class GroupedRecordReader {
+ public:
+  // Opens path ("-": standard input) in format "csv" or "jsonl" ("" guesses from the name, else
+  // from the first byte). defaultMode labels records whose mode the file does not tell. CSV cells
+  // are split at delimiter; 0 takes the one of the header (',' unless it holds none but ';' or
+  // tabs; on standard input ','). False with a reason when the file cannot be opened.
+  bool open(const std::string& path, const std::string& format, const std::string& defaultMode,
+            char delimiter, std::string& error);
+  ~GroupedRecordReader();
+
+  // The next record; false at the end or on an unreadable record (then error() says what and
+  // where). Lines of JSON that are no grouping answer ("{}" for a malformed input line) are
+  // passed over and counted.
+  bool next(GroupedRecord& record);
+  const std::string& error() const { return error_; }
+  std::uint64_t skippedLines() const { return skipped_; }
+  // Size of the file in bytes, 0 when unknown (standard input, a pipe).
+  std::uint64_t size() const { return size_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  bool readCsvHeader();
+  bool nextCsv(GroupedRecord& record);
+  bool nextJsonLine();
+
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+  bool csv_ = false;
+  std::uint64_t size_ = 0;
+  std::string defaultMode_;
+  std::unique_ptr<LineReader> lines_;
+  std::unique_ptr<CsvReader> csvReader_;
+  // CSV: the column of each role, -1 when absent.
+  std::vector<std::string> header_;
+  int spellIdColumn_ = -1, idColumn_ = -1, groupColumn_ = -1, hrgColumn_ = -1, successColumn_ = -1,
+      errorsColumn_ = -1, spellErrorsColumn_ = -1;
+  std::string headerMode_;
+  std::vector<std::string> row_;
+  // JSON lines: the episodes of the last answer not yet handed out.
+  std::deque<GroupedRecord> pending_;
+  std::string error_;
+  std::uint64_t skipped_ = 0;
+};
+
+}  // namespace marrowby::host

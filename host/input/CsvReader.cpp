@@ -1,0 +1,123 @@
+#include "host/input/CsvReader.h"
+
+namespace marrowby::host {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+std::string countOfLines(std::uint64_t n) { return n == 1 ? "1 line" : std::to_string(n) + " lines"; }
+
+std::string lineSpan(std::uint64_t first, std::uint64_t last) {
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+}  // namespace
+
+std::size_t CsvReader::readQuoted(std::size_t position, std::string& field) {
+  const std::uint64_t openedOn = lines_.lineNumber();
+  std::size_t bytes = 0;
+  for (;;) {
+    const std::size_t quote = line_.find('"', position);
+    if (quote != npos) {
+      field.append(line_, position, quote - position);
+      if (quote + 1 < line_.size() && line_[quote + 1] == '"') {
+        field += '"';
+        position = quote + 2;
+        continue;
+      }
+      return quote + 1;
+    }
+    field.append(line_, position, npos);
+    bytes += line_.size() - position;
+    const std::uint64_t taken = lines_.lineNumber() - openedOn + 1;
+    if (taken >= kMaxQuotedLines || bytes >= kMaxQuotedBytes) {
+      problem_ = "a quoted field opened on line " + std::to_string(openedOn) + " is not closed within " +
+                 (taken >= kMaxQuotedLines ? std::to_string(kMaxQuotedLines) + " lines"
+                                           : std::to_string(kMaxQuotedBytes >> 20) + " MiB") +
+                 "; the record (" + lineSpan(lineNumber_, lines_.lineNumber()) + ", " +
+                 countOfLines(lines_.lineNumber() - lineNumber_ + 1) +
+                 ") is not sent, and reading goes on after it";
+      return npos;
+    }
+    const char* lineEnd = lines_.endedWithCarriageReturn() ? "\r\n" : "\n";
+    if (!lines_.next(line_)) {
+      problem_ = "a quoted field opened on line " + std::to_string(openedOn) +
+                 " is never closed; the record (" + lineSpan(lineNumber_, openedOn + taken - 1) +
+                 " at the end of the input, " + countOfLines(openedOn + taken - lineNumber_) +
+                 ") is not sent";
+      return npos;
+    }
+    if (lines_.tooLong()) {
+      problem_ = "line " + std::to_string(lines_.lineNumber()) + ", inside the quoted field opened on line " +
+                 std::to_string(openedOn) + ", is longer than " +
+                 std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
+      return npos;
+    }
+    field += lineEnd;
+    bytes += 2;
+    position = 0;
+  }
+}
+
+bool CsvReader::next(std::vector<std::string>& fields) {
+  problem_.clear();
+  if (!lines_.next(line_)) return false;
+  lineNumber_ = lines_.lineNumber();
+  fields.clear();
+  // Rows of a file have the same width: one allocation for the list instead of a doubling chain.
+  fields.reserve(lastWidth_);
+  if (lines_.tooLong()) {
+    problem_ = "the line is longer than " + std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
+    return true;
+  }
+  std::size_t position = 0;
+  for (;;) {
+    std::string& field = fields.emplace_back();
+    if (position < line_.size() && line_[position] == '"') {
+      position = readQuoted(position + 1, field);
+      if (position == npos) {
+        fields.clear();
+        return true;
+      }
+    }
+    // Unquoted text, or what follows a closing quote, runs to the next delimiter; quotes in it
+    // are ordinary characters. Cells are short: a plain scan beats a library search here.
+    const char* const text = line_.data();
+    const std::size_t size = line_.size();
+    std::size_t end = position;
+    while (end < size && text[end] != delimiter_) ++end;
+    if (field.empty()) {
+      field.assign(text + position, end - position);
+    } else {
+      field.append(text + position, end - position);
+    }
+    if (end == size) break;
+    position = end + 1;
+  }
+  lastWidth_ = fields.size();
+  return true;
+}
+
+void appendCsvField(std::string& line, const std::string& field, char delimiter) {
+  bool plain = true;
+  for (const char c : field) {
+    if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    line += field;
+    return;
+  }
+  line += '"';
+  for (char c : field) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+}  // namespace marrowby::host

@@ -1,0 +1,391 @@
+#include "host/input/CsvRequests.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <set>
+
+namespace marrowby::host {
+
+namespace {
+
+const std::string kEmpty;
+
+// "Diagnosis_12" → ("Diagnosis", 11); false when the name does not end in "_" and digits.
+bool splitNumbered(const std::string& name, std::string& base, std::size_t& index) {
+  const std::size_t underscore = name.rfind('_');
+  if (underscore == std::string::npos || underscore == 0 || underscore + 1 == name.size()) return false;
+  std::size_t number = 0;
+  for (std::size_t i = underscore + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    number = number * 10 + static_cast<std::size_t>(name[i] - '0');
+    if (number > 10000) return false;
+  }
+  if (number == 0) return false;
+  base = name.substr(0, underscore);
+  index = number - 1;
+  return true;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  const std::string left = trimmed(a);
+  if (left.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+void upper(std::string& text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// One episode's items in column order, the episode Id first.
+struct EpisodeItems {
+  std::string id;
+  bool hasId = false;
+  std::vector<std::pair<std::string, std::string>> scalars;
+  std::vector<std::pair<std::string, std::vector<std::string>>> arrays;
+
+  std::string* findScalar(const std::string& name) {
+    for (auto& [key, value] : scalars) {
+      if (key == name) return &value;
+    }
+    return nullptr;
+  }
+  std::vector<std::string>* findArray(const std::string& name) {
+    for (auto& [key, value] : arrays) {
+      if (key == name) return &value;
+    }
+    return nullptr;
+  }
+  std::vector<std::string>& array(const std::string& name) {
+    if (std::vector<std::string>* found = findArray(name)) return *found;
+    arrays.emplace_back(name, std::vector<std::string>());
+    return arrays.back().second;
+  }
+};
+
+// Empty elements after the last non-empty one carry no position and are dropped.
+void dropTrailingEmpty(std::vector<std::string>& elements) {
+  while (!elements.empty() && elements.back().empty()) elements.pop_back();
+}
+
+void readRow(const std::vector<std::string>& row, const CsvLayout& layout, EpisodeItems& items) {
+  const std::vector<CsvColumn>& columns = layout.columns();
+  for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
+    const CsvColumn& column = columns[c];
+    const std::string& cell = row[c];
+    switch (column.kind) {
+      case CsvColumn::Kind::SpellId:
+      case CsvColumn::Kind::Group:
+      case CsvColumn::Kind::Ignored:
+        break;
+      case CsvColumn::Kind::EpisodeId:
+        if (!cell.empty()) {
+          items.id = cell;
+          items.hasId = true;
+        }
+        break;
+      case CsvColumn::Kind::Scalar:
+        if (!cell.empty()) items.scalars.emplace_back(column.item, cell);
+        break;
+      case CsvColumn::Kind::ArrayElement: {
+        if (cell.empty()) break;
+        std::vector<std::string>& elements = items.array(column.item);
+        if (elements.size() <= column.index) elements.resize(column.index + 1);
+        elements[column.index] = cell;
+        break;
+      }
+      case CsvColumn::Kind::ArrayJoined: {
+        if (cell.empty()) break;
+        std::vector<std::string>& elements = items.array(column.item);
+        elements.clear();
+        std::size_t start = 0;
+        for (;;) {
+          const std::size_t end = cell.find(';', start);
+          elements.push_back(cell.substr(start, end == std::string::npos ? std::string::npos : end - start));
+          if (end == std::string::npos) break;
+          start = end + 1;
+        }
+        break;
+      }
+    }
+  }
+  for (auto& [name, elements] : items.arrays) dropTrailingEmpty(elements);
+  // A list whose cells were all empty is absent, like an empty scalar cell.
+  std::vector<std::pair<std::string, std::vector<std::string>>> kept;
+  for (auto& entry : items.arrays) {
+    if (!entry.second.empty()) kept.push_back(std::move(entry));
+  }
+  items.arrays.swap(kept);
+}
+
+// True when the row misses a required field; applies defaults and upper-casing when asked.
+bool applyRules(const ModeInputRules& rules, bool applySchema, EpisodeItems& items) {
+  bool missing = false;
+  for (const ModeInputRules::Field& field : rules.fields) {
+    if (field.name == "Id") {
+      if (field.required && !items.hasId) missing = true;
+      continue;
+    }
+    if (field.isArray) {
+      std::vector<std::string>* elements = items.findArray(field.name);
+      if (field.required) {
+        std::size_t filled = 0;
+        if (elements) {
+          for (const std::string& element : *elements) filled += element.empty() ? 0 : 1;
+        }
+        if (filled < field.requiredLimit) missing = true;
+      }
+      if (applySchema && elements && field.uppercase) {
+        for (std::string& element : *elements) upper(element);
+      }
+      continue;
+    }
+    std::string* value = items.findScalar(field.name);
+    if (field.required && value == nullptr) missing = true;
+    if (!applySchema) continue;
+    if (value == nullptr && field.defaultValue != nullptr) {
+      items.scalars.emplace_back(field.name, *field.defaultValue);
+      value = &items.scalars.back().second;
+    }
+    if (value != nullptr && field.uppercase) upper(*value);
+  }
+  return missing;
+}
+
+}  // namespace
+
+bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema& schema,
+                     std::string& error) {
+  columns_.clear();
+  spellId_ = -1;
+  group_ = -1;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string name = trimmed(header[i]);
+    CsvColumn column;
+    column.name = name;
+    if (name.empty()) {
+      column.kind = CsvColumn::Kind::Ignored;
+      columns_.push_back(std::move(column));
+      continue;
+    }
+    if (!seen.insert(name).second) {
+      error = "names the column \"" + name + "\" twice in its header";
+      return false;
+    }
+    std::string base;
+    std::size_t index = 0;
+    if (name == "SpellId") {
+      column.kind = CsvColumn::Kind::SpellId;
+      spellId_ = static_cast<int>(i);
+    } else if (name == "Id") {
+      column.kind = CsvColumn::Kind::EpisodeId;
+    } else if (name == "Group") {
+      column.kind = CsvColumn::Kind::Group;
+      group_ = static_cast<int>(i);
+    } else if (schema.isArrayField(name)) {
+      column.kind = CsvColumn::Kind::ArrayJoined;
+      column.item = name;
+    } else if (splitNumbered(name, base, index) && schema.isArrayField(base)) {
+      column.kind = CsvColumn::Kind::ArrayElement;
+      column.item = base;
+      column.index = index;
+    } else {
+      column.item = name;
+    }
+    columns_.push_back(std::move(column));
+  }
+  if (spellId_ < 0) {
+    error = "has no \"SpellId\" column in its header";
+    for (const CsvColumn& column : columns_) {
+      if (sameIgnoringCase(column.name, "SpellId")) error += " (did you mean SpellId for " + column.name + "?)";
+    }
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool isInput(const SchemaMode& mode, const std::string& item, bool array) {
+  for (const SchemaField& field : mode.inputEpisode) {
+    if (field.name == item && field.isArray() == array) return true;
+  }
+  return false;
+}
+
+// The field a misspelt column name means: equal but for case and surrounding spaces.
+std::string fieldMeant(const std::string& name, const std::vector<const SchemaMode*>& modes) {
+  std::string base;
+  std::size_t index = 0;
+  const bool numbered = splitNumbered(name, base, index);
+  for (const char* fixed : {"SpellId", "Id", "Group"}) {
+    if (sameIgnoringCase(name, fixed)) return fixed;
+  }
+  for (const SchemaMode* mode : modes) {
+    for (const SchemaField& field : mode->inputEpisode) {
+      if (sameIgnoringCase(name, field.name)) return field.name;
+      if (numbered && field.isArray() && sameIgnoringCase(base, field.name)) {
+        return field.name + name.substr(name.rfind('_'));
+      }
+    }
+  }
+  return std::string();
+}
+
+// The warning about the required fields of mode that no column feeds, or "".
+std::string missingRequired(const CsvLayout& layout, const SchemaMode& mode, bool applySchema) {
+  std::vector<const SchemaField*> missing;
+  for (const SchemaField& field : mode.inputEpisode) {
+    const std::string* required = field.attribute("required");
+    if (required == nullptr || *required != "true") continue;
+    bool fed = false;
+    for (const CsvColumn& column : layout.columns()) {
+      const bool feedsItem = column.kind == CsvColumn::Kind::Scalar ||
+                             column.kind == CsvColumn::Kind::ArrayElement ||
+                             column.kind == CsvColumn::Kind::ArrayJoined;
+      fed = fed || (field.name == "Id" ? column.kind == CsvColumn::Kind::EpisodeId
+                                       : feedsItem && column.item == field.name);
+    }
+    if (!fed) missing.push_back(&field);
+  }
+  if (missing.empty()) return std::string();
+  std::string names;
+  std::string defaults;
+  std::string withoutDefault;
+  for (const SchemaField* field : missing) {
+    names += (names.empty() ? "" : ", ") + field->name;
+    const std::string* value = field->isArray() ? nullptr : field->attribute("default");
+    if (value != nullptr) {
+      defaults += (defaults.empty() ? "" : ", ") + field->name + " " + *value;
+    } else {
+      withoutDefault += (withoutDefault.empty() ? "" : ", ") + field->name;
+    }
+  }
+  std::string warning = "the header has no column for the required " +
+                        std::string(missing.size() == 1 ? "field " : "fields ") + names + " of " + mode.name;
+  if (applySchema) {
+    if (!defaults.empty()) warning += "; the default is used for every row (" + defaults + ")";
+    if (!withoutDefault.empty()) warning += "; " + withoutDefault + " has no default and is missing in every row";
+  } else {
+    warning += missing.size() == 1 ? "; it is missing in every row" : "; they are missing in every row";
+    if (!defaults.empty()) warning += " (--apply-schema uses the defaults: " + defaults + ")";
+  }
+  return warning;
+}
+
+}  // namespace
+
+std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
+                                     bool applySchema) {
+  std::vector<std::string> warnings;
+  std::string modeNames;
+  for (const SchemaMode* mode : modes) modeNames += (modeNames.empty() ? "" : " or ") + mode->name;
+  for (const CsvColumn& column : layout.columns()) {
+    const bool feedsItem = column.kind == CsvColumn::Kind::Scalar ||
+                           column.kind == CsvColumn::Kind::ArrayElement ||
+                           column.kind == CsvColumn::Kind::ArrayJoined;
+    if (!feedsItem) continue;
+    const bool array = column.kind != CsvColumn::Kind::Scalar;
+    bool known = false;
+    for (const SchemaMode* mode : modes) known = known || isInput(*mode, column.item, array);
+    if (known) continue;
+    std::string warning = "column " + column.name + " is not an input field of " + modeNames;
+    const std::string field = fieldMeant(column.name, modes);
+    if (!field.empty()) warning += "; did you mean " + field + "?";
+    warnings.push_back(std::move(warning));
+  }
+  for (const SchemaMode* mode : modes) {
+    std::string warning = missingRequired(layout, *mode, applySchema);
+    if (!warning.empty()) warnings.push_back(std::move(warning));
+  }
+  return warnings;
+}
+
+const std::string& CsvLayout::spellId(const std::vector<std::string>& row) const {
+  return spellId_ >= 0 && static_cast<std::size_t>(spellId_) < row.size() ? row[spellId_] : kEmpty;
+}
+
+const std::string& CsvLayout::group(const std::vector<std::string>& row) const {
+  return group_ >= 0 && static_cast<std::size_t>(group_) < row.size() ? row[group_] : kEmpty;
+}
+
+std::map<std::string, ModeInputRules> inputRulesOf(const PluginSchema& schema) {
+  std::map<std::string, ModeInputRules> rules;
+  for (const SchemaMode& mode : schema.modes) {
+    ModeInputRules& modeRules = rules[mode.name];
+    for (const SchemaField& field : mode.inputEpisode) {
+      ModeInputRules::Field rule;
+      rule.name = field.name;
+      rule.isArray = field.isArray();
+      const std::string* required = field.attribute("required");
+      rule.required = required != nullptr && *required == "true";
+      if (const std::string* limit = field.attribute("requiredLimit")) {
+        rule.requiredLimit = static_cast<std::size_t>(std::max(1, std::atoi(limit->c_str())));
+      }
+      const std::string* uppercase = field.attribute("uppercase");
+      rule.uppercase = uppercase != nullptr && *uppercase == "true";
+      rule.defaultValue = field.attribute("default");
+      modeRules.fields.push_back(std::move(rule));
+    }
+  }
+  return rules;
+}
+
+std::size_t buildCsvRequest(const CsvSpell& spell, const CsvLayout& layout,
+                            const ModeInputRules* rules, bool applySchema, std::string& request) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  std::size_t missing = 0;
+  writer.StartObject();
+  writer.Key("Group");
+  writer.String(spell.mode.c_str(), static_cast<rapidjson::SizeType>(spell.mode.size()));
+  writer.Key("Spell");
+  writer.StartObject();
+  writer.Key("Id");
+  writer.String(spell.spellId.c_str(), static_cast<rapidjson::SizeType>(spell.spellId.size()));
+  writer.Key("Episodes");
+  writer.StartArray();
+  for (const std::vector<std::string>& row : spell.rows) {
+    EpisodeItems items;
+    readRow(row, layout, items);
+    if (rules != nullptr && applyRules(*rules, applySchema, items)) ++missing;
+    writer.StartObject();
+    if (items.hasId) {
+      writer.Key("Id");
+      writer.String(items.id.c_str(), static_cast<rapidjson::SizeType>(items.id.size()));
+    }
+    for (const auto& [name, value] : items.scalars) {
+      writer.Key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+      writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+    }
+    for (const auto& [name, elements] : items.arrays) {
+      writer.Key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+      writer.StartArray();
+      for (const std::string& element : elements) {
+        writer.String(element.c_str(), static_cast<rapidjson::SizeType>(element.size()));
+      }
+      writer.EndArray();
+    }
+    writer.EndObject();
+  }
+  writer.EndArray();
+  writer.EndObject();
+  writer.EndObject();
+  request.assign(buffer.GetString(), buffer.GetSize());
+  return missing;
+}
+
+}  // namespace marrowby::host

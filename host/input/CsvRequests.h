@@ -1,0 +1,81 @@
+#pragma once
+// Turns CSV rows into grouping requests: one row per episode, the consecutive rows of one SpellId
+// forming one spell. The header names the columns: "SpellId", "Id", an optional "Group", and the
+// mode's input fields as the schema names them; a list field is given as numbered columns
+// ("Diagnosis_1", "Diagnosis_2", ...) or as one column of codes separated by ';'. An empty cell is
+// an absent item, unless the schema's attributes are applied.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/plugin/PluginSchema.h"
+
+namespace marrowby::host {
+
+// What one column of the header feeds.
+struct CsvColumn {
+  enum class Kind { SpellId, EpisodeId, Group, Scalar, ArrayElement, ArrayJoined, Ignored };
+  Kind kind = Kind::Scalar;
+  std::string name;      // the header's name, trimmed of surrounding spaces
+  std::string item;      // the data item (without "_N" for a numbered column)
+  std::size_t index = 0; // 0-based position of a numbered column
+};
+
+// The columns of a header, read once and shared by all workers.
+class CsvLayout {
+ public:
+  // False with a reason when the header lacks "SpellId" or names a column twice. Names are
+  // trimmed of surrounding spaces; a column with an empty name is ignored. "Name_N" is the Nth
+  // element of a list field, "Name" of a list field a cell of codes joined by ';'.
+  bool read(const std::vector<std::string>& header, const PluginSchema& schema, std::string& error);
+  const std::vector<CsvColumn>& columns() const { return columns_; }
+  bool hasGroup() const { return group_ >= 0; }
+  // The cell of the "SpellId" and "Group" columns of a row (empty when absent).
+  const std::string& spellId(const std::vector<std::string>& row) const;
+  const std::string& group(const std::vector<std::string>& row) const;
+
+ private:
+  std::vector<CsvColumn> columns_;
+  int spellId_ = -1;
+  int group_ = -1;
+};
+
+// The problems of a header that do not stop the run, one text each: columns that are no input
+// field of the modes (with the field meant, when one matches but for case and spaces), and, per
+// mode, the required fields that have no column. modes are those of the rows (a Group column may
+// mix them); a column counts when it is an input field of any of them. applySchema tells whether
+// the defaults of the missing fields are used.
+// REQUIRES: modes is not empty and holds no null.
+std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
+                                     bool applySchema);
+
+// One spell read from consecutive rows.
+struct CsvSpell {
+  std::string spellId;
+  std::string mode;
+  std::uint64_t firstLine = 0;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// How the attributes of a mode's input fields are applied (--apply-schema) and checked.
+struct ModeInputRules {
+  struct Field {
+    std::string name;
+    bool isArray = false;
+    bool required = false;
+    std::size_t requiredLimit = 1;
+    bool uppercase = false;
+    const std::string* defaultValue = nullptr;  // points into the schema
+  };
+  std::vector<Field> fields;
+};
+std::map<std::string, ModeInputRules> inputRulesOf(const PluginSchema& schema);
+
+// Writes the JSON request of a spell into request and returns how many of its rows miss a
+// required field of the mode (before defaults). rules is null for an unknown mode.
+std::size_t buildCsvRequest(const CsvSpell& spell, const CsvLayout& layout,
+                            const ModeInputRules* rules, bool applySchema, std::string& request);
+
+}  // namespace marrowby::host

@@ -1,0 +1,73 @@
+#pragma once
+// Reads a stream line by line through one fixed buffer, so that an input of any size is never
+// held whole: only the current line is.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/input/LineBlock.h"
+
+namespace marrowby::host {
+
+class LineReader {
+ public:
+  // Lines longer than this are skipped whole and reported as too long.
+  static constexpr std::size_t kMaxLineLength = 64u << 20;
+
+  // REQUIRES: file stays open while the reader is used, and nothing else reads it (the reader
+  // reads its descriptor directly when it has one); the reader does not close it.
+  explicit LineReader(std::FILE* file, std::size_t bufferSize = 1u << 20);
+
+  // The next line without its line feed (and without a carriage return before it; the first one
+  // without a UTF-8 byte order mark). False at the end of the input or on a read error (see
+  // failed()). A last line without a line feed counts.
+  bool next(std::string& line);
+  // Whole lines, each ending in a line feed, put in the emptied block until it holds about limit
+  // bytes (a line that starts within the limit is taken whole), and numbered on from lineNumber()
+  // as it was before the call. The lines are taken as the file holds them (a carriage return
+  // before a line feed stays), except that a line read across refills of the buffer has the
+  // carriage return dropped, and the first line of the input its byte order mark. A line over
+  // kMaxLineLength ends the lines taken: tooLong() is then true and lineNumber() is that line's.
+  // False at the end of the input or on a read error (see failed()).
+  // A buffer read whole becomes the block, and the block's storage the reader's next buffer, so
+  // that the lines of a large input are never copied.
+  bool nextLines(LineBlock& block, std::size_t limit);
+  // 1-based number of the line last returned.
+  std::uint64_t lineNumber() const { return lineNumber_; }
+  // True when the line last returned was cut because it exceeded kMaxLineLength.
+  bool tooLong() const { return tooLong_; }
+  // True when the line last returned ended in a carriage return and a line feed.
+  bool endedWithCarriageReturn() const { return carriageReturn_; }
+  // Bytes consumed so far, for progress.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+  bool failed() const { return failed_; }
+  // The system's error number of the failed read (0 when none).
+  int error() const { return error_; }
+
+ private:
+  bool fill();
+  // Reads more after the bytes not yet taken, moved to the front of the buffer; false when the
+  // buffer is full of them or nothing more came.
+  bool fillMore();
+  // The system's read into the buffer from offset on.
+  std::size_t readInto(std::size_t offset);
+  // Drops the carriage return before the line feed, and a byte order mark starting the input.
+  void trim(std::string& line);
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  std::size_t bufferSize_;
+  std::string pieced_;  // a line of nextLines read across refills
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t lineNumber_ = 0;
+  std::uint64_t bytesRead_ = 0;
+  bool tooLong_ = false;
+  bool carriageReturn_ = false;
+  bool atEnd_ = false;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+}  // namespace marrowby::host

@@ -1,0 +1,202 @@
+#include "host/output/ResponseOutput.h"
+
+#include <algorithm>
+
+#include "host/answers/AnswerFields.h"
+#include "host/answers/ResponseCounts.h"
+#include "host/input/CsvReader.h"
+#include "host/output/LongOutputs.h"
+
+namespace marrowby::host {
+
+namespace {
+
+std::string text(const rapidjson::Value& object, const char* name) { return memberText(object, name); }
+
+bool flag(const rapidjson::Value& object) { return memberSuccess(object); }
+
+// A field of a record as one cell: a text as it is, a list joined with ';'.
+std::string cell(const rapidjson::Value& object, const std::string& name) {
+  auto member = object.FindMember(rapidjson::StringRef(name.c_str(), name.size()));
+  return member == object.MemberEnd() ? std::string() : valueText(member->value);
+}
+
+// Counts the errors of an "Errors" member by field and message and joins them into one cell.
+std::string errors(const rapidjson::Value& object, GroupSummary& summary) {
+  std::string joined;
+  auto member = object.FindMember("Errors");
+  if (member == object.MemberEnd() || !member->value.IsArray()) return joined;
+  for (const rapidjson::Value& error : member->value.GetArray()) {
+    ++summary.errors[ErrorKey{text(error, "Field"), text(error, "Message")}];
+    if (!joined.empty()) joined += "; ";
+    joined += errorText(error);
+  }
+  return joined;
+}
+
+// Adds the fields other than "Id" and "Errors" that names lacks, in order.
+void addFields(const std::vector<SchemaField>& fields, std::vector<std::string>& names) {
+  for (const SchemaField& field : fields) {
+    if (field.name == "Id" || field.name == "Errors") continue;
+    if (std::find(names.begin(), names.end(), field.name) == names.end()) names.push_back(field.name);
+  }
+}
+
+}  // namespace
+
+CsvOutputShape::CsvOutputShape(const SchemaMode* mode, char delimiter)
+    : CsvOutputShape(std::vector<const SchemaMode*>{mode}, delimiter) {}
+
+CsvOutputShape::CsvOutputShape(const std::vector<const SchemaMode*>& modes, char delimiter)
+    : delimiter_(delimiter) {
+  for (const SchemaMode* mode : modes) {
+    if (mode == nullptr) continue;
+    addFields(mode->outputEpisode, episodeFields_);
+    addFields(mode->outputSpell, spellFields_);
+  }
+}
+
+std::string CsvOutputShape::missingFields(const SchemaMode& mode) const {
+  std::vector<std::string> episode = episodeFields_;
+  std::vector<std::string> spell = spellFields_;
+  addFields(mode.outputEpisode, episode);
+  addFields(mode.outputSpell, spell);
+  std::string missing;
+  for (std::size_t i = episodeFields_.size(); i < episode.size(); ++i) {
+    missing += (missing.empty() ? "" : ", ") + episode[i];
+  }
+  for (std::size_t i = spellFields_.size(); i < spell.size(); ++i) {
+    missing += (missing.empty() ? "spell " : ", spell ") + spell[i];
+  }
+  return missing;
+}
+
+std::string CsvOutputShape::episodeHeader() const {
+  const char d = delimiter_;
+  std::string line = std::string("SpellId") + d + "Id" + d + "Success";
+  for (const std::string& field : episodeFields_) {
+    line += d;
+    appendCsvField(line, field, d);
+  }
+  return line + d + "Errors" + d + "SpellErrors\n";
+}
+
+std::string CsvOutputShape::spellHeader() const {
+  const char d = delimiter_;
+  std::string line = std::string("SpellId") + d + "Success";
+  for (const std::string& field : spellFields_) {
+    line += d;
+    appendCsvField(line, field, d);
+  }
+  return line + d + "Errors\n";
+}
+
+std::string errorText(const rapidjson::Value& error) {
+  std::string result = text(error, "Field");
+  const std::string index = text(error, "Index");
+  if (!index.empty()) result += "[" + index + "]";
+  result += ": " + text(error, "Message");
+  const std::string value = text(error, "Value");
+  if (!value.empty()) result += " (" + value + ")";
+  return result;
+}
+
+bool digestResponse(char* responseText, std::size_t length, const ResponseSinks& sinks,
+                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool,
+                    ModeCounts* modeCounts) {
+  if (sinks.jsonLines != nullptr) {
+    sinks.jsonLines->append(responseText, length);
+    *sinks.jsonLines += '\n';
+  }
+  if (responseText[length] != '\0') return false;
+  const bool onlyCounts = sinks.episodeRows == nullptr && sinks.spellRows == nullptr &&
+                          sinks.unbundledRows == nullptr && sinks.errorRows == nullptr &&
+                          sinks.tally == nullptr && sinks.visitor == nullptr;
+  if (onlyCounts) return countResponse(responseText, summary, modeCounts);
+  pool.Clear();
+  rapidjson::Document scratch(&pool);
+  scratch.ParseInsitu(responseText);
+  if (scratch.HasParseError() || !scratch.IsObject()) return false;
+  auto episodes = scratch.FindMember("Episodes");
+  if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
+  if (sinks.unbundledRows != nullptr || sinks.errorRows != nullptr) {
+    appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
+                   sinks.shape != nullptr ? sinks.shape->delimiter() : ',');
+  }
+  if (sinks.tally != nullptr) sinks.tally->add(scratch, sinks.tallyMode != nullptr ? *sinks.tallyMode : "");
+
+  ModeCounts ignored;
+  ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;
+  // Every count goes to the totals and to the answer's mode.
+  auto count = [&summary, &byMode](std::uint64_t ModeCounts::*field) {
+    ++(summary.*field);
+    ++(byMode.*field);
+  };
+  const bool spellSuccess = flag(scratch);
+  count(&ModeCounts::spellsRead);
+  count(spellSuccess ? &ModeCounts::spellsGrouped : &ModeCounts::spellsFailed);
+  const std::string spellId = text(scratch, "Id");
+  const std::string spellErrors = errors(scratch, summary);
+  const char d = sinks.shape != nullptr ? sinks.shape->delimiter() : ',';
+  // The episodes that failed, by Id (or position), for a spell that failed only through them.
+  std::string failedEpisodes;
+
+  std::size_t position = 0;
+  for (const rapidjson::Value& episode : episodes->value.GetArray()) {
+    ++position;
+    if (!episode.IsObject()) continue;
+    const bool success = flag(episode);
+    count(&ModeCounts::episodesRead);
+    count(success ? &ModeCounts::episodesGrouped : &ModeCounts::episodesFailed);
+    const std::string hrg = text(episode, "HRG");
+    if (!hrg.empty()) {
+      ++summary.hrgs[hrg];
+    } else if (success) {
+      count(&ModeCounts::groupedWithoutHrg);
+    }
+    const std::string episodeErrors = errors(episode, summary);
+    if (!success && episodeErrors.empty() && spellErrors.empty()) count(&ModeCounts::failedWithoutError);
+    if (!success && sinks.spellRows != nullptr) {
+      const std::string id = text(episode, "Id");
+      failedEpisodes += (failedEpisodes.empty() ? "" : ", ") + (id.empty() ? "#" + std::to_string(position) : id);
+    }
+    if (sinks.episodeRows != nullptr && sinks.shape != nullptr) {
+      std::string& row = *sinks.episodeRows;
+      appendCsvField(row, spellId, d);
+      row += d;
+      appendCsvField(row, text(episode, "Id"), d);
+      row += d;
+      row += success ? "true" : "false";
+      for (const std::string& field : sinks.shape->episodeFields()) {
+        row += d;
+        appendCsvField(row, cell(episode, field), d);
+      }
+      row += d;
+      appendCsvField(row, episodeErrors, d);
+      row += d;
+      appendCsvField(row, spellErrors, d);
+      row += '\n';
+    }
+  }
+  if (sinks.spellRows != nullptr && sinks.shape != nullptr) {
+    std::string& row = *sinks.spellRows;
+    appendCsvField(row, spellId, d);
+    row += d;
+    row += spellSuccess ? "true" : "false";
+    for (const std::string& field : sinks.shape->spellFields()) {
+      row += d;
+      appendCsvField(row, cell(scratch, field), d);
+    }
+    row += d;
+    if (!spellSuccess && spellErrors.empty() && !failedEpisodes.empty()) {
+      appendCsvField(row, "episodes failed: " + failedEpisodes, d);
+    } else {
+      appendCsvField(row, spellErrors, d);
+    }
+    row += '\n';
+  }
+  if (sinks.visitor != nullptr) sinks.visitor->visit(scratch);
+  return true;
+}
+
+}  // namespace marrowby::host

@@ -1,0 +1,74 @@
+#pragma once
+// Reads one response of the plug-in: counts it into the summary and writes it out, as the JSON
+// line itself or as CSV rows (one per episode, and one per spell for --spells).
+
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "host/answers/GroupSummary.h"
+#include "host/answers/ReportTally.h"
+#include "host/plugin/PluginSchema.h"
+
+namespace marrowby::host {
+
+// The CSV columns of the output: the output fields of the modes it is made for, in the order
+// met, each field once. delimiter separates the cells.
+class CsvOutputShape {
+ public:
+  explicit CsvOutputShape(const SchemaMode* mode, char delimiter = ',');
+  explicit CsvOutputShape(const std::vector<const SchemaMode*>& modes, char delimiter = ',');
+  // The output fields of mode (episode and spell) that have no column, joined with ", ";
+  // empty when every one has.
+  std::string missingFields(const SchemaMode& mode) const;
+  char delimiter() const { return delimiter_; }
+  // "SpellId,Id,Success,<episode fields>,Errors,SpellErrors" and "SpellId,Success,<spell
+  // fields>,Errors", each with a line feed.
+  std::string episodeHeader() const;
+  std::string spellHeader() const;
+  const std::vector<std::string>& episodeFields() const { return episodeFields_; }
+  const std::vector<std::string>& spellFields() const { return spellFields_; }
+
+ private:
+  std::vector<std::string> episodeFields_;
+  std::vector<std::string> spellFields_;
+  char delimiter_ = ',';
+};
+
+// Receives every grouping answer that digestResponse has read and counted, as the parsed document
+// (valid only during the call). The Python front keeps the answers as columns through it.
+class ResponseVisitor {
+ public:
+  virtual ~ResponseVisitor() = default;
+  virtual void visit(const rapidjson::Value& response) = 0;
+};
+
+struct ResponseSinks {
+  std::string* jsonLines = nullptr;   // receives the response and a line feed
+  std::string* episodeRows = nullptr; // receives CSV rows, with shape
+  std::string* spellRows = nullptr;
+  const CsvOutputShape* shape = nullptr;
+  std::string* unbundledRows = nullptr;  // one CSV row per unbundled HRG (LongOutputs.h)
+  std::string* errorRows = nullptr;      // one CSV row per error
+  ReportTally* tally = nullptr;          // the figures of the grouping report
+  const std::string* tallyMode = nullptr;  // the "Group" of the request, for the tally
+  ResponseVisitor* visitor = nullptr;  // may be null
+};
+
+// Counts and writes one response; byMode, when given, receives the counts of the answer's mode
+// too (an entry of summary.modes, or any other). False when the response is not a grouping answer (the plug-in
+// answers "{}" to a request it cannot read); nothing is counted or written as CSV then, and the
+// JSON line still is, so that output lines stay aligned with input lines.
+// pool is the calling thread's allocator, emptied and reused for every response (a document's
+// pool only grows, so one document kept for all responses would hold them all).
+// REQUIRES: text is NUL-terminated at length and may be overwritten (it is parsed in place,
+// after the JSON line was copied out).
+bool digestResponse(char* text, std::size_t length, const ResponseSinks& sinks,
+                    GroupSummary& summary, rapidjson::MemoryPoolAllocator<>& pool,
+                    ModeCounts* byMode = nullptr);
+
+// An error object as one readable text: "Diagnosis[1]: is invalid (Q999)".
+std::string errorText(const rapidjson::Value& error);
+
+}  // namespace marrowby::host

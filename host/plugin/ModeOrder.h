@@ -1,0 +1,17 @@
+#pragma once
+// The order in which reports list the modes: the schema's (APC, NAC, EM, ACC, NCC, PCC, NRD),
+// then any other code, then "" (a mode not known).
+
+#include <string>
+
+namespace marrowby::host {
+
+inline int modeRank(const std::string& mode) {
+  static const char* const kOrder[] = {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
+  for (int i = 0; i < 7; ++i) {
+    if (mode == kOrder[i]) return i;
+  }
+  return mode.empty() ? 9 : 8;
+}
+
+}  // namespace marrowby::host

@@ -1,0 +1,84 @@
+#pragma once
+// The plug-in as a host sees it: loaded with dlopen from its file, driven only through its exported
+// functions. Used by "marrowby group", "schema" and "info".
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "marrowby/plugin.h"
+
+namespace marrowby::host {
+
+class PluginLibrary {
+ public:
+  // Loads the module at path and resolves the exports; nothing on failure, with the reason in error.
+  static std::optional<PluginLibrary> open(const std::string& path, std::string& error);
+
+  const std::string& path() const { return path_; }
+
+  // Identity exports: constant texts and numbers, valid while the library is loaded.
+  const char* name() const { return name_(); }
+  const char* protocolFormat() const { return protocolFormat_(); }
+  const char* description() const { return description_(); }
+  int versionMajor() const { return versionMajor_(); }
+  int versionMinor() const { return versionMinor_(); }
+  int version() const { return version_(); }
+  PluginInfo info() const;
+
+  // CS_PrepareChecked: 1 ready, 0 not ready, -1 a table load error; message says why.
+  int prepare(const std::string& folder, std::string& message) const;
+
+  // Groups one NUL-terminated request into buffer, growing it when the response was cut (a result
+  // not smaller than the capacity), and returns the response length without its NUL; 0 when the
+  // plug-in wrote nothing. buffer keeps its size between calls, so a worker reuses it.
+  std::size_t process(const char* request, std::vector<char>& buffer) const;
+  // CS_Explain, with the same buffer handling: the answer with its "Trace" member.
+  std::size_t explain(const char* request, std::vector<char>& buffer) const;
+
+  // The schema document (empty when the plug-in wrote none).
+  std::string schema() const;
+
+ private:
+  PluginLibrary() = default;
+  std::string path_;
+  const char* (*name_)() = nullptr;
+  const char* (*protocolFormat_)() = nullptr;
+  const char* (*description_)() = nullptr;
+  int (*versionMajor_)() = nullptr;
+  int (*versionMinor_)() = nullptr;
+  int (*version_)() = nullptr;
+  PluginInfo* (*info_)(PluginInfo*) = nullptr;
+  int (*prepareChecked_)(const char*, char*, std::size_t) = nullptr;
+  std::size_t (*process_)(void*, const char*, char*, std::size_t) = nullptr;
+  std::size_t (*explain_)(const char*, char*, std::size_t) = nullptr;
+  std::size_t (*schema_)(char*, std::size_t) = nullptr;
+};
+
+// What preparing the plug-in with a folder of tables came to.
+struct TablePreparation {
+  enum class Outcome {
+    Ready,
+    SomeModesUnprepared,  // the others group; message names the modes
+    Failed,               // not prepared: the folder, a file or the key; message says which
+    TableLoadError,       // a table names a rule or list that does not exist
+  };
+  Outcome outcome = Outcome::Failed;
+  std::string folder;         // as handed to the plug-in, ending with '/'
+  std::string message;        // a sentence for the user; empty when Ready
+  std::string pluginMessage;  // the plug-in's own text, when it was called
+  bool pluginCalled = false;  // the plug-in's preparation ran (it runs once per process)
+  std::vector<std::string> unpreparedModes;
+};
+
+// Prepares library with the six tables of folder (a trailing '/' is added when missing), after
+// checking that the folder and its files exist. keyFile, when given, holds the table key;
+// demoTables says that the folder holds the demo tables, enciphered with the default key, so that a
+// MARROWBY_TABLE_KEY meant for other tables is ignored. The key reaches the plug-in through the
+// MARROWBY_TABLE_KEY setting for the call only (the setting is put back); it is never printed.
+// Prints nothing. REQUIRES: the plug-in was not prepared before in this process.
+TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
+                               const std::optional<std::string>& keyFile, bool demoTables);
+
+}  // namespace marrowby::host
