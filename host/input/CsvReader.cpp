@@ -1,5 +1,7 @@
 #include "host/input/CsvReader.h"
 
+#include "host/input/LineReader.h"
+
 namespace marrowby::host {
 
 namespace {

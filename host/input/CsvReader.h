@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/input/LineReader.h"
+#include "host/input/LineSource.h"
 
 namespace marrowby::host {
 
@@ -20,7 +20,7 @@ class CsvReader {
   static constexpr std::size_t kMaxQuotedBytes = 1u << 20;
 
   // REQUIRES: lines outlives the reader.
-  explicit CsvReader(LineReader& lines, char delimiter = ',') : lines_(lines), delimiter_(delimiter) {}
+  explicit CsvReader(LineSource& lines, char delimiter = ',') : lines_(lines), delimiter_(delimiter) {}
 
   // The next record. False at the end of the input. A record that cannot be read (a quote left
   // open, a line too long) is returned with malformed() true, problem() saying why, and no fields.
@@ -37,7 +37,7 @@ class CsvReader {
   // lines as needed. Returns the position after its closing quote, or npos with problem_ set.
   std::size_t readQuoted(std::size_t position, std::string& field);
 
-  LineReader& lines_;
+  LineSource& lines_;
   char delimiter_;
   std::string line_;
   std::uint64_t lineNumber_ = 0;

@@ -32,6 +32,9 @@ class CsvLayout {
   bool read(const std::vector<std::string>& header, const PluginSchema& schema, std::string& error);
   const std::vector<CsvColumn>& columns() const { return columns_; }
   bool hasGroup() const { return group_ >= 0; }
+  // The 0-based columns of "SpellId" and "Group" (-1 when absent).
+  int spellIdColumn() const { return spellId_; }
+  int groupColumn() const { return group_; }
   // The cell of the "SpellId" and "Group" columns of a row (empty when absent).
   const std::string& spellId(const std::vector<std::string>& row) const;
   const std::string& group(const std::vector<std::string>& row) const;

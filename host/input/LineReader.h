@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "host/input/LineBlock.h"
+#include "host/input/LineSource.h"
 
 namespace marrowby::host {
 
-class LineReader {
+class LineReader final : public LineSource {
  public:
   // Lines longer than this are skipped whole and reported as too long.
   static constexpr std::size_t kMaxLineLength = 64u << 20;
@@ -23,7 +24,7 @@ class LineReader {
   // The next line without its line feed (and without a carriage return before it; the first one
   // without a UTF-8 byte order mark). False at the end of the input or on a read error (see
   // failed()). A last line without a line feed counts.
-  bool next(std::string& line);
+  bool next(std::string& line) override;
   // Whole lines, each ending in a line feed, put in the emptied block until it holds about limit
   // bytes (a line that starts within the limit is taken whole), and numbered on from lineNumber()
   // as it was before the call. The lines are taken as the file holds them (a carriage return
@@ -35,13 +36,13 @@ class LineReader {
   // that the lines of a large input are never copied.
   bool nextLines(LineBlock& block, std::size_t limit);
   // 1-based number of the line last returned.
-  std::uint64_t lineNumber() const { return lineNumber_; }
+  std::uint64_t lineNumber() const override { return lineNumber_; }
   // True when the line last returned was cut because it exceeded kMaxLineLength.
-  bool tooLong() const { return tooLong_; }
+  bool tooLong() const override { return tooLong_; }
   // True when the line last returned ended in a carriage return and a line feed.
-  bool endedWithCarriageReturn() const { return carriageReturn_; }
+  bool endedWithCarriageReturn() const override { return carriageReturn_; }
   // Bytes consumed so far, for progress.
-  std::uint64_t bytesRead() const { return bytesRead_; }
+  std::uint64_t bytesRead() const override { return bytesRead_; }
   bool failed() const { return failed_; }
   // The system's error number of the failed read (0 when none).
   int error() const { return error_; }

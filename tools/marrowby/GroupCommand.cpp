@@ -1,6 +1,7 @@
 // "marrowby group": groups a file of activity (JSON lines or CSV) with the plug-in, streaming, on
 // all cores, and reports what it did.
 #include <sched.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,13 +12,9 @@
 #include <ctime>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <memory>
-#include <thread>
 #include <tuple>
 #include <utility>
-
-#include <rapidjson/document.h>
 
 #include "CommandLine.h"
 #include "PreparedHost.h"
@@ -25,14 +22,8 @@
 #include "host/base/FileNames.h"
 #include "host/base/StopSignals.h"
 #include "host/base/SystemError.h"
-#include "host/grouping/GroupPipeline.h"
-#include "host/input/CsvReader.h"
-#include "host/input/CsvRequests.h"
-#include "host/input/LineReader.h"
-#include "host/input/SpellIdIndex.h"
-#include "host/output/LongOutputs.h"
+#include "host/grouping/GroupingRun.h"
 #include "host/output/OutputFile.h"
-#include "host/output/ResponseOutput.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
 #include "host/report/GroupReport.h"
@@ -45,19 +36,6 @@ namespace {
 
 // Some records could not be sent (malformed lines or rows); the others were grouped.
 constexpr int kExitMalformedInput = 3;
-// Requests read before the CSV columns of the output are chosen.
-constexpr std::size_t kFirstRequests = 1024;
-// The bytes of JSON lines handed to a worker at once: the line reader's whole buffer, which then
-// becomes the worker's block without a copy. A file gives each worker eight blocks at least, of
-// 64 KiB to 1 MiB; a stream of unknown length goes in blocks of 256 KiB.
-std::size_t blockBytes(std::uint64_t inputSize, unsigned jobs) {
-  constexpr std::size_t kSmallest = 64u << 10, kLargest = 1u << 20, kStream = 256u << 10;
-  if (inputSize == 0) return kStream;
-  const std::uint64_t share = inputSize / (8u * std::max(jobs, 1u));
-  std::size_t bytes = kSmallest;
-  while (bytes < kLargest && 2 * bytes <= share) bytes *= 2;
-  return bytes;
-}
 
 const char* const kGroupHelp =
     "Usage: marrowby group [OPTIONS] INPUT [-o OUTPUT]\n"
@@ -273,198 +251,6 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
 
 bool isTerminal(std::FILE* file) { return isatty(fileno(file)) == 1; }
 
-// The records of the input, handed to the pipeline one request at a time.
-class InputFeeder {
- public:
-  InputFeeder(std::FILE* file, std::size_t bufferSize, bool csv, const std::string& defaultMode,
-              char delimiter, bool strict)
-      : lines_(file, bufferSize), csv_(lines_, delimiter), csvInput_(csv), defaultMode_(defaultMode), strict_(strict) {}
-
-  // Reads the CSV header; false with a reason when there is none or it is unusable.
-  bool readHeader(const PluginSchema& schema, std::string& error) {
-    std::vector<std::string> header;
-    if (!csv_.next(header) || csv_.malformed()) {
-      error = csv_.malformed() ? "has no readable CSV header line: " + csv_.problem()
-                               : "has no CSV header line";
-      return false;
-    }
-    if (header.size() == 1) {
-      // One column only: the file may use another delimiter than the one expected.
-      for (const char other : {',', ';', '\t'}) {
-        if (other != csv_.delimiter() && header[0].find(other) != std::string::npos) {
-          error = "looks " + delimiterName(other) + "-separated (its header holds no " +
-                  delimiterName(csv_.delimiter()) + "): name the delimiter with --delimiter " +
-                  delimiterOption(other);
-          return false;
-        }
-      }
-    }
-    if (!layout_.read(header, schema, error)) return false;
-    headerSize_ = header.size();
-    if (!layout_.hasGroup() && defaultMode_.empty()) {
-      error = "has no \"Group\" column: name the mode with --mode MODE";
-      return false;
-    }
-    return true;
-  }
-  const CsvLayout& layout() const { return layout_; }
-  // Where the pipeline puts the rows of the spells it has written, for reuse.
-  std::vector<std::vector<std::string>>* spentRows() { return &spentRows_; }
-
-  // The next request; false at the end of the input.
-  bool next(GroupRequest& request) { return csvInput_ ? nextCsv(request) : nextJson(request); }
-  // JSON lines only: the next lines as LineReader::nextLines gives them, about limit bytes, the
-  // first numbered firstLine. A line too long to be read ends them and comes as tooLong, a request
-  // with its problem (hasTooLong). False at the end of the input.
-  bool nextJsonLines(LineBlock& lines, std::size_t limit, std::uint64_t& firstLine, GroupRequest& tooLong,
-                     bool& hasTooLong) {
-    firstLine = lines_.lineNumber() + 1;
-    if (!lines_.nextLines(lines, limit)) return false;
-    hasTooLong = lines_.tooLong();
-    if (hasTooLong) tooLongLine(tooLong);
-    return true;
-  }
-  std::uint64_t bytesRead() const { return lines_.bytesRead(); }
-  bool failed() const { return lines_.failed(); }
-  int error() const { return lines_.error(); }
-
- private:
-  static std::string delimiterName(char delimiter) {
-    return delimiter == ',' ? "comma" : delimiter == ';' ? "semicolon" : "tab";
-  }
-  static std::string delimiterOption(char delimiter) {
-    return delimiter == ',' ? "','" : delimiter == ';' ? "';'" : "tab";
-  }
-
-  bool nextJson(GroupRequest& request) {
-    std::string line;
-    while (lines_.next(line)) {
-      if (!lines_.tooLong() && line.find_first_not_of(" \t") == std::string::npos) continue;
-      if (lines_.tooLong()) {
-        tooLongLine(request);
-      } else {
-        request = GroupRequest();
-        request.line = lines_.lineNumber();
-        request.json = std::move(line);
-      }
-      return true;
-    }
-    return false;
-  }
-
-  void tooLongLine(GroupRequest& request) const {
-    request = GroupRequest();
-    request.line = lines_.lineNumber();
-    request.problem = "the line is longer than " + std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
-  }
-
-  bool nextCsv(GroupRequest& request) {
-    for (;;) {
-      if (!pendingValid_ && !readRow()) {
-        if (spell_.rows.empty()) return false;
-        return emitSpell(request);
-      }
-      if (!pendingProblem_.empty()) {
-        // A spell in progress goes out first, so that output keeps the input order.
-        if (!spell_.rows.empty()) return emitSpell(request);
-        request = GroupRequest();
-        request.line = pendingLine_;
-        request.problem = std::move(pendingProblem_);
-        pendingProblem_.clear();
-        pendingValid_ = false;
-        return true;
-      }
-      const std::string& spellId = layout_.spellId(pending_);
-      std::string mode = layout_.group(pending_);
-      if (mode.empty()) mode = defaultMode_;
-      if (!spell_.rows.empty() && (spellId != spell_.spellId || mode != spell_.mode)) {
-        return emitSpell(request);
-      }
-      if (spell_.rows.empty()) {
-        spell_.spellId = spellId;
-        spell_.mode = mode;
-        spell_.firstLine = pendingLine_;
-        // Rows of one spell are consecutive: a SpellId met before is not merged into that spell.
-        firstSeen_ = seen_.firstLineOrAdd(spellId, pendingLine_);
-      }
-      spell_.rows.push_back(std::move(pending_));
-      pending_.clear();
-      // A row of a written batch keeps its capacity, so reading the next one allocates nothing.
-      if (!spentRows_.empty()) {
-        pending_ = std::move(spentRows_.back());
-        spentRows_.pop_back();
-      }
-      pendingValid_ = false;
-    }
-  }
-
-  // Reads the next non-blank row into pending_ (or a problem). False at the end of the input.
-  bool readRow() {
-    for (;;) {
-      if (!csv_.next(pending_)) return false;
-      pendingLine_ = csv_.lineNumber();
-      pendingValid_ = true;
-      if (csv_.malformed()) {
-        pendingProblem_ = csv_.problem();
-        return true;
-      }
-      if (pending_.size() == 1 && pending_[0].empty()) continue;
-      if (pending_.size() != headerSize_) {
-        pendingProblem_ = "the row has " + std::to_string(pending_.size()) +
-                          " fields, the header " + std::to_string(headerSize_);
-        return true;
-      }
-      if (layout_.spellId(pending_).empty()) {
-        pendingProblem_ = "the row has an empty SpellId";
-        return true;
-      }
-      std::string mode = layout_.group(pending_);
-      if (mode.empty() && defaultMode_.empty()) {
-        pendingProblem_ = "the row has an empty Group and no --mode was given";
-        return true;
-      }
-      return true;
-    }
-  }
-
-  bool emitSpell(GroupRequest& request) {
-    request = GroupRequest();
-    request.line = spell_.firstLine;
-    request.mode = spell_.mode;
-    if (firstSeen_ != 0) {
-      const std::string what = "SpellId " + spell_.spellId +
-                               " comes back after another spell had started (first seen on line " +
-                               std::to_string(firstSeen_) + ")";
-      if (strict_) {
-        request.problem = what + "; its rows are not sent (--strict)";
-      } else {
-        request.warning = "warning: " + what + "; its rows from here are grouped as a spell of their own";
-        request.splitSpell = true;
-      }
-    }
-    request.spell = std::move(spell_);
-    spell_ = CsvSpell();
-    firstSeen_ = 0;
-    return true;
-  }
-
-  LineReader lines_;
-  CsvReader csv_;
-  bool csvInput_;
-  std::string defaultMode_;
-  bool strict_;
-  CsvLayout layout_;
-  std::size_t headerSize_ = 0;
-  CsvSpell spell_;
-  std::uint64_t firstSeen_ = 0;  // of the spell in progress, when its SpellId came back
-  SpellIdIndex seen_;
-  std::vector<std::string> pending_;
-  std::vector<std::vector<std::string>> spentRows_;  // filled by the pipeline
-  bool pendingValid_ = false;
-  std::uint64_t pendingLine_ = 0;
-  std::string pendingProblem_;
-};
-
 // The time now, as the report shows when the run started: "2026-12-25 08:10:12 UTC".
 std::string wallClockText() {
   const std::time_t now = std::time(nullptr);
@@ -549,7 +335,6 @@ int runGroup(const Arguments& arguments) {
   std::optional<PluginSchema> found = preparedSchema(plugin, "group", options.mode, exitCode);
   if (!found) return exitCode;
   const PluginSchema& schema = *found;
-  std::string error;
 
   // Every output is created before anything is read or replaced: one that cannot be written
   // stops the run while the earlier files of all of them are intact.
@@ -559,29 +344,19 @@ int runGroup(const Arguments& arguments) {
   OutputFile reportFile;
   OutputFile unbundled;
   OutputFile errorRows;
-  std::vector<OutputFile*> outputs = {&output};
-  if (!output.open(options.output, "the output file")) return abandon(outputs, output.problem(), kExitFailed);
-  if (!options.spells.empty()) {
-    outputs.push_back(&spells);
-    if (!spells.open(options.spells, "the spells file")) return abandon(outputs, spells.problem(), kExitFailed);
-  }
-  if (!options.summary.empty()) {
-    outputs.push_back(&summaryFile);
-    if (!summaryFile.open(options.summary, "the summary file")) {
-      return abandon(outputs, summaryFile.problem(), kExitFailed);
-    }
-  }
+  std::vector<OutputFile*> outputs;
   for (const auto& [file, path, what] :
-       {std::tuple<OutputFile*, const std::string*, const char*>{&reportFile, &options.report, "the report"},
+       {std::tuple<OutputFile*, const std::string*, const char*>{&output, &options.output, "the output file"},
+        {&spells, &options.spells, "the spells file"},
+        {&summaryFile, &options.summary, "the summary file"},
+        {&reportFile, &options.report, "the report"},
         {&unbundled, &options.unbundled, "the unbundled HRGs file"},
         {&errorRows, &options.errors, "the errors file"}}) {
-    if (path->empty()) continue;
+    // The answers always have an output: standard output unless -o names a file.
+    if (path->empty() && file != &output) continue;
     outputs.push_back(file);
     if (!file->open(*path, what)) return abandon(outputs, file->problem(), kExitFailed);
   }
-  const char delimiter = options.delimiter;
-  if (unbundled.isOpen()) unbundled.write(unbundledHeader(delimiter));
-  if (errorRows.isOpen()) errorRows.write(errorsHeader(delimiter));
   const std::string started = wallClockText();
   const auto stopped = [&](std::uint64_t grouped) {
     const int signal = stopSignal();
@@ -592,127 +367,60 @@ int runGroup(const Arguments& arguments) {
     return abandon(outputs, message, 128 + signal);
   };
 
-  const bool csvInput = options.format == "csv";
-  const bool csvOutput = options.outputFormat == "csv";
-  const std::size_t linesPerBlock = blockBytes(inputSize, options.jobs);
-  InputFeeder feeder(inputFile, linesPerBlock, csvInput, options.mode, options.delimiter, options.strict);
-  if (csvInput && !feeder.readHeader(schema, error)) {
-    return abandon(outputs, "the input " + inputName + " " + error, kExitFailed);
-  }
-  const std::map<std::string, ModeInputRules> rules = inputRulesOf(schema);
-
-  // The first batch decides the CSV columns when --mode does not: the output fields of every
-  // mode met in it.
-  std::vector<GroupRequest> first;
-  {
-    GroupRequest request;
-    while (first.size() < kFirstRequests && stopSignal() == 0 && feeder.next(request)) {
-      if (!csvInput) request.mode = requestGroup(request.json);
-      first.push_back(std::move(request));
-    }
+  GroupingOptions grouping;
+  grouping.inputName = inputName;
+  grouping.inputSize = inputSize;
+  grouping.csvInput = options.format == "csv";
+  grouping.mode = options.mode;
+  grouping.delimiter = options.delimiter;
+  grouping.strict = options.strict;
+  grouping.applySchema = options.applySchema;
+  grouping.csvOutput = options.outputFormat == "csv";
+  grouping.spellRows = spells.isOpen();
+  grouping.unbundledRows = unbundled.isOpen();
+  grouping.errorRows = errorRows.isOpen();
+  grouping.report = reportFile.isOpen();
+  grouping.progress = isTerminal(stderr);
+  grouping.jobs = options.jobs;
+  GroupingRun run(plugin, schema, inputFile, grouping);
+  if (Status prepared = run.prepare(); !prepared.ok()) {
+    return abandon(outputs, "the input " + inputName + " " + prepared.message(), kExitFailed);
   }
   if (stopSignal() != 0) return stopped(0);
-  // The modes of the records read so far, in the order met (--mode first when given).
-  std::vector<const SchemaMode*> modesMet;
-  if (!options.mode.empty()) modesMet.push_back(schema.findMode(options.mode));
-  std::vector<const SchemaMode*> rowModes;
-  for (const GroupRequest& request : first) {
-    const SchemaMode* mode = request.problem.empty() ? schema.findMode(request.mode) : nullptr;
-    for (auto* modes : {&modesMet, &rowModes}) {
-      if (mode != nullptr && std::find(modes->begin(), modes->end(), mode) == modes->end()) {
-        modes->push_back(mode);
-      }
-    }
+  for (const std::string& warning : run.headerWarnings()) {
+    printError((options.strict ? "the input " : "warning: the input ") + inputName + ": " + warning);
   }
-  if (rowModes.empty() && !options.mode.empty()) rowModes = modesMet;
-
-  if (csvInput && !rowModes.empty()) {
-    const std::vector<std::string> warnings = checkHeader(feeder.layout(), rowModes, options.applySchema);
-    for (const std::string& warning : warnings) {
-      printError((options.strict ? "the input " : "warning: the input ") + inputName + ": " + warning);
-    }
-    if (options.strict && !warnings.empty()) {
-      return abandon(outputs, "nothing was grouped (--strict)", kExitUsage);
-    }
+  if (options.strict && !run.headerWarnings().empty()) {
+    return abandon(outputs, "nothing was grouped (--strict)", kExitUsage);
   }
-
-  std::unique_ptr<CsvOutputShape> shape;
-  std::map<std::string, std::string> missingColumns;
-  if (csvOutput || spells.isOpen()) {
-    // With --mode the columns are that mode's.
-    shape = options.mode.empty() ? std::make_unique<CsvOutputShape>(modesMet, options.delimiter)
-                                 : std::make_unique<CsvOutputShape>(modesMet.front(), options.delimiter);
-    for (const SchemaMode& mode : schema.modes) missingColumns[mode.name] = shape->missingFields(mode);
-    if (csvOutput) output.write(shape->episodeHeader());
-    if (spells.isOpen()) spells.write(shape->spellHeader());
-  }
-
-  GroupSettings settings;
-  settings.plugin = &plugin;
-  settings.inputName = inputName;
-  settings.jobs = options.jobs;
-  settings.csvInput = csvInput;
-  settings.applySchema = options.applySchema;
-  settings.layout = &feeder.layout();
-  settings.rules = &rules;
-  settings.csvOutput = csvOutput;
-  settings.shape = shape.get();
-  settings.missingColumns = shape ? &missingColumns : nullptr;
-  settings.output = &output;
-  settings.spellsOutput = spells.isOpen() ? &spells : nullptr;
-  settings.unbundledOutput = unbundled.isOpen() ? &unbundled : nullptr;
-  settings.errorsOutput = errorRows.isOpen() ? &errorRows : nullptr;
-  settings.report = reportFile.isOpen();
-  settings.progress = isTerminal(stderr);
-  settings.inputSize = inputSize;
-  if (csvInput) settings.spentRows = feeder.spentRows();
 
   const auto start = std::chrono::steady_clock::now();
-  GroupSummary summary;
-  ReportTally tally;
-  bool written = true;
-  {
-    GroupPipeline pipeline(settings);
-    for (GroupRequest& request : first) pipeline.add(std::move(request), feeder.bytesRead());
-    first.clear();
-    // The feeder gives each request whole, so the one moved away needs no reset.
-    GroupRequest request;
-    if (csvInput) {
-      while (stopSignal() == 0 && !pipeline.failed() && feeder.next(request)) {
-        pipeline.add(std::move(request), feeder.bytesRead());
-      }
-    } else {
-      // The rest of a JSON-lines input goes to the workers as whole blocks of lines, which
-      // they split and read themselves.
-      LineBlock lines;
-      std::uint64_t firstLine = 0;
-      bool hasTooLong = false;
-      while (stopSignal() == 0 && !pipeline.failed() &&
-             feeder.nextJsonLines(lines, linesPerBlock, firstLine, request, hasTooLong)) {
-        pipeline.addLines(lines, firstLine, feeder.bytesRead());
-        if (hasTooLong) pipeline.add(std::move(request), feeder.bytesRead());
-      }
-    }
-    written = pipeline.finish(summary);
-    if (settings.report) tally = pipeline.tally();
-  }
+  const GroupingOutcome outcome = run.run(RunFiles{output, spells, unbundled, errorRows});
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-  if (stopSignal() != 0) return stopped(summary.spellsRead);
-  if (!written || output.failed() || spells.failed() || unbundled.failed() || errorRows.failed()) {
-    const OutputFile* broken = output.failed()      ? &output
-                               : spells.failed()    ? &spells
-                               : unbundled.failed() ? &unbundled
-                                                    : &errorRows;
-    return abandon(outputs, broken->problem(), kExitFailed);
+  const GroupSummary& summary = outcome.summary;
+  switch (outcome.ending) {
+    case GroupingOutcome::Ending::Grouped:
+      break;
+    case GroupingOutcome::Ending::Stopped:
+      return stopped(summary.spellsRead);
+    case GroupingOutcome::Ending::GroupingFailed:
+      return abandon(outputs, "grouping failed: " + outcome.problem + "; no output file was written",
+                     kExitFailed);
+    case GroupingOutcome::Ending::WriteFailed: {
+      const OutputFile* broken = output.failed()      ? &output
+                                 : spells.failed()    ? &spells
+                                 : unbundled.failed() ? &unbundled
+                                                      : &errorRows;
+      return abandon(outputs, broken->problem(), kExitFailed);
+    }
+    case GroupingOutcome::Ending::ReadFailed:
+      return abandon(outputs,
+                     "cannot read the input " + inputName + " part way: " + reasonOf(outcome.readError) +
+                         "; no output file was written",
+                     kExitFailed);
   }
-  if (feeder.failed()) {
-    return abandon(outputs,
-                   "cannot read the input " + inputName + " part way: " + reasonOf(feeder.error()) +
-                       "; no output file was written",
-                   kExitFailed);
-  }
+  const ReportTally& tally = outcome.tally;
 
   RunFacts facts;
   facts.input = inputName;

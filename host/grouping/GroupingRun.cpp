@@ -1,0 +1,181 @@
+#include "host/grouping/GroupingRun.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/base/StopSignals.h"
+#include "host/grouping/GroupingEngine.h"
+#include "host/grouping/ProblemSink.h"
+#include "host/grouping/ProgressSink.h"
+#include "host/grouping/RecordSink.h"
+#include "host/grouping/TotalsSink.h"
+#include "host/input/RequestGroup.h"
+#include "host/output/LongOutputs.h"
+
+namespace marrowby::host {
+
+namespace {
+
+// Records read before the CSV columns of the output are chosen.
+constexpr std::size_t kFirstRequests = 1024;
+// The first requests of JSON lines go to the workers this many at a time.
+constexpr std::size_t kFirstBatchRequests = 128;
+
+// The bytes of input handed to a worker at once. A file gives each worker eight blocks at
+// least, of 64 KiB to 1 MiB; a stream of unknown length goes in blocks of 256 KiB.
+std::size_t blockBytes(std::uint64_t inputSize, unsigned jobs) {
+  constexpr std::size_t kSmallest = 64u << 10, kLargest = 1u << 20, kStream = 256u << 10;
+  if (inputSize == 0) return kStream;
+  const std::uint64_t share = inputSize / (8u * std::max(jobs, 1u));
+  std::size_t bytes = kSmallest;
+  while (bytes < kLargest && 2 * bytes <= share) bytes *= 2;
+  return bytes;
+}
+
+}  // namespace
+
+GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema, std::FILE* input,
+                         GroupingOptions options)
+    : plugin_(plugin), schema_(schema), options_(std::move(options)) {
+  if (options_.jobs == 0) options_.jobs = 1;
+  blockBytes_ = blockBytes(options_.inputSize, options_.jobs);
+  settings_.inputName = options_.inputName;
+  settings_.csvOutput = options_.csvOutput;
+  settings_.spellRows = options_.spellRows;
+  settings_.unbundledRows = options_.unbundledRows;
+  settings_.errorRows = options_.errorRows;
+  settings_.report = options_.report;
+  if (options_.csvInput) {
+    csv_ = std::make_unique<CsvBlockReader>(input, blockBytes_, options_.mode, options_.delimiter,
+                                            options_.strict);
+  } else {
+    json_ = std::make_unique<JsonLinesReader>(input, blockBytes_);
+  }
+}
+
+GroupingRun::~GroupingRun() = default;
+
+std::unique_ptr<RecordBatch> GroupingRun::newBatch() {
+  return std::make_unique<RecordBatch>(plugin_, settings_);
+}
+
+bool GroupingRun::readBlock(RecordBatch& batch) {
+  return csv_ ? csv_->next(batch.input) : json_->next(batch.input);
+}
+
+Status GroupingRun::prepare() {
+  // The first records decide the CSV columns when --mode does not: the output fields of every
+  // mode met in them.
+  std::vector<const InputRecord*> first;
+  if (csv_) {
+    if (Status header = csv_->readHeader(schema_); !header.ok()) return header;
+    settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
+                                     options_.delimiter};
+    std::size_t records = 0;
+    while (records < kFirstRequests && stopSignal() == 0) {
+      std::unique_ptr<RecordBatch> batch = newBatch();
+      if (!csv_->next(batch->input)) break;
+      records += batch->input.records.size();
+      held_.push_back(std::move(batch));
+    }
+  } else {
+    InputRecord record;
+    std::size_t records = 0;
+    while (records < kFirstRequests && stopSignal() == 0 && json_->nextRequest(record)) {
+      record.mode = requestGroup(record.json);
+      if (held_.empty() || held_.back()->input.records.size() == kFirstBatchRequests) {
+        held_.push_back(newBatch());
+      }
+      held_.back()->input.records.push_back(std::move(record));
+      held_.back()->input.bytesRead = json_->bytesRead();
+      ++records;
+    }
+  }
+  for (const auto& batch : held_) {
+    for (const InputRecord& record : batch->input.records) {
+      if (first.size() < kFirstRequests) first.push_back(&record);
+    }
+  }
+  if (stopSignal() != 0) return Status::Ok();
+
+  // The modes of the records read so far, in the order met (--mode first when given).
+  std::vector<const SchemaMode*> modesMet;
+  if (!options_.mode.empty()) modesMet.push_back(schema_.findMode(options_.mode));
+  std::vector<const SchemaMode*> rowModes;
+  for (const InputRecord* record : first) {
+    const SchemaMode* mode = record->problem.empty() ? schema_.findMode(record->mode) : nullptr;
+    for (auto* modes : {&modesMet, &rowModes}) {
+      if (mode != nullptr && std::find(modes->begin(), modes->end(), mode) == modes->end()) {
+        modes->push_back(mode);
+      }
+    }
+  }
+  if (rowModes.empty() && !options_.mode.empty()) rowModes = modesMet;
+  if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema);
+
+  if (options_.csvOutput || options_.spellRows) {
+    // With --mode the columns are that mode's.
+    settings_.shape = options_.mode.empty() ? CsvOutputShape(modesMet, options_.delimiter)
+                                            : CsvOutputShape(modesMet.front(), options_.delimiter);
+    for (const SchemaMode& mode : schema_.modes) {
+      settings_.missingColumns[mode.name] = settings_.shape->missingFields(mode);
+    }
+  }
+  return Status::Ok();
+}
+
+GroupingOutcome GroupingRun::run(const RunFiles& files) {
+  if (files.unbundled.isOpen()) files.unbundled.write(unbundledHeader(options_.delimiter));
+  if (files.errors.isOpen()) files.errors.write(errorsHeader(options_.delimiter));
+  if (settings_.shape) {
+    if (options_.csvOutput) files.answers.write(settings_.shape->episodeHeader());
+    if (files.spells.isOpen()) files.spells.write(settings_.shape->spellHeader());
+  }
+
+  OutputSink output(files);
+  ProgressSink progress(options_.inputSize);
+  ProblemSink problems(settings_, options_.progress ? &progress : nullptr);
+  TotalsSink totals;
+  std::vector<RecordSink*> chain = {&output, &problems, &totals};
+  if (options_.progress) chain.push_back(&progress);
+  SinkChain sinks(std::move(chain));
+
+  GroupingOutcome outcome;
+  {
+    GroupingEngine engine(options_.jobs);
+    SinkThread consumer(engine, sinks);
+    for (std::unique_ptr<RecordBatch>& batch : held_) engine.submit(std::move(batch));
+    held_.clear();
+    while (stopSignal() == 0 && !output.failed()) {
+      std::unique_ptr<RecordBatch> batch(static_cast<RecordBatch*>(engine.spare().release()));
+      if (batch) {
+        batch->clear();
+      } else {
+        batch = newBatch();
+      }
+      if (!readBlock(*batch)) break;
+      engine.submit(std::move(batch));
+    }
+    engine.close();
+    outcome.problem = consumer.join();
+  }
+  progress.clear();
+  problems.finish();
+  outcome.summary = totals.summary();
+  if (options_.report) outcome.tally = totals.tally();
+  const bool readFailed = csv_ ? csv_->failed() : json_->failed();
+  if (stopSignal() != 0) {
+    outcome.ending = GroupingOutcome::Ending::Stopped;
+  } else if (!outcome.problem.empty()) {
+    outcome.ending = GroupingOutcome::Ending::GroupingFailed;
+  } else if (output.failed() || files.answers.failed() || files.spells.failed() ||
+             files.unbundled.failed() || files.errors.failed()) {
+    outcome.ending = GroupingOutcome::Ending::WriteFailed;
+  } else if (readFailed) {
+    outcome.ending = GroupingOutcome::Ending::ReadFailed;
+    outcome.readError = csv_ ? csv_->error() : json_->error();
+  }
+  return outcome;
+}
+
+}  // namespace marrowby::host

@@ -1,0 +1,87 @@
+#pragma once
+// One run of "group a file": reads the input (JSON lines or CSV), groups its records on the
+// engine's threads with one prepared plug-in, and hands the answers in input order to the sinks
+// that write the output files, list the problems, count and show progress. Two steps, so that
+// the front can report what the header and the first records tell before anything is grouped.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/answers/GroupSummary.h"
+#include "host/answers/ReportTally.h"
+#include "host/base/Status.h"
+#include "host/grouping/OutputSink.h"
+#include "host/grouping/RecordBatch.h"
+#include "host/input/CsvBlockReader.h"
+#include "host/input/JsonLinesReader.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/PluginSchema.h"
+
+namespace marrowby::host {
+
+struct GroupingOptions {
+  std::string inputName;     // the file, or "standard input"
+  std::uint64_t inputSize = 0;  // bytes, 0 when unknown
+  bool csvInput = false;
+  std::string mode;          // of rows without a Group cell, and the columns of CSV output
+  char delimiter = ',';
+  bool strict = false;       // a spell whose SpellId comes back is not sent
+  bool applySchema = false;  // CSV input gets the schema's defaults and upper-casing
+  bool csvOutput = false;
+  bool spellRows = false;
+  bool unbundledRows = false;
+  bool errorRows = false;
+  bool report = false;
+  bool progress = false;     // a progress line on standard error
+  unsigned jobs = 1;
+};
+
+// How a run ended.
+struct GroupingOutcome {
+  enum class Ending { Grouped, Stopped, WriteFailed, ReadFailed, GroupingFailed };
+  Ending ending = Ending::Grouped;
+  std::string problem;   // GroupingFailed: why
+  int readError = 0;     // ReadFailed: the system's error number
+  GroupSummary summary;
+  ReportTally tally;     // when options.report
+};
+
+class GroupingRun {
+ public:
+  // REQUIRES: plugin, schema and input outlive the run; nothing else reads input.
+  GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema, std::FILE* input,
+              GroupingOptions options);
+  ~GroupingRun();
+
+  // Reads the CSV header and the first records, and settles the columns of CSV output. An error
+  // says why the input cannot be grouped, to follow its name ("has no CSV header line"). Stops
+  // early when a stop signal came (stopSignal()).
+  Status prepare();
+  // The problems of the CSV header that do not stop the run (empty for JSON lines).
+  const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
+
+  // Writes the headers of the CSV outputs, then groups the whole input into files and lists its
+  // problems on standard error. Stops early, after the batches in flight, on a stop signal or a
+  // failed write. REQUIRES: prepare() succeeded.
+  GroupingOutcome run(const RunFiles& files);
+
+ private:
+  std::unique_ptr<RecordBatch> newBatch();
+  bool readBlock(RecordBatch& batch);
+
+  const PluginLibrary& plugin_;
+  const PluginSchema& schema_;
+  GroupingOptions options_;
+  RecordGroupingSettings settings_;
+  std::size_t blockBytes_;
+  std::unique_ptr<CsvBlockReader> csv_;
+  std::unique_ptr<JsonLinesReader> json_;
+  // Read before the grouping starts, in input order.
+  std::vector<std::unique_ptr<RecordBatch>> held_;
+  std::vector<std::string> headerWarnings_;
+};
+
+}  // namespace marrowby::host

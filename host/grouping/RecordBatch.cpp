@@ -1,0 +1,135 @@
+#include "host/grouping/RecordBatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/input/CsvRowCells.h"
+#include "host/input/RequestGroup.h"
+
+namespace marrowby::host {
+
+namespace {
+
+std::string lineMessage(const std::string& input, std::uint64_t line, const std::string& what) {
+  return "marrowby: " + input + ", line " + std::to_string(line) + ": " + what + "\n";
+}
+
+}  // namespace
+
+RecordBatch::RecordBatch(const PluginLibrary& plugin, const RecordGroupingSettings& settings)
+    : plugin_(plugin), settings_(settings) {}
+
+void RecordBatch::clear() {
+  input.clear();
+  output.clear();
+  spellsOutput.clear();
+  unbundledOutput.clear();
+  errorsOutput.clear();
+  summary = GroupSummary();
+  tally = ReportTally();
+  problems.clear();
+  uncoveredModes.clear();
+}
+
+void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
+  problems.push_back(lineMessage(settings_.inputName, line, what));
+}
+
+void RecordBatch::group() {
+  sinks_ = ResponseSinks();
+  if (settings_.shape) sinks_.shape = &*settings_.shape;
+  if (settings_.csvOutput) {
+    sinks_.episodeRows = &output;
+  } else {
+    sinks_.jsonLines = &output;
+  }
+  if (settings_.spellRows) sinks_.spellRows = &spellsOutput;
+  if (settings_.unbundledRows) sinks_.unbundledRows = &unbundledOutput;
+  if (settings_.errorRows) sinks_.errorRows = &errorsOutput;
+  if (settings_.report) sinks_.tally = &tally;
+  modeCounts_ = nullptr;
+  groupRecords();
+  groupLines();
+}
+
+void RecordBatch::groupRecords() {
+  const CsvInputSettings* csv = settings_.csv ? &*settings_.csv : nullptr;
+  for (InputRecord& record : input.records) {
+    if (!record.warning.empty()) addProblem(record.line, record.warning);
+    if (record.splitSpell) ++summary.spellsSplit;
+    if (!record.problem.empty()) {
+      ++summary.malformedRecords;
+      addProblem(record.line, record.problem);
+      // One output line per input line, also for a line that could not be sent.
+      if (sinks_.jsonLines != nullptr && csv == nullptr) *sinks_.jsonLines += "{}\n";
+      continue;
+    }
+    if (csv == nullptr) {
+      if (record.mode.empty()) record.mode = requestGroup(record.json);
+      groupOne(record.line, record.mode, record.json.c_str());
+      continue;
+    }
+    spell_.mode = record.mode;
+    spell_.firstLine = record.line;
+    spell_.rows.resize(record.rowCount);
+    for (std::size_t r = 0; r < record.rowCount; ++r) {
+      rowCells(input, input.rows[record.firstRow + r], csv->delimiter, spell_.rows[r]);
+    }
+    spell_.spellId = csv->layout.spellId(spell_.rows.front());
+    auto rules = csv->rules.find(spell_.mode);
+    summary.rowsMissingRequired += buildCsvRequest(spell_, csv->layout,
+                                                   rules == csv->rules.end() ? nullptr : &rules->second,
+                                                   csv->applySchema, request_);
+    groupOne(record.line, record.mode, request_.c_str());
+  }
+}
+
+void RecordBatch::groupLines() {
+  char* next = input.lines.data();
+  char* const end = next + input.lines.size();
+  for (std::uint64_t line = input.firstLine; next != end; ++line) {
+    char* start = next;
+    char* feed = static_cast<char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+    next = feed + 1;
+    // The request is read in place: its line feed, and a carriage return before it, end it.
+    if (feed != start && feed[-1] == '\r') --feed;
+    *feed = '\0';
+    const std::size_t length = static_cast<std::size_t>(feed - start);
+    if (std::all_of(start, feed, [](char c) { return c == ' ' || c == '\t'; })) continue;
+    mode_ = requestGroup(start, length);
+    groupOne(line, mode_, start);
+  }
+}
+
+void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const char* request) {
+  if (!settings_.missingColumns.empty()) {
+    auto missing = settings_.missingColumns.find(mode);
+    if (missing != settings_.missingColumns.end() && !missing->second.empty() &&
+        std::none_of(uncoveredModes.begin(), uncoveredModes.end(),
+                     [&mode](const auto& met) { return met.first == mode; })) {
+      uncoveredModes.emplace_back(mode, line);
+    }
+  }
+  sinks_.tallyMode = &mode;
+  const std::size_t length = plugin_.process(request, buffer_);
+  // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
+  // the text is parsed in place.
+  static const char kUnknownMode[] =
+      "{\"Success\":false,\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method";
+  const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
+                           std::memcmp(buffer_.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
+  if (modeCounts_ == nullptr || lastMode_ != mode) {
+    lastMode_ = mode;
+    modeCounts_ = &summary.modes[mode];
+  }
+  if (!digestResponse(buffer_.data(), length, sinks_, summary, pool_, modeCounts_)) {
+    ++summary.malformedRecords;
+    addProblem(line,
+               "not a grouping request (a JSON object with a text \"Group\" and an object \"Spell\" "
+               "whose \"Episodes\" is an array of objects)");
+    return;
+  }
+  if (unknownMode) addProblem(line, "the plug-in knows no such mode (\"Group\")");
+}
+
+}  // namespace marrowby::host
