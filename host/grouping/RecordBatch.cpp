@@ -69,18 +69,20 @@ void RecordBatch::groupRecords() {
       groupOne(record.line, record.mode, record.json.c_str());
       continue;
     }
-    spell_.mode = record.mode;
-    spell_.firstLine = record.line;
-    spell_.rows.resize(record.rowCount);
+    if (!builder_) builder_.emplace(csv->layout, csv->applySchema);
+    auto rules = csv->rules.find(record.mode);
     for (std::size_t r = 0; r < record.rowCount; ++r) {
-      rowCells(input, input.rows[record.firstRow + r], csv->delimiter, spell_.rows[r]);
+      rowCells(input, input.rows[record.firstRow + r], csv->delimiter, cells_, quotedCells_);
+      if (r == 0) {
+        // The spell's SpellId is that of its first row.
+        const std::string_view spellId = cells_[static_cast<std::size_t>(csv->layout.spellIdColumn())];
+        builder_->start(record.mode, spellId, rules == csv->rules.end() ? nullptr : &rules->second);
+      }
+      builder_->addRow(cells_.data(), cells_.size());
     }
-    spell_.spellId = csv->layout.spellId(spell_.rows.front());
-    auto rules = csv->rules.find(spell_.mode);
-    summary.rowsMissingRequired += buildCsvRequest(spell_, csv->layout,
-                                                   rules == csv->rules.end() ? nullptr : &rules->second,
-                                                   csv->applySchema, request_);
-    groupOne(record.line, record.mode, request_.c_str());
+    const char* request = builder_->finish();
+    summary.rowsMissingRequired += builder_->rowsMissingRequired();
+    groupOne(record.line, record.mode, request);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "host/grouping/GroupingEngine.h"
 #include "host/input/CsvRequests.h"
 #include "host/input/RecordBlock.h"
+#include "host/input/RequestBuilder.h"
 #include "host/output/ResponseOutput.h"
 #include "host/plugin/PluginLibrary.h"
 
@@ -82,8 +84,9 @@ class RecordBatch final : public GroupingBatch {
   const RecordGroupingSettings& settings_;
   // Kept from use to use, so that grouping allocates little.
   std::vector<char> buffer_ = std::vector<char>(64 * 1024);
-  std::string request_;
-  CsvSpell spell_;
+  std::optional<RequestBuilder> builder_;  // CSV input
+  std::vector<std::string_view> cells_;
+  std::vector<std::string> quotedCells_;
   std::string mode_;
   // A buffer of its own keeps the parse of an ordinary response off the heap.
   std::vector<char> poolBuffer_ = std::vector<char>(256 * 1024);

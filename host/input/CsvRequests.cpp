@@ -1,7 +1,6 @@
 #include "host/input/CsvRequests.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "host/input/RequestBuilder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,125 +42,6 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
     if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
-}
-
-void upper(std::string& text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-// One episode's items in column order, the episode Id first.
-struct EpisodeItems {
-  std::string id;
-  bool hasId = false;
-  std::vector<std::pair<std::string, std::string>> scalars;
-  std::vector<std::pair<std::string, std::vector<std::string>>> arrays;
-
-  std::string* findScalar(const std::string& name) {
-    for (auto& [key, value] : scalars) {
-      if (key == name) return &value;
-    }
-    return nullptr;
-  }
-  std::vector<std::string>* findArray(const std::string& name) {
-    for (auto& [key, value] : arrays) {
-      if (key == name) return &value;
-    }
-    return nullptr;
-  }
-  std::vector<std::string>& array(const std::string& name) {
-    if (std::vector<std::string>* found = findArray(name)) return *found;
-    arrays.emplace_back(name, std::vector<std::string>());
-    return arrays.back().second;
-  }
-};
-
-// Empty elements after the last non-empty one carry no position and are dropped.
-void dropTrailingEmpty(std::vector<std::string>& elements) {
-  while (!elements.empty() && elements.back().empty()) elements.pop_back();
-}
-
-void readRow(const std::vector<std::string>& row, const CsvLayout& layout, EpisodeItems& items) {
-  const std::vector<CsvColumn>& columns = layout.columns();
-  for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) {
-    const CsvColumn& column = columns[c];
-    const std::string& cell = row[c];
-    switch (column.kind) {
-      case CsvColumn::Kind::SpellId:
-      case CsvColumn::Kind::Group:
-      case CsvColumn::Kind::Ignored:
-        break;
-      case CsvColumn::Kind::EpisodeId:
-        if (!cell.empty()) {
-          items.id = cell;
-          items.hasId = true;
-        }
-        break;
-      case CsvColumn::Kind::Scalar:
-        if (!cell.empty()) items.scalars.emplace_back(column.item, cell);
-        break;
-      case CsvColumn::Kind::ArrayElement: {
-        if (cell.empty()) break;
-        std::vector<std::string>& elements = items.array(column.item);
-        if (elements.size() <= column.index) elements.resize(column.index + 1);
-        elements[column.index] = cell;
-        break;
-      }
-      case CsvColumn::Kind::ArrayJoined: {
-        if (cell.empty()) break;
-        std::vector<std::string>& elements = items.array(column.item);
-        elements.clear();
-        std::size_t start = 0;
-        for (;;) {
-          const std::size_t end = cell.find(';', start);
-          elements.push_back(cell.substr(start, end == std::string::npos ? std::string::npos : end - start));
-          if (end == std::string::npos) break;
-          start = end + 1;
-        }
-        break;
-      }
-    }
-  }
-  for (auto& [name, elements] : items.arrays) dropTrailingEmpty(elements);
-  // A list whose cells were all empty is absent, like an empty scalar cell.
-  std::vector<std::pair<std::string, std::vector<std::string>>> kept;
-  for (auto& entry : items.arrays) {
-    if (!entry.second.empty()) kept.push_back(std::move(entry));
-  }
-  items.arrays.swap(kept);
-}
-
-// True when the row misses a required field; applies defaults and upper-casing when asked.
-bool applyRules(const ModeInputRules& rules, bool applySchema, EpisodeItems& items) {
-  bool missing = false;
-  for (const ModeInputRules::Field& field : rules.fields) {
-    if (field.name == "Id") {
-      if (field.required && !items.hasId) missing = true;
-      continue;
-    }
-    if (field.isArray) {
-      std::vector<std::string>* elements = items.findArray(field.name);
-      if (field.required) {
-        std::size_t filled = 0;
-        if (elements) {
-          for (const std::string& element : *elements) filled += element.empty() ? 0 : 1;
-        }
-        if (filled < field.requiredLimit) missing = true;
-      }
-      if (applySchema && elements && field.uppercase) {
-        for (std::string& element : *elements) upper(element);
-      }
-      continue;
-    }
-    std::string* value = items.findScalar(field.name);
-    if (field.required && value == nullptr) missing = true;
-    if (!applySchema) continue;
-    if (value == nullptr && field.defaultValue != nullptr) {
-      items.scalars.emplace_back(field.name, *field.defaultValue);
-      value = &items.scalars.back().second;
-    }
-    if (value != nullptr && field.uppercase) upper(*value);
-  }
-  return missing;
 }
 
 }  // namespace
@@ -346,46 +226,16 @@ std::map<std::string, ModeInputRules> inputRulesOf(const PluginSchema& schema) {
 
 std::size_t buildCsvRequest(const CsvSpell& spell, const CsvLayout& layout,
                             const ModeInputRules* rules, bool applySchema, std::string& request) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  std::size_t missing = 0;
-  writer.StartObject();
-  writer.Key("Group");
-  writer.String(spell.mode.c_str(), static_cast<rapidjson::SizeType>(spell.mode.size()));
-  writer.Key("Spell");
-  writer.StartObject();
-  writer.Key("Id");
-  writer.String(spell.spellId.c_str(), static_cast<rapidjson::SizeType>(spell.spellId.size()));
-  writer.Key("Episodes");
-  writer.StartArray();
+  RequestBuilder builder(layout, applySchema);
+  builder.start(spell.mode, spell.spellId, rules);
+  std::vector<std::string_view> cells;
   for (const std::vector<std::string>& row : spell.rows) {
-    EpisodeItems items;
-    readRow(row, layout, items);
-    if (rules != nullptr && applyRules(*rules, applySchema, items)) ++missing;
-    writer.StartObject();
-    if (items.hasId) {
-      writer.Key("Id");
-      writer.String(items.id.c_str(), static_cast<rapidjson::SizeType>(items.id.size()));
-    }
-    for (const auto& [name, value] : items.scalars) {
-      writer.Key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
-      writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
-    }
-    for (const auto& [name, elements] : items.arrays) {
-      writer.Key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
-      writer.StartArray();
-      for (const std::string& element : elements) {
-        writer.String(element.c_str(), static_cast<rapidjson::SizeType>(element.size()));
-      }
-      writer.EndArray();
-    }
-    writer.EndObject();
+    cells.assign(row.begin(), row.end());
+    builder.addRow(cells.data(), cells.size());
   }
-  writer.EndArray();
-  writer.EndObject();
-  writer.EndObject();
-  request.assign(buffer.GetString(), buffer.GetSize());
-  return missing;
+  const char* text = builder.finish();
+  request.assign(text, builder.length());
+  return builder.rowsMissingRequired();
 }
 
 }  // namespace marrowby::host
