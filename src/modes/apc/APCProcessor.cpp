@@ -166,7 +166,7 @@ const APCProcessor::Steps& APCProcessor::steps() const {
   if (steps_) return *steps_;
   static const ReferenceData kNoTables;
   static const Steps kUnprepared = [] {
-    BindingLog log("APC");
+    BindingLog log(MARROWBY_MODE_APC);
     log.step(false);
     return Steps(kNoTables, /*withValidators=*/false, log);
   }();

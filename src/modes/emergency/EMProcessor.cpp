@@ -1,12 +1,13 @@
 #include "modes/emergency/EMProcessor.h"
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kNotInitialised = "EM Processor has not been initalised";
+constexpr std::string_view kNotInitialised = MARROWBY_NOT_PREPARED_EM_MESSAGE;
 
 constexpr FieldCheckSpec kFieldChecks[] = {
     {item::Invest, "Invest", true},
@@ -43,7 +44,7 @@ bool EMProcessor::Process(Spell& spell) const {
   // Without prepared steps some binding is missing: there is nothing to group with.
   if (!steps_) {
     spell.success = false;
-    spell.addError(GroupingError("PLUGIN", kNotInitialised));
+    spell.addError(GroupingError(MARROWBY_FIELD_PLUGIN, kNotInitialised));
     return false;
   }
   bool spellResult = true;

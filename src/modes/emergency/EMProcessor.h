@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "marrowby/protocol.h"
 #include "modes/IModeProcessor.h"
 #include "modes/emergency/EmCombinationHrgStep.h"
 #include "modes/emergency/EmPatientGroupStep.h"
@@ -14,7 +15,7 @@ namespace marrowby {
 
 class EMProcessor : public ModeProcessorBase {
  public:
-  const char* Code() const override { return "EM"; }
+  const char* Code() const override { return MARROWBY_MODE_EM; }
   const char* Description() const override { return "Emergency Medicine (EM)"; }
   int MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }

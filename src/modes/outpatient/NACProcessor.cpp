@@ -1,5 +1,6 @@
 #include "modes/outpatient/NACProcessor.h"
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
@@ -7,7 +8,7 @@
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kNotInitialised = "NAC Processor has not been initalised";
+constexpr std::string_view kNotInitialised = MARROWBY_NOT_PREPARED_NAC_MESSAGE;
 
 constexpr FieldCheckSpec kFieldChecks[] = {
     {item::Age, "Age", false},           {item::SEX, "SEX", false},
@@ -50,7 +51,7 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
 bool NACProcessor::Process(Spell& spell) const {
   spell.success = false;
   if (!steps_) {  // never prepared, or the preparation stopped early
-    spell.addError(GroupingError("PLUGIN", kNotInitialised));
+    spell.addError(GroupingError(MARROWBY_FIELD_PLUGIN, kNotInitialised));
     return false;
   }
   if (spell.episodes.empty()) return true;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "marrowby/protocol.h"
 #include "modes/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 #include "tables/ReferenceData.h"
@@ -13,7 +14,7 @@ namespace marrowby {
 
 class RenalProcessor : public ModeProcessorBase {
  public:
-  const char* Code() const override { return "NRD"; }
+  const char* Code() const override { return MARROWBY_MODE_NRD; }
   const char* Description() const override { return "National Renal Dataset (NRD)"; }
   int MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
