@@ -20,12 +20,10 @@ constexpr FieldCheckSpec kFieldChecks[] = {
 
 // The combination step keeps the engine's address; the engine binds after it.
 EMProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
-    : combination(boundStep<EmCombinationHrgStep>(log, engine, Bindings(data, log))),
+    : validator(data, kFieldChecks, log),
+      combination(boundStep<EmCombinationHrgStep>(log, engine, Bindings(data, log))),
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
-      patientGroup(boundStep<EmPatientGroupStep>(log, engine, Bindings(data, log))),
-      validator(data) {
-  validator.addFields(kFieldChecks);
-}
+      patientGroup(boundStep<EmPatientGroupStep>(log, engine, Bindings(data, log))) {}
 
 bool EMProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();

@@ -27,13 +27,13 @@ class EMProcessor : public ModeProcessorBase {
   bool Process(Spell& spell) const override;
 
  private:
-  // The steps and the validator, built whole by a preparation that bound everything.
+  // The validator and the steps, built whole by a preparation that bound everything.
   struct Steps {
     Steps(const ReferenceData& data, BindingLog& log);
+    const EpisodeValidator validator;
     const EmCombinationHrgStep combination;
     const RuleEngine engine;
     const EmPatientGroupStep patientGroup;
-    EpisodeValidator validator;
   };
 
   bool checkEpisode(const Steps& s, Episode& episode) const;

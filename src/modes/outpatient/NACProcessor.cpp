@@ -21,7 +21,7 @@ constexpr FieldCheckSpec kFieldChecks[] = {
 // Every step is asked for its bindings, so that all missing ones are named; the steps after the
 // first that cannot bind are given none.
 NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
-    : validator(data),
+    : validator(data, kFieldChecks, log),
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
       deletion(boundStep<CodeDeleteLogic>(log, engine.supplementary())),
       combination(boundStep<ProcedureCombinationStep>(log, Bindings(data, log), engine, deletion)),
@@ -29,9 +29,7 @@ NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
       spc(boundStep<OutpatientSpcStep>(log, engine, Bindings(data, log))),
       procedure(boundStep<ProcedureHrgStep>(log, engine, Bindings(data, log))),
       attendance(boundStep<AttendanceHrgStep>(log, engine, Bindings(data, log))),
-      alternative(boundStep<AlternativeHrgStep>(log, engine, Bindings(data, log))) {
-  validator.addFields(kFieldChecks);
-}
+      alternative(boundStep<AlternativeHrgStep>(log, engine, Bindings(data, log))) {}
 
 bool NACProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();

@@ -37,7 +37,7 @@ class NACProcessor : public ModeProcessorBase {
   // bound everything.
   struct Steps {
     Steps(const ReferenceData& data, BindingLog& log);
-    EpisodeValidator validator;
+    const EpisodeValidator validator;
     // The engine binds the supplementary codes that the code deletion then uses.
     const RuleEngine engine;
     const CodeDeleteLogic deletion;

@@ -27,11 +27,10 @@ bool beginsWithU(const std::string& hrg) { return !hrg.empty() && hrg.front() ==
 }  // namespace
 
 RenalProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
-    : validator(data),
+    : validator(data, kFieldChecks, log),
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
       renalMod(Bindings(data, log).codeMap("Renal", "RenalMod")) {
   log.step(renalMod != nullptr);
-  validator.addFields(kFieldChecks);
 }
 
 bool RenalProcessor::Prepare(const ReferenceData& data) {

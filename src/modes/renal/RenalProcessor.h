@@ -29,7 +29,7 @@ class RenalProcessor : public ModeProcessorBase {
   // everything.
   struct Steps {
     Steps(const ReferenceData& data, BindingLog& log);
-    EpisodeValidator validator;
+    const EpisodeValidator validator;
     const RuleEngine engine;
     const TriggerCodeMap* const renalMod;  // "Renal"/"RenalMod"
   };
