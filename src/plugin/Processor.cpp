@@ -30,12 +30,12 @@ const ModeTable& noModes() {
 
 }  // namespace
 
-bool Processor::Prepare(const char* dataFolder) { return prepare(dataFolder).ok(); }
+bool Processor::Prepare(const char* dataFolder) { return prepareWithReasons(dataFolder).ok(); }
 
 int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
   message.clear();
   try {
-    const Status status = prepare(dataFolder);
+    const Status status = prepareWithReasons(dataFolder);
     message = status.message();
     return status.ok() ? 1 : 0;
   } catch (const TableLoadError& error) {
@@ -51,7 +51,7 @@ int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
   return 0;
 }
 
-Status Processor::prepare(const char* dataFolder) {
+Status Processor::prepareWithReasons(const char* dataFolder) {
   if (state_) return Status::Error("already prepared");
   if (dataFolder == nullptr) return Status::Error("no data folder given");
   const std::string key = tableKeyOverride_ ? *tableKeyOverride_ : tableKey();

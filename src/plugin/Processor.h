@@ -52,8 +52,9 @@ class Processor : public IProcessor {
   std::unique_ptr<const PreparedState> state_;
   std::optional<std::string> tableKeyOverride_;
 
-  // Prepare's work: ok when ready, else the reasons, one per line. May raise TableLoadError.
-  Status prepare(const char* dataFolder);
+  // The work of Prepare and PrepareChecked: ok when ready, else the reasons, one per line. May
+  // raise TableLoadError.
+  Status prepareWithReasons(const char* dataFolder);
 };
 
 }  // namespace marrowby
