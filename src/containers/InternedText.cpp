@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "tables/CodeList.h"
+#include "containers/TextIndex.h"
 
 namespace marrowby {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/CodeList.h"
+#include "containers/TextIndex.h"
 
 namespace marrowby {
 

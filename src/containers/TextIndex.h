@@ -141,4 +141,9 @@ void TextIndex<Value>::rehash(std::size_t slotCount) {
   }
 }
 
+// Code texts to signed 32-bit values: the index of the code lists, the validation lists and the
+// text pool. Its members are made once, in TextIndex.cpp.
+using CodeIndex = TextIndex<int32_t>;
+extern template class TextIndex<int32_t>;
+
 }  // namespace marrowby

@@ -58,6 +58,23 @@ std::optional<int64_t> leadingInteger(std::string_view text) {
                        : static_cast<int64_t>(scan.magnitude);
 }
 
+std::optional<int> leadingInt(std::string_view text) {
+  const std::optional<int64_t> value = leadingInteger(text);
+  if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+std::optional<int32_t> digitsValue(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
 std::optional<int32_t> parseTableInteger(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;

@@ -84,7 +84,8 @@ class ModeProcessorBase : public IModeProcessor {
   const FieldList& InputSpellFields() const override { return inputSpellFields_; }
   const FieldList& InputEpisodeFields() const override { return inputEpisodeFields_; }
   // One line per binding that the tables lacked at the last Prepare, such as
-  // APC: no list "ProcHier"; empty when everything bound.
+  // APC: no list "ProcHier"; empty when everything bound. A field check's validation list is one
+  // of them, though the mode prepares without it.
   const std::vector<std::string>& missingBindings() const { return missingBindings_; }
 
  protected:

@@ -7,24 +7,17 @@
 
 namespace marrowby {
 
-void addReason(std::string* why, const std::string& reason) {
-  if (why == nullptr) return;
-  if (!why->empty()) *why += '\n';
-  *why += reason;
-}
-
-Preparation buildPreparedState(const std::string& folder, const std::string& key, std::string* why) {
+Preparation buildPreparedState(const std::string& folder, const std::string& key) {
   auto state = std::make_unique<PreparedState>();
-  bool loaded = true;
+  Status status;
   for (const TableFile& table : kTableFiles) {
     // The folder is a plain prefix: no separator is inserted before the file names.
     const std::string path = folder + table.fileName;
     if (!table.load(state->referenceData, path, key, nullptr)) {
-      loaded = false;
-      addReason(why, "cannot read \"" + path + "\"");
+      status.addReason("cannot read \"" + path + "\"");
     }
   }
-  if (!loaded) return {};
+  if (!status.ok()) return {nullptr, std::move(status)};
 
   ModeProcessorBase* const modes[] = {&state->renal, &state->nac, &state->apc, &state->ncc,
                                       &state->acc,   &state->em,  &state->pcc};
@@ -34,15 +27,13 @@ Preparation buildPreparedState(const std::string& folder, const std::string& key
     byCode.emplace(mode->Code(), mode);
   }
   // Ordered by code as the mode table is, so the modes are prepared in ascending code order.
-  bool prepared = true;
   for (auto& [code, mode] : byCode) {
     if (!mode->Prepare(state->referenceData)) {
-      prepared = false;
-      addReason(why, "mode " + code + " could not prepare");
-      for (const std::string& missing : mode->missingBindings()) addReason(why, missing);
+      status.addReason("mode " + code + " could not prepare");
+      for (const std::string& missing : mode->missingBindings()) status.addReason(missing);
     }
   }
-  return {std::move(state), prepared};
+  return {std::move(state), std::move(status)};
 }
 
 }  // namespace marrowby

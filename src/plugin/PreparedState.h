@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "containers/Status.h"
 #include "modes/IModeProcessor.h"
 #include "modes/apc/APCProcessor.h"
 #include "modes/criticalcare/ACCProcessor.h"
@@ -37,17 +38,14 @@ struct PreparedState {
 };
 
 // The outcome of one preparation: a state when all six tables loaded (every mode registered, also
-// those that could not prepare), and whether every mode prepared. why (when given) collects the
-// reasons, one per line: a table that cannot be read, or "mode APC could not prepare" followed by
-// one line per binding the tables lack. Every loader runs, also after an earlier one failed. May
-// raise TableLoadError, in which case nothing is built.
+// those that could not prepare), and a status that is ok when every mode prepared. Its reasons, one
+// per line: a table that cannot be read, or "mode APC could not prepare" followed by one line per
+// binding the tables lack. Every loader runs, also after an earlier one failed. May raise
+// TableLoadError, in which case nothing is built.
 struct Preparation {
   std::unique_ptr<const PreparedState> state;
-  bool modesPrepared = false;
+  Status status;
 };
-Preparation buildPreparedState(const std::string& folder, const std::string& key, std::string* why);
-
-// Adds a reason on a line of its own.
-void addReason(std::string* why, const std::string& reason);
+Preparation buildPreparedState(const std::string& folder, const std::string& key);
 
 }  // namespace marrowby

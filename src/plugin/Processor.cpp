@@ -30,12 +30,14 @@ const ModeTable& noModes() {
 
 }  // namespace
 
-bool Processor::Prepare(const char* dataFolder) { return prepare(dataFolder, nullptr); }
+bool Processor::Prepare(const char* dataFolder) { return prepareWithReasons(dataFolder).ok(); }
 
 int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
   message.clear();
   try {
-    return prepare(dataFolder, &message) ? 1 : 0;
+    const Status status = prepareWithReasons(dataFolder);
+    message = status.message();
+    return status.ok() ? 1 : 0;
   } catch (const TableLoadError& error) {
     message = error.what();
     return -1;
@@ -49,23 +51,16 @@ int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
   return 0;
 }
 
-bool Processor::prepare(const char* dataFolder, std::string* why) {
-  if (state_) {
-    addReason(why, "already prepared");
-    return false;
-  }
-  if (dataFolder == nullptr) {
-    addReason(why, "no data folder given");
-    return false;
-  }
+Status Processor::prepareWithReasons(const char* dataFolder) {
+  if (state_) return Status::Error("already prepared");
+  if (dataFolder == nullptr) return Status::Error("no data folder given");
   const std::string key = tableKeyOverride_ ? *tableKeyOverride_ : tableKey();
   if (!isValidTableKeyLength(key)) {
-    addReason(why, "the table key length is wrong: it must be 1 to 56 bytes");
-    return false;
+    return Status::Error("the table key length is wrong: it must be 1 to 56 bytes");
   }
-  Preparation preparation = buildPreparedState(dataFolder, key, why);
+  Preparation preparation = buildPreparedState(dataFolder, key);
   state_ = std::move(preparation.state);
-  return preparation.modesPrepared;
+  return std::move(preparation.status);
 }
 
 const ReferenceData& Processor::referenceData() const {

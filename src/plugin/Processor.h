@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "containers/Status.h"
 #include "marrowby/plugin.h"
 #include "modes/IModeProcessor.h"
 #include "plugin/PreparedState.h"
@@ -51,8 +52,9 @@ class Processor : public IProcessor {
   std::unique_ptr<const PreparedState> state_;
   std::optional<std::string> tableKeyOverride_;
 
-  // Prepare's work; a false result leaves its reason in why (when given). May raise TableLoadError.
-  bool prepare(const char* dataFolder, std::string* why);
+  // The work of Prepare and PrepareChecked: ok when ready, else the reasons, one per line. May
+  // raise TableLoadError.
+  Status prepareWithReasons(const char* dataFolder);
 };
 
 }  // namespace marrowby

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory_resource>
 
+#include "marrowby/protocol.h"
 #include "plugin/RequestReader.h"
 #include "plugin/ResponseWriter.h"
 #include "rules/EngineError.h"
@@ -52,7 +53,7 @@ void serve(const ModeTable& modes, const char* text, Spell& spell, JsonWriter& w
 
 void writeTrace(JsonWriter& writer, const TraceRecorder* trace) {
   if (!trace) return;
-  writer.key("Trace");
+  writer.key(MARROWBY_MEMBER_TRACE);
   writer.raw(trace->json(), rapidjson::kArrayType);
 }
 

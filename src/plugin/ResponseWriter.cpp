@@ -8,18 +8,18 @@ namespace {
 
 void writeError(JsonWriter& writer, const GroupingError& error, ErrorSection listSection) {
   writer.startObject();
-  writer.member("Field", error.field);
-  writer.member("Message", error.responseMessage());
-  writer.member("Value", error.responseValue());
-  writer.member("Index", error.responseIndex());
+  writer.member(MARROWBY_MEMBER_FIELD, error.field);
+  writer.member(MARROWBY_MEMBER_MESSAGE, error.responseMessage());
+  writer.member(MARROWBY_MEMBER_VALUE, error.responseValue());
+  writer.member(MARROWBY_MEMBER_INDEX, error.responseIndex());
   std::string_view section = errorSectionText(error.section);
-  if (!section.empty() && error.section != listSection) writer.member("Section", section);
+  if (!section.empty() && error.section != listSection) writer.member(MARROWBY_MEMBER_SECTION, section);
   writer.endObject();
 }
 
 void writeErrors(JsonWriter& writer, const Record& record, ErrorSection listSection) {
   if (record.errors.empty()) return;
-  writer.key("Errors");
+  writer.key(MARROWBY_MEMBER_ERRORS);
   writer.startArray();
   for (const GroupingError& error : record.errors) writeError(writer, error, listSection);
   writer.endArray();
@@ -66,7 +66,7 @@ void writeResponseMembers(JsonWriter& writer, const Spell& spell, const Request&
   const bool ran = outcome == RunOutcome::Ran;
   // A failed run fails the whole request, whatever flags the mode had set before it stopped.
   const bool failed = outcome == RunOutcome::Failed;
-  writer.key("Success");
+  writer.key(MARROWBY_MEMBER_SUCCESS);
   writer.boolean(spell.success && !failed);
   writeErrors(writer, spell, ErrorSection::Spell);
   if (ran) {
@@ -75,12 +75,12 @@ void writeResponseMembers(JsonWriter& writer, const Spell& spell, const Request&
     writeFields(writer, output, mode->OutputSpellFields());
     if (request.hasExtraSpellItems) writeFields(writer, output, request.extraSpellItems);
   }
-  writer.key("Episodes");
+  writer.key(MARROWBY_MEMBER_EPISODES);
   writer.startArray();
   for (const Episode& episode : spell.episodes) {
     writer.startObject();
     writeField(writer, episode, item::Id);
-    writer.key("Success");
+    writer.key(MARROWBY_MEMBER_SUCCESS);
     writer.boolean(episode.success && !failed);
     writeErrors(writer, episode, ErrorSection::Episode);
     if (ran) {
@@ -93,24 +93,24 @@ void writeResponseMembers(JsonWriter& writer, const Spell& spell, const Request&
 }
 
 void writeFailureMembers(JsonWriter& writer, const Spell& spell) {
-  writer.key("Success");
+  writer.key(MARROWBY_MEMBER_SUCCESS);
   writer.boolean(false);
-  writer.key("Errors");
+  writer.key(MARROWBY_MEMBER_ERRORS);
   writer.startArray();
   writer.startObject();
-  writer.member("Field", kPluginField);
-  writer.member("Message", kInternalErrorMessage);
-  writer.member("Value", "");
-  writer.member("Index", "");
-  writer.member("Section", errorSectionText(ErrorSection::Episode));
+  writer.member(MARROWBY_MEMBER_FIELD, kPluginField);
+  writer.member(MARROWBY_MEMBER_MESSAGE, kInternalErrorMessage);
+  writer.member(MARROWBY_MEMBER_VALUE, "");
+  writer.member(MARROWBY_MEMBER_INDEX, "");
+  writer.member(MARROWBY_MEMBER_SECTION, errorSectionText(ErrorSection::Episode));
   writer.endObject();
   writer.endArray();
-  writer.key("Episodes");
+  writer.key(MARROWBY_MEMBER_EPISODES);
   writer.startArray();
   for (const Episode& episode : spell.episodes) {
     writer.startObject();
     writeField(writer, episode, item::Id);
-    writer.key("Success");
+    writer.key(MARROWBY_MEMBER_SUCCESS);
     writer.boolean(false);
     writer.endObject();
   }

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "marrowby/protocol.h"
 #include "model/Record.h"
 #include "modes/IModeProcessor.h"
 #include "plugin/JsonWriter.h"
@@ -28,9 +29,8 @@ void writeFailureMembers(JsonWriter& writer, const Spell& spell);
 void writeField(JsonWriter& writer, const Record& record, std::string_view name);
 void writeField(JsonWriter& writer, const Record& record, ItemName item);
 
-inline constexpr std::string_view kUnknownModeMessage =
-    "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
-inline constexpr std::string_view kInternalErrorMessage = "Internal grouping processor error";
-inline constexpr std::string_view kPluginField = "PLUGIN";
+inline constexpr std::string_view kUnknownModeMessage = MARROWBY_UNKNOWN_MODE_MESSAGE;
+inline constexpr std::string_view kInternalErrorMessage = MARROWBY_INTERNAL_ERROR_MESSAGE;
+inline constexpr std::string_view kPluginField = MARROWBY_FIELD_PLUGIN;
 
 }  // namespace marrowby

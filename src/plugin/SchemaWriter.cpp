@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "marrowby/protocol.h"
 #include "model/DataItemRegistry.h"
 #include "model/FieldDefinitions.h"
 #include "model/ItemNames.h"
@@ -10,7 +11,9 @@
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kModeOrder[] = {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
+constexpr std::string_view kModeOrder[] = {MARROWBY_MODE_APC, MARROWBY_MODE_NAC, MARROWBY_MODE_EM,
+                                           MARROWBY_MODE_ACC, MARROWBY_MODE_NCC, MARROWBY_MODE_PCC,
+                                           MARROWBY_MODE_NRD};
 
 std::string_view typeOf(std::string_view name) {
   switch (DataItemRegistry::kindOf(name)) {
@@ -44,7 +47,7 @@ void writeOutputFields(JsonWriter& writer, std::string_view key, const FieldList
   writer.key(key);
   writer.startArray();
   writeOutputEntry(writer, item::Id, "string");
-  writeOutputEntry(writer, "Errors", "errorarray");
+  writeOutputEntry(writer, MARROWBY_MEMBER_ERRORS, "errorarray");
   for (const std::string& name : names) writeOutputEntry(writer, name, typeOf(name));
   writer.endArray();
 }

@@ -28,7 +28,7 @@ bool withinLast(const RuleCondition& condition, std::size_t i) {
 
 void CodeDeleteLogic::deleteMatchedCodes(std::size_t p, const TriggerMatch& match,
                                          TextList& procedures) const {
-  if (!ready_) return;
+  if (!bound_) return;
   PositionMarks marks(procedures.size());
   if (match.trigger && match.trigger->gateRule) {
     markRuleCodes(p, *match.trigger->gateRule, procedures, marks, MarkingMode::Unbundling);

@@ -18,15 +18,14 @@ using PositionMarks = boost::dynamic_bitset<>;
 
 class CodeDeleteLogic {
  public:
-  CodeDeleteLogic() = default;  // not ready
-  // Works with the supplementary codes of the mode's engine; not ready unless both lists exist.
+  CodeDeleteLogic() = default;  // unbound
+  // Works with the supplementary codes of the mode's engine; unbound unless both lists exist.
   explicit CodeDeleteLogic(SupplementaryCodes codes)
-      : codes_(codes), ready_(codes.bound()) {}
-  bool ready() const { return ready_; }
-  bool bound() const { return ready_; }
+      : codes_(codes), bound_(codes.bound()) {}
+  bool bound() const { return bound_; }
 
   // After an unbundling match on the procedure at 0-based position p: blanks the codes the match
-  // used. Does nothing when not ready.
+  // used. Does nothing when unbound.
   void deleteMatchedCodes(std::size_t p, const TriggerMatch& match, TextList& procedures) const;
   // Adds marks for the positions that the "Procedure" conditions of rule looked at; marks grows to
   // the array's size when shorter. Condition types without a marking rule ("True", the sums, the
@@ -40,7 +39,7 @@ class CodeDeleteLogic {
 
  private:
   SupplementaryCodes codes_;
-  bool ready_ = false;
+  bool bound_ = false;
 };
 
 }  // namespace marrowby

@@ -12,12 +12,12 @@ ProcedureCombinationStep::ProcedureCombinationStep(Bindings bind, const RuleEngi
   data_ = &bind.data();
   engine_ = &engine;
   deletion_ = &deletion;
-  // Ready with a ready code deletion, which holds the supplementary codes.
-  ready_ = deletion.ready();
+  // Bound with a bound code deletion, which holds the supplementary codes.
+  bound_ = deletion.bound();
 }
 
 bool ProcedureCombinationStep::run(Record& record) const {
-  if (!ready_) return false;
+  if (!bound_) return false;
   const trace::StepScope traced(record, "procedure combination");
   TextList& procedures = record.ensureArray(item::Procedure);
   writeGateField(record, item::Procedure);

@@ -10,16 +10,15 @@ namespace marrowby {
 
 class ProcedureCombinationStep {
  public:
-  ProcedureCombinationStep() = default;  // not ready
-  // The references kept point into data, engine and deletion, which must outlive the step; ready
+  ProcedureCombinationStep() = default;  // unbound
+  // The references kept point into data, engine and deletion, which must outlive the step; bound
   // when deletion is.
   ProcedureCombinationStep(Bindings bind, const RuleEngine& engine, const CodeDeleteLogic& deletion);
-  bool ready() const { return ready_; }
-  bool bound() const { return ready_; }
-  bool run(Record& record) const;  // false when not ready (record untouched)
+  bool bound() const { return bound_; }
+  bool run(Record& record) const;  // false when unbound (record untouched)
 
  private:
-  bool ready_ = false;
+  bool bound_ = false;
   const ReferenceData* data_ = nullptr;
   const RuleEngine* engine_ = nullptr;
   const CodeDeleteLogic* deletion_ = nullptr;

@@ -32,10 +32,9 @@ struct TriggerMatch {
 class RuleEngine {
  public:
   RuleEngine() = default;  // without lists
-  // Binds the supplementary lists "Approach" and "Site"; ready() when both exist.
+  // Binds the supplementary lists "Approach" and "Site"; bound() when both exist.
   explicit RuleEngine(Bindings bind);
-  bool ready() const { return supplementary_.bound(); }
-  bool bound() const { return ready(); }
+  bool bound() const { return supplementary_.bound(); }
 
   // False for a null rule; a rule without conditions holds. Raises EngineError for a
   // "DGVPInList" or "NestedDGVPInList" condition and for a "GateTriggerPos" that holds text but no

@@ -8,6 +8,12 @@ const CodeList* Bindings::list(const std::string& name) const {
   return stopped() ? nullptr : found;
 }
 
+const ValidationList* Bindings::validationList(const std::string& name) const {
+  const ValidationList* found = data_->findValidationList(name);
+  if (found == nullptr) this->name("no validation list \"" + name + "\"");
+  return found;
+}
+
 const TriggerCodeMap* Bindings::codeMap(const std::string& section, const std::string& type) const {
   const TriggerSection* found = data_->triggerTable.findSection(section);
   if (found == nullptr) {

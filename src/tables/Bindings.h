@@ -61,6 +61,10 @@ class Bindings {
 
   // The code list, or null when absent ("no list") or the preparation has stopped.
   const CodeList* list(const std::string& name) const;
+  // The validation list of a field check, or null when absent ("no validation list"). A check
+  // without its list leaves its field unchecked but does not stop the preparation, so the list is
+  // given also after the preparation has stopped.
+  const ValidationList* validationList(const std::string& name) const;
   // The code map of section and trigger type, or null when either is absent (each named) or the
   // preparation has stopped.
   const TriggerCodeMap* codeMap(const std::string& section, const std::string& type) const;

@@ -11,10 +11,6 @@
 
 namespace marrowby {
 
-// Code texts to signed 32-bit values.
-using CodeIndex = TextIndex<int32_t>;
-extern template class TextIndex<int32_t>;
-
 // A code list: code text to signed 32-bit value (-1 when the file gave none).
 class CodeList {
  public:

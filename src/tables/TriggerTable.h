@@ -17,8 +17,8 @@
 #include "containers/SingleInlineVector.h"
 #include "containers/TextHash.h"
 #include "tables/CodeList.h"
+#include "tables/CodeLookupObserver.h"
 #include "tables/RuleDefinition.h"
-#include "trace/Trace.h"
 
 namespace marrowby {
 
@@ -43,12 +43,12 @@ using TriggerList = std::vector<Trigger>;
 // reference to one stays valid while more codes are added.
 class TriggerCodeMap {
  public:
-  // Inlined as it was before its trace hook: the lookup runs for most procedure codes of a record.
+  // Inlined as it was before its lookup hook: the lookup runs for most procedure codes of a record.
   __attribute__((always_inline)) const TriggerList* findCode(std::string_view code) const {
     const int32_t* index = index_.find(code);
     const TriggerList* list = index == nullptr ? nullptr : &lists_[static_cast<std::size_t>(*index)];
-    if (TraceRecorder* recorder = trace::active(); __builtin_expect(recorder != nullptr, 0)) {
-      trace::reportCodeLookup(*recorder, *this, code, list);
+    if (CodeLookupObserver* observer = codeLookupObserver(); __builtin_expect(observer != nullptr, 0)) {
+      observer->codeLookedUp(*this, code, list);
     }
     return list;
   }

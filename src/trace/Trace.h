@@ -10,21 +10,17 @@
 // plain grouping never uses. A thread serves one request at a time and a mode never hands its
 // work to another thread, so the pointer set for the duration of one call is that call's own.
 
-#include <cstddef>
-#include <string_view>
-#include <vector>
-
 namespace marrowby {
 
+class CodeLookupObserver;
 class Record;
 class TraceRecorder;
-class TriggerCodeMap;
-struct Trigger;
 
 namespace trace {
 
 namespace detail {
-// Initial-exec: one direct thread-pointer load; the plug-in's own thread_local space is a pointer.
+// Initial-exec: one direct thread-pointer load; the plug-in's own thread_local space is this
+// pointer and the code maps' observer (tables/CodeLookupObserver.h).
 inline TraceRecorder*& activeSlot() noexcept {
   static thread_local TraceRecorder* active __attribute__((tls_model("initial-exec"))) = nullptr;
   return active;
@@ -34,23 +30,18 @@ inline TraceRecorder*& activeSlot() noexcept {
 // The recorder of the request this thread is explaining, or null.
 inline TraceRecorder* active() noexcept { return detail::activeSlot(); }
 
-// A trigger code looked up in a code map (list null when the code has no rows); for the code maps,
-// which cannot see the recorder's type.
-void reportCodeLookup(TraceRecorder& recorder, const TriggerCodeMap& map, std::string_view code,
-                      const std::vector<Trigger>* list);
-
-// Makes recorder the active one for its lifetime, then restores the previous one.
+// Makes recorder the active one for its lifetime, and the observer of this thread's code map
+// lookups, then restores the previous ones.
 class ActiveRecorder {
  public:
-  explicit ActiveRecorder(TraceRecorder* recorder) noexcept : previous_(detail::activeSlot()) {
-    detail::activeSlot() = recorder;
-  }
-  ~ActiveRecorder() { detail::activeSlot() = previous_; }
+  explicit ActiveRecorder(TraceRecorder* recorder) noexcept;
+  ~ActiveRecorder();
   ActiveRecorder(const ActiveRecorder&) = delete;
   ActiveRecorder& operator=(const ActiveRecorder&) = delete;
 
  private:
   TraceRecorder* previous_;
+  CodeLookupObserver* previousObserver_;
 };
 
 // Marks one step's run on one record: what the record gains in the meantime (output items,

@@ -534,9 +534,15 @@ void TraceRecorder::ruleEnded(bool held) {
 
 namespace trace {
 
-void reportCodeLookup(TraceRecorder& recorder, const TriggerCodeMap& map, std::string_view code,
-                      const std::vector<Trigger>* list) {
-  recorder.codeLookedUp(map, code, list);
+ActiveRecorder::ActiveRecorder(TraceRecorder* recorder) noexcept
+    : previous_(detail::activeSlot()), previousObserver_(codeLookupObserver()) {
+  detail::activeSlot() = recorder;
+  codeLookupObserver() = recorder;
+}
+
+ActiveRecorder::~ActiveRecorder() {
+  detail::activeSlot() = previous_;
+  codeLookupObserver() = previousObserver_;
 }
 
 void StepScope::begin(const Record& record, const char* name) noexcept {

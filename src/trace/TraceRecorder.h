@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "model/Record.h"
+#include "tables/CodeLookupObserver.h"
 #include "tables/ReferenceData.h"
 #include "trace/EventText.h"
 #include "trace/TraceNames.h"
 
 namespace marrowby {
 
-class TraceRecorder {
+class TraceRecorder final : public CodeLookupObserver {
  public:
   static constexpr std::size_t kDefaultEventLimit = 10000;
   static constexpr std::size_t kDefaultByteLimit = std::size_t{32} << 20;
@@ -50,7 +51,7 @@ class TraceRecorder {
   void stepEnded();
 
   // Trigger selection. A code looked up in a code map; a miss is reported at once.
-  void codeLookedUp(const TriggerCodeMap& map, std::string_view code, const TriggerList* list);
+  void codeLookedUp(const TriggerCodeMap& map, std::string_view code, const TriggerList* list) override;
   // gateField, gatePosition: the gate the lookup's relative and next-code conditions read.
   void lookupStarted(const Record& record, const TriggerList* list, bool excludeDGVP,
                      std::string_view gateField, std::optional<int64_t> gatePosition);

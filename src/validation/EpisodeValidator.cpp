@@ -15,13 +15,20 @@ const std::string kInvalidFlag{"F"};
 EpisodeValidator::EpisodeValidator(const ReferenceData& data, ErrorSection section)
     : data_(data), section_(section) {}
 
-bool EpisodeValidator::addField(const FieldCheckSpec& spec) {
+bool EpisodeValidator::addField(const FieldCheckSpec& spec) { return registerCheck(spec, data_); }
+
+void EpisodeValidator::addFields(const FieldCheckSpec* specs, std::size_t count, BindingLog& log) {
+  const Bindings lists(data_, log);
+  for (std::size_t i = 0; i < count; ++i) (void)registerCheck(specs[i], lists);
+}
+
+bool EpisodeValidator::registerCheck(const FieldCheckSpec& spec, const Bindings& lists) {
   FieldCheck check;
   check.dataItem = spec.dataItem;
   check.itemId = DataItemRegistry::idOf(spec.dataItem);
   check.kind = check.itemId == kNoItem ? DataItemKind::None : DataItemRegistry::kindOf(check.itemId);
   if (!spec.list.empty()) {
-    check.list = data_.findValidationList(std::string(spec.list));
+    check.list = lists.validationList(std::string(spec.list));
     if (!check.list) return false;
   }
   check.allowBlank = spec.allowBlank;

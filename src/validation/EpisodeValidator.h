@@ -9,6 +9,7 @@
 
 #include "model/GroupingError.h"
 #include "model/Record.h"
+#include "tables/Bindings.h"
 #include "tables/ReferenceData.h"
 #include "validation/FieldCheck.h"
 
@@ -20,15 +21,23 @@ class EpisodeValidator {
  public:
   // REQUIRES: data outlives the validator. section: written into every error of its field checks.
   explicit EpisodeValidator(const ReferenceData& data, ErrorSection section = ErrorSection::Episode);
+  // With a table of checks registered by addFields(specs, log).
+  template <std::size_t N>
+  EpisodeValidator(const ReferenceData& data, const FieldCheckSpec (&specs)[N], BindingLog& log)
+      : EpisodeValidator(data) {
+    addFields(specs, log);
+  }
   ErrorSection section() const { return section_; }
 
   // Registers a check; false (nothing registered) when a non-empty list name names no list.
   bool addField(const FieldCheckSpec& spec);
   // Registers a table of checks in order; a check whose list is missing is left out (its field then
-  // goes unchecked).
+  // goes unchecked) and its list named in log, which the missing list does not stop. REQUIRES: log
+  // is the log of the preparation of this validator's data.
+  void addFields(const FieldCheckSpec* specs, std::size_t count, BindingLog& log);
   template <std::size_t N>
-  void addFields(const FieldCheckSpec (&specs)[N]) {
-    for (const FieldCheckSpec& spec : specs) (void)addField(spec);
+  void addFields(const FieldCheckSpec (&specs)[N], BindingLog& log) {
+    addFields(specs, N, log);
   }
 
   // Runs every check in registration order; true when the record passed all of them. Checks of
@@ -43,6 +52,8 @@ class EpisodeValidator {
   // The checks in order; made twice, with the trace hooks and without them.
   template <bool kTraced>
   bool runChecks(Record& record, TraceRecorder* recorder) const;
+  // Registers spec with its list looked up through lists.
+  bool registerCheck(const FieldCheckSpec& spec, const Bindings& lists);
   bool validateScalar(Record& record, const FieldCheck& check) const;
   bool validateArray(Record& record, const FieldCheck& check) const;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "marrowby/plugin.h"
+#include "marrowby/protocol.h"
 #include "support/DemoData.h"
 #include "support/TableFixture.h"
 
@@ -98,10 +99,14 @@ TEST(ExportsTest, MalformedRequestsGetAnEmptyObject) {
 
 TEST(ExportsTest, BeforePreparationEveryModeIsUnknown) {
   Module m;
-  EXPECT_EQ(m.respond(R"({"Group":"APC","Spell":{"Id":"S","Episodes":[{"Id":"E1","Age":"4"},{"Id":"E2"}]}})"),
+  const std::string answer =
+      m.respond(R"({"Group":"APC","Spell":{"Id":"S","Episodes":[{"Id":"E1","Age":"4"},{"Id":"E2"}]}})");
+  EXPECT_EQ(answer,
             R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use )"
             R"(APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],)"
             R"("Episodes":[{"Id":"E1","Success":false},{"Id":"E2","Success":false}]})");
+  // What a host compares an answer's start with.
+  EXPECT_EQ(answer.compare(0, sizeof MARROWBY_UNKNOWN_MODE_ANSWER_START - 1, MARROWBY_UNKNOWN_MODE_ANSWER_START), 0);
   auto schema = m.get<size_t (*)(char*, size_t)>("CS_GetSchema");
   const std::string empty = R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[]}})";
   std::vector<char> buffer(200, '#');

@@ -106,8 +106,13 @@ TEST(Preparation, NamesEveryBindingThatTheTablesLack) {
   EXPECT_TRUE(has("mode NRD could not prepare")) << message;
   EXPECT_TRUE(has(R"(NRD: trigger section "Renal" has no trigger type "RenalMod")")) << message;
   // The bindings of the steps after the first that failed are named too, in the order asked.
-  const std::vector<std::string> pcc(lines.end() - 4, lines.end());
-  EXPECT_EQ(pcc, (std::vector<std::string>{"mode PCC could not prepare", R"(PCC: no list "PCCHier")",
+  const std::vector<std::string> pcc(lines.end() - 8, lines.end());
+  EXPECT_EQ(pcc, (std::vector<std::string>{"mode PCC could not prepare",
+                                           R"(PCC: no validation list "PCC_CCUF")",
+                                           R"(PCC: no validation list "CCAC")",
+                                           R"(PCC: no validation list "DISMETH")",
+                                           R"(PCC: no validation list "OPCS")",
+                                           R"(PCC: no list "PCCHier")",
                                            R"(PCC: no trigger section "PCC1")",
                                            R"(PCC: no trigger section "PCC2")"}))
       << message;
@@ -121,6 +126,32 @@ TEST(Preparation, NamesEveryBindingThatTheTablesLack) {
     EXPECT_TRUE(line.rfind("mode ", 0) == 0 || line.find(": ") == 3 || line.find(": ") == 2)
         << line;
   }
+}
+
+TEST(Preparation, AValidationListThatAModeLacksIsNamedWithItsOtherBindings) {
+  KeySetting key(nullptr);
+  TableRows rows = goodRows();
+  // The renal mode has every list but the one its three virus checks share, and no section.
+  rows.validationLists = {"ICD,K297", "Age,1", "RenalMod,HD", "RenalSite,1", "RenalAccess,AVF"};
+  rows.lists = {"Approach,Y1,", "Site,Z1,", "ListA,K297,1"};
+  rows.triggers = {"ACC1,ACC_CCUF,01,G1,XC01Z,,G1,", "Core7,ICD,K297,R1,FZ18Z,,G1,"};
+  TableFolder folder(rows);
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), 0);
+  const std::vector<std::string> lines = linesOf(message);
+  auto renal = std::find(lines.begin(), lines.end(), "mode NRD could not prepare");
+  ASSERT_NE(renal, lines.end()) << message;
+  // Named once, though three checks name it, in the order asked: the checks come first.
+  EXPECT_EQ(std::vector<std::string>(renal, std::min(renal + 3, lines.end())),
+            (std::vector<std::string>{"mode NRD could not prepare",
+                                      R"(NRD: no validation list "RenalBBV")",
+                                      R"(NRD: no trigger section "Renal")"}))
+      << message;
+  // A missing list leaves its field unchecked but prepares the mode: ACC binds every step while
+  // its tables lack its lists, and is named nowhere.
+  for (const std::string& line : lines) EXPECT_NE(line.rfind("ACC", 0), 0u) << line;
+  EXPECT_EQ(message.find("mode ACC"), std::string::npos) << message;
 }
 
 TEST(Preparation, AMessageIsCutAfterItsLastWholeLineThatFits) {

@@ -191,11 +191,11 @@ TEST_F(CodeDeleteLogicTest, DeletionTakesTheTriggerCodeAndItsTrail) {
   }
 }
 
-TEST_F(CodeDeleteLogicTest, NotReadyDeletesNothing) {
+TEST_F(CodeDeleteLogicTest, UnboundDeletesNothing) {
   CodeDeleteLogic unprepared;
   ReferenceData noLists;
   EXPECT_FALSE(testing::rebind(unprepared, SupplementaryCodes(noLists)));
-  EXPECT_FALSE(unprepared.ready());
+  EXPECT_FALSE(unprepared.bound());
   TextList procedures = texts({"P1", "Y1"});
   unprepared.deleteMatchedCodes(0, TriggerMatch{}, procedures);
   EXPECT_EQ(procedures, texts({"P1", "Y1"}));

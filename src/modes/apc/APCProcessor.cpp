@@ -100,7 +100,7 @@ struct APCProcessor::Steps {
   // Without validators (withValidators false), every episode fails its check and every spell
   // its validation, as before any preparation.
   Steps(const ReferenceData& data, bool withValidators, BindingLog& log)
-      : episodeValidator(withValidators ? buildEpisodeValidator(data) : nullptr),
+      : episodeValidator(withValidators ? buildEpisodeValidator(data, log) : nullptr),
         spellValidator(withValidators ? buildSpellValidator(data) : nullptr),
         episodeCheck(episodeValidator.get()),
         engine(boundStep<RuleEngine>(log, Bindings(data, log))),
@@ -121,9 +121,10 @@ struct APCProcessor::Steps {
         bp(boundStep<BpStep>(log, engine, Bindings(data, log))),
         spellPbc(boundStep<PbcStep>(log, PbcStep::Source::PDiag, engine, Bindings(data, log))) {}
 
-  static std::unique_ptr<EpisodeValidator> buildEpisodeValidator(const ReferenceData& data) {
+  static std::unique_ptr<EpisodeValidator> buildEpisodeValidator(const ReferenceData& data,
+                                                                  BindingLog& log) {
     auto validator = std::make_unique<EpisodeValidator>(data);
-    validator->addFields(kEpisodeChecks);
+    validator->addFields(kEpisodeChecks, log);
     return validator;
   }
   static std::unique_ptr<SpellValidator> buildSpellValidator(const ReferenceData& data) {
@@ -166,7 +167,7 @@ const APCProcessor::Steps& APCProcessor::steps() const {
   if (steps_) return *steps_;
   static const ReferenceData kNoTables;
   static const Steps kUnprepared = [] {
-    BindingLog log("APC");
+    BindingLog log(MARROWBY_MODE_APC);
     log.step(false);
     return Steps(kNoTables, /*withValidators=*/false, log);
   }();

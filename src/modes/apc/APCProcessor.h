@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "modes/IModeProcessor.h"
 
@@ -17,7 +18,7 @@ class APCProcessor : public ModeProcessorBase {
   APCProcessor();
   ~APCProcessor() override;
 
-  const char* Code() const override { return "APC"; }
+  const char* Code() const override { return MARROWBY_MODE_APC; }
   const char* Description() const override { return "Admitted Patient Care (APC)"; }
   int MaxEpisodes() const override { return kMaxSpellEpisodes; }
   bool HideSpellOutput() const override { return false; }

@@ -1,12 +1,10 @@
 #include "modes/apc/PatientClassificationStep.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "model/ItemNames.h"
+#include "model/Numbers.h"
 #include "trace/Trace.h"
 
 namespace marrowby {
@@ -14,23 +12,14 @@ namespace {
 
 constexpr int kAdultFrom = 19;
 
-// The standard text-to-int rule: leading white space, an optional sign, then at least one digit;
-// the conversion stops at the first non-digit. No digits, or a value outside int: no number.
-std::optional<int> ageNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long number = std::strtol(begin, &end, 10);
-  if (end == begin || errno == ERANGE || number < INT_MIN || number > INT_MAX) return std::nullopt;
-  return static_cast<int>(number);
-}
-
 }  // namespace
 
 bool PatientClassificationStep::run(Record& record) const {
   const trace::StepScope traced(record, "patient classification");
   if (const std::string* age = record.findValue(item::PSSAge); age != nullptr && !age->empty()) {
-    const std::optional<int> years = ageNumber(*age);
+    // Leading white space, an optional sign, then at least one digit; the number ends at the first
+    // non-digit. No digits, or a value outside int: no age type.
+    const std::optional<int> years = leadingInt(*age);
     record.setValue(item::AgeType, !years ? "" : *years >= kAdultFrom ? "Adult" : "Child");
   }
 

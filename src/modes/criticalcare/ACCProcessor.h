@@ -2,6 +2,7 @@
 // Groups one adult critical-care period: validates its fields, gathers its day counts into
 // "ACCDays", selects the HRG by "ACC_CCUF" and checks the day counts against the period's length.
 
+#include "marrowby/protocol.h"
 #include "modes/criticalcare/AccHrgStep.h"
 #include "modes/criticalcare/CriticalCareProcessor.h"
 
@@ -9,7 +10,7 @@ namespace marrowby {
 
 class ACCProcessor : public CriticalCareProcessor<AccHrgStep> {
  public:
-  const char* Code() const override { return "ACC"; }
+  const char* Code() const override { return MARROWBY_MODE_ACC; }
   const char* Description() const override { return "Adult Critical Care (ACC)"; }
   int MaxEpisodes() const override { return 1; }
   // False when "Approach"/"Site" or the trigger section "ACC1"/"ACC_CCUF" is missing; the field

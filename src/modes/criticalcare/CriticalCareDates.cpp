@@ -52,22 +52,12 @@ bool readEightDigits(std::string_view text, CalendarDate& date) {
   return true;
 }
 #else
-// The value of digits, or -1 when any of them is not a digit.
-int digitsValue(std::string_view digits) {
-  int value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 bool readEightDigits(std::string_view text, CalendarDate& date) {
-  const int year = digitsValue(text.substr(0, 4));
-  const int month = digitsValue(text.substr(4, 2));
-  const int day = digitsValue(text.substr(6, 2));
-  if (year < 0 || month < 0 || day < 0) return false;
-  date = CalendarDate{year, month, day};
+  const std::optional<int32_t> year = digitsValue(text.substr(0, 4));
+  const std::optional<int32_t> month = digitsValue(text.substr(4, 2));
+  const std::optional<int32_t> day = digitsValue(text.substr(6, 2));
+  if (!year || !month || !day) return false;
+  date = CalendarDate{*year, *month, *day};
   return true;
 }
 #endif

@@ -38,10 +38,19 @@ class CriticalCareProcessor : public ModeProcessorBase {
   // The validator, the mode's own engine and the HRG step bound to it, built whole by Prepare and
   // only read afterwards.
   struct Steps {
-    Steps(std::unique_ptr<EpisodeValidator> checks, const ReferenceData& data, BindingLog& log)
-        : validator(std::move(checks)),
+    // Without checks (null), no validator, as before any preparation.
+    Steps(const FieldCheckSpec* checks, std::size_t count, const ReferenceData& data, BindingLog& log)
+        : validator(checks ? buildValidator(data, checks, count, log) : nullptr),
           engine(boundStep<RuleEngine>(log, Bindings(data, log))),
           hrgStep(boundStep<HrgStep>(log, engine, Bindings(data, log))) {}
+
+    static std::unique_ptr<EpisodeValidator> buildValidator(const ReferenceData& data,
+                                                            const FieldCheckSpec* checks,
+                                                            std::size_t count, BindingLog& log) {
+      auto validator = std::make_unique<EpisodeValidator>(data);
+      validator->addFields(checks, count, log);
+      return validator;
+    }
 
     const std::unique_ptr<EpisodeValidator> validator;  // null before any preparation
     const RuleEngine engine;
@@ -52,10 +61,8 @@ class CriticalCareProcessor : public ModeProcessorBase {
   // either cannot bind. REQUIRES: data outlives the mode.
   template <std::size_t N>
   bool prepareSteps(const ReferenceData& data, const FieldCheckSpec (&checks)[N]) {
-    auto validator = std::make_unique<EpisodeValidator>(data);
-    validator->addFields(checks);
     bool bound = false;
-    steps_ = this->template buildSteps<Steps>(bound, std::move(validator), data);
+    steps_ = this->template buildSteps<Steps>(bound, checks, N, data);
     return bound;
   }
 
@@ -66,7 +73,7 @@ class CriticalCareProcessor : public ModeProcessorBase {
     static const Steps kUnprepared = [] {
       BindingLog log("");
       log.step(false);
-      return Steps(nullptr, kNoTables, log);
+      return Steps(nullptr, 0, kNoTables, log);
     }();
     return kUnprepared;
   }

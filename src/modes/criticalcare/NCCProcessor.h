@@ -2,6 +2,7 @@
 // Groups neonatal critical-care daily records, each day on its own: bands the weight, checks the
 // dates and fields, derives activity codes, and selects the HRG by the dominant activity code.
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "modes/criticalcare/CriticalCareProcessor.h"
 #include "modes/criticalcare/NccHrgStep.h"
@@ -10,7 +11,7 @@ namespace marrowby {
 
 class NCCProcessor : public CriticalCareProcessor<NccHrgStep> {
  public:
-  const char* Code() const override { return "NCC"; }
+  const char* Code() const override { return MARROWBY_MODE_NCC; }
   const char* Description() const override { return "Neonatal Critical Care (NCC)"; }
   int MaxEpisodes() const override { return kMaxSpellEpisodes; }
   // False when "Approach"/"Site", "NCCHier" or the trigger section "NCC1"/"CCAC" is missing; the

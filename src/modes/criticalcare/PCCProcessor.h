@@ -3,6 +3,7 @@
 // limit code "13" to seven days and switch codes "52" and "53" to long-stay codes after 90 days;
 // each day's HRG comes from its dominant activity code.
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "modes/criticalcare/CriticalCareProcessor.h"
 #include "modes/criticalcare/PccHrgStep.h"
@@ -11,7 +12,7 @@ namespace marrowby {
 
 class PCCProcessor : public CriticalCareProcessor<PccHrgStep> {
  public:
-  const char* Code() const override { return "PCC"; }
+  const char* Code() const override { return MARROWBY_MODE_PCC; }
   const char* Description() const override { return "Paediatric Critical Care (PCC)"; }
   int MaxEpisodes() const override { return kMaxSpellEpisodes; }
   // False when "Approach"/"Site", "PCCHier", "PCC1"/"CCAC" or "PCC2"/"HRG6" is missing; the field

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "model/ItemNames.h"
+#include "model/Numbers.h"
 
 namespace marrowby {
 namespace {
@@ -16,29 +17,28 @@ constexpr std::size_t kMaxDigitsPerSide = 3;
 // 1000 kg is far finer than one gram. Counting grams also keeps the result free of the locale's
 // decimal point.
 std::optional<int32_t> weightInGrams(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view wholeText = text.substr(0, point);
+  const std::string_view fractionText =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (wholeText.empty() && fractionText.empty()) return std::nullopt;
+  if (wholeText.size() > kMaxDigitsPerSide || fractionText.size() > kMaxDigitsPerSide) {
+    return std::nullopt;
+  }
+  // Either side may be empty ("12.", ".5"); a second point is not a digit of the fraction.
   int32_t whole = 0;
   int32_t fraction = 0;
-  std::size_t wholeDigits = 0;
-  std::size_t fractionDigits = 0;
-  bool point = false;
-  for (char c : text) {
-    if (c == '.') {
-      if (point) return std::nullopt;
-      point = true;
-    } else if (c >= '0' && c <= '9') {
-      if (point) {
-        if (++fractionDigits > kMaxDigitsPerSide) return std::nullopt;
-        fraction = fraction * 10 + (c - '0');
-      } else {
-        if (++wholeDigits > kMaxDigitsPerSide) return std::nullopt;
-        whole = whole * 10 + (c - '0');
-      }
-    } else {
-      return std::nullopt;
-    }
+  if (!wholeText.empty()) {
+    const std::optional<int32_t> digits = digitsValue(wholeText);
+    if (!digits) return std::nullopt;
+    whole = *digits;
   }
-  if (wholeDigits == 0 && fractionDigits == 0) return std::nullopt;
-  for (std::size_t i = fractionDigits; i < kMaxDigitsPerSide; ++i) fraction *= 10;
+  if (!fractionText.empty()) {
+    const std::optional<int32_t> digits = digitsValue(fractionText);
+    if (!digits) return std::nullopt;
+    fraction = *digits;
+  }
+  for (std::size_t i = fractionText.size(); i < kMaxDigitsPerSide; ++i) fraction *= 10;
   return whole * 1000 + fraction;
 }
 

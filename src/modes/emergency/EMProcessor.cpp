@@ -1,12 +1,13 @@
 #include "modes/emergency/EMProcessor.h"
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kNotInitialised = "EM Processor has not been initalised";
+constexpr std::string_view kNotInitialised = MARROWBY_NOT_PREPARED_EM_MESSAGE;
 
 constexpr FieldCheckSpec kFieldChecks[] = {
     {item::Invest, "Invest", true},
@@ -19,12 +20,10 @@ constexpr FieldCheckSpec kFieldChecks[] = {
 
 // The combination step keeps the engine's address; the engine binds after it.
 EMProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
-    : combination(boundStep<EmCombinationHrgStep>(log, engine, Bindings(data, log))),
+    : validator(data, kFieldChecks, log),
+      combination(boundStep<EmCombinationHrgStep>(log, engine, Bindings(data, log))),
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
-      patientGroup(boundStep<EmPatientGroupStep>(log, engine, Bindings(data, log))),
-      validator(data) {
-  validator.addFields(kFieldChecks);
-}
+      patientGroup(boundStep<EmPatientGroupStep>(log, engine, Bindings(data, log))) {}
 
 bool EMProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
@@ -43,7 +42,7 @@ bool EMProcessor::Process(Spell& spell) const {
   // Without prepared steps some binding is missing: there is nothing to group with.
   if (!steps_) {
     spell.success = false;
-    spell.addError(GroupingError("PLUGIN", kNotInitialised));
+    spell.addError(GroupingError(MARROWBY_FIELD_PLUGIN, kNotInitialised));
     return false;
   }
   bool spellResult = true;

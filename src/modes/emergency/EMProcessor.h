@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "marrowby/protocol.h"
 #include "modes/IModeProcessor.h"
 #include "modes/emergency/EmCombinationHrgStep.h"
 #include "modes/emergency/EmPatientGroupStep.h"
@@ -14,7 +15,7 @@ namespace marrowby {
 
 class EMProcessor : public ModeProcessorBase {
  public:
-  const char* Code() const override { return "EM"; }
+  const char* Code() const override { return MARROWBY_MODE_EM; }
   const char* Description() const override { return "Emergency Medicine (EM)"; }
   int MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
@@ -26,13 +27,13 @@ class EMProcessor : public ModeProcessorBase {
   bool Process(Spell& spell) const override;
 
  private:
-  // The steps and the validator, built whole by a preparation that bound everything.
+  // The validator and the steps, built whole by a preparation that bound everything.
   struct Steps {
     Steps(const ReferenceData& data, BindingLog& log);
+    const EpisodeValidator validator;
     const EmCombinationHrgStep combination;
     const RuleEngine engine;
     const EmPatientGroupStep patientGroup;
-    EpisodeValidator validator;
   };
 
   bool checkEpisode(const Steps& s, Episode& episode) const;

@@ -1,5 +1,6 @@
 #include "modes/outpatient/NACProcessor.h"
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
@@ -7,7 +8,7 @@
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kNotInitialised = "NAC Processor has not been initalised";
+constexpr std::string_view kNotInitialised = MARROWBY_NOT_PREPARED_NAC_MESSAGE;
 
 constexpr FieldCheckSpec kFieldChecks[] = {
     {item::Age, "Age", false},           {item::SEX, "SEX", false},
@@ -20,7 +21,7 @@ constexpr FieldCheckSpec kFieldChecks[] = {
 // Every step is asked for its bindings, so that all missing ones are named; the steps after the
 // first that cannot bind are given none.
 NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
-    : validator(data),
+    : validator(data, kFieldChecks, log),
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
       deletion(boundStep<CodeDeleteLogic>(log, engine.supplementary())),
       combination(boundStep<ProcedureCombinationStep>(log, Bindings(data, log), engine, deletion)),
@@ -28,9 +29,7 @@ NACProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
       spc(boundStep<OutpatientSpcStep>(log, engine, Bindings(data, log))),
       procedure(boundStep<ProcedureHrgStep>(log, engine, Bindings(data, log))),
       attendance(boundStep<AttendanceHrgStep>(log, engine, Bindings(data, log))),
-      alternative(boundStep<AlternativeHrgStep>(log, engine, Bindings(data, log))) {
-  validator.addFields(kFieldChecks);
-}
+      alternative(boundStep<AlternativeHrgStep>(log, engine, Bindings(data, log))) {}
 
 bool NACProcessor::Prepare(const ReferenceData& data) {
   steps_.reset();
@@ -50,7 +49,7 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
 bool NACProcessor::Process(Spell& spell) const {
   spell.success = false;
   if (!steps_) {  // never prepared, or the preparation stopped early
-    spell.addError(GroupingError("PLUGIN", kNotInitialised));
+    spell.addError(GroupingError(MARROWBY_FIELD_PLUGIN, kNotInitialised));
     return false;
   }
   if (spell.episodes.empty()) return true;

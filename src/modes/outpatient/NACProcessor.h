@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "marrowby/protocol.h"
 #include "modes/IModeProcessor.h"
 #include "modes/common/ProcedureHrgStep.h"
 #include "modes/outpatient/AlternativeHrgStep.h"
@@ -21,7 +22,7 @@ namespace marrowby {
 
 class NACProcessor : public ModeProcessorBase {
  public:
-  const char* Code() const override { return "NAC"; }
+  const char* Code() const override { return MARROWBY_MODE_NAC; }
   const char* Description() const override { return "Non-Admitted Consultations (NAC)"; }
   int MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
@@ -36,7 +37,7 @@ class NACProcessor : public ModeProcessorBase {
   // bound everything.
   struct Steps {
     Steps(const ReferenceData& data, BindingLog& log);
-    EpisodeValidator validator;
+    const EpisodeValidator validator;
     // The engine binds the supplementary codes that the code deletion then uses.
     const RuleEngine engine;
     const CodeDeleteLogic deletion;

@@ -1,5 +1,6 @@
 #include "modes/renal/RenalProcessor.h"
 
+#include "marrowby/protocol.h"
 #include "model/GroupingCodes.h"
 #include "model/ItemNames.h"
 #include "model/UpperCase.h"
@@ -8,7 +9,7 @@
 namespace marrowby {
 namespace {
 
-constexpr std::string_view kNotInitialised = "Renal Processor has not been initalised";
+constexpr std::string_view kNotInitialised = MARROWBY_NOT_PREPARED_NRD_MESSAGE;
 
 // The three virus markers share one validation list.
 constexpr FieldCheckSpec kFieldChecks[] = {
@@ -26,11 +27,10 @@ bool beginsWithU(const std::string& hrg) { return !hrg.empty() && hrg.front() ==
 }  // namespace
 
 RenalProcessor::Steps::Steps(const ReferenceData& data, BindingLog& log)
-    : validator(data),
+    : validator(data, kFieldChecks, log),
       engine(boundStep<RuleEngine>(log, Bindings(data, log))),
       renalMod(Bindings(data, log).codeMap("Renal", "RenalMod")) {
   log.step(renalMod != nullptr);
-  validator.addFields(kFieldChecks);
 }
 
 bool RenalProcessor::Prepare(const ReferenceData& data) {
@@ -49,7 +49,7 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
 bool RenalProcessor::Process(Spell& spell) const {
   spell.success = false;
   if (!steps_) {
-    spell.addError(GroupingError("PLUGIN", kNotInitialised));
+    spell.addError(GroupingError(MARROWBY_FIELD_PLUGIN, kNotInitialised));
     return false;
   }
   if (spell.episodes.empty()) return true;

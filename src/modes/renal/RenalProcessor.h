@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "marrowby/protocol.h"
 #include "modes/IModeProcessor.h"
 #include "rules/RuleEngine.h"
 #include "tables/ReferenceData.h"
@@ -13,7 +14,7 @@ namespace marrowby {
 
 class RenalProcessor : public ModeProcessorBase {
  public:
-  const char* Code() const override { return "NRD"; }
+  const char* Code() const override { return MARROWBY_MODE_NRD; }
   const char* Description() const override { return "National Renal Dataset (NRD)"; }
   int MaxEpisodes() const override { return 1; }
   bool HideSpellOutput() const override { return true; }
@@ -28,7 +29,7 @@ class RenalProcessor : public ModeProcessorBase {
   // everything.
   struct Steps {
     Steps(const ReferenceData& data, BindingLog& log);
-    EpisodeValidator validator;
+    const EpisodeValidator validator;
     const RuleEngine engine;
     const TriggerCodeMap* const renalMod;  // "Renal"/"RenalMod"
   };

@@ -1,4 +1,4 @@
-#include "tables/CodeList.h"
+#include "containers/TextIndex.h"
 
 namespace marrowby {
 
