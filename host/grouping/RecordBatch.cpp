@@ -5,6 +5,7 @@
 
 #include "host/input/CsvRowCells.h"
 #include "host/input/RequestGroup.h"
+#include "marrowby/protocol.h"
 
 namespace marrowby::host {
 
@@ -116,8 +117,7 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
   const std::size_t length = plugin_.process(request, buffer_);
   // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
   // the text is parsed in place.
-  static const char kUnknownMode[] =
-      "{\"Success\":false,\"Errors\":[{\"Field\":\"PLUGIN\",\"Message\":\"Unknown grouping method";
+  static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;
   const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
                            std::memcmp(buffer_.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
   if (modeCounts_ == nullptr || lastMode_ != mode) {

@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "marrowby/protocol.h"
+
 namespace marrowby::host {
 
 inline int modeRank(const std::string& mode) {
-  static const char* const kOrder[] = {"APC", "NAC", "EM", "ACC", "NCC", "PCC", "NRD"};
+  static const char* const kOrder[] = {MARROWBY_MODE_APC, MARROWBY_MODE_NAC, MARROWBY_MODE_EM, MARROWBY_MODE_ACC,
+                                       MARROWBY_MODE_NCC, MARROWBY_MODE_PCC, MARROWBY_MODE_NRD};
   for (int i = 0; i < 7; ++i) {
     if (mode == kOrder[i]) return i;
   }

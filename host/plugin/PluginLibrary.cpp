@@ -13,12 +13,14 @@
 #include "host/base/SystemError.h"
 #include "host/plugin/PluginFiles.h"
 #include "host/plugin/TableKeyFile.h"
+#include "marrowby/protocol.h"
 
 namespace marrowby::host {
 
 namespace {
 
-constexpr const char* kModeCodes[] = {"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"};
+constexpr const char* kModeCodes[] = {MARROWBY_MODE_ACC, MARROWBY_MODE_APC, MARROWBY_MODE_EM, MARROWBY_MODE_NAC,
+                                        MARROWBY_MODE_NCC, MARROWBY_MODE_NRD, MARROWBY_MODE_PCC};
 
 template <typename Function>
 bool resolve(void* handle, const char* symbol, Function& into, std::string& error) {

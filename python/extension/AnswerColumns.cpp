@@ -1,6 +1,7 @@
 #include "AnswerColumns.h"
 
 #include <set>
+#include "marrowby/protocol.h"
 
 namespace marrowby::python {
 
@@ -98,7 +99,7 @@ void AnswerColumns::addUnanswered(const std::string& spellId, const std::vector<
   AnswerRecord record;
   record.id = spellId;
   record.fields.resize(shape_.spellFields.size());
-  record.errors.push_back(AnswerError{"PLUGIN", reason, "", "", std::nullopt});
+  record.errors.push_back(AnswerError{MARROWBY_FIELD_PLUGIN, reason, "", "", std::nullopt});
   spells_.push_back(std::move(record));
   for (const std::string& id : ids) {
     AnswerRecord episode;
