@@ -1,7 +1,12 @@
 #include "host/input/CsvBlockReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/input/CsvReader.h"
 #include "host/input/SpanLines.h"
@@ -9,6 +14,15 @@
 namespace marrowby::host {
 
 namespace {
+
+// The bits set in a 16-bit mask, without a library call on machines whose baseline lacks an
+// instruction for it.
+inline int bitsSet(unsigned bits) {
+  bits = bits - ((bits >> 1) & 0x5555u);
+  bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+  bits = (bits + (bits >> 4)) & 0x0F0Fu;
+  return static_cast<int>((bits + (bits >> 8)) & 0x1Fu);
+}
 
 std::string delimiterName(char delimiter) {
   return delimiter == ',' ? "comma" : delimiter == ';' ? "semicolon" : "tab";
@@ -57,6 +71,10 @@ Status CsvBlockReader::readHeader(const PluginSchema& schema) {
 
 bool CsvBlockReader::next(RecordBlock& block) {
   block.clear();
+  // The rows of the spell in progress come first.
+  block.rows.swap(spellRows_);
+  spellRows_.clear();
+  spell_.firstRow = 0;
   for (;;) {
     scan(block);
     if (ended_) endSpell(block);
@@ -68,17 +86,23 @@ bool CsvBlockReader::next(RecordBlock& block) {
     work_.insert(work_.end(), read_.data(), read_.data() + read_.size());
     tooLongLine_ = lines_.tooLong() ? lines_.lineNumber() : 0;
   }
+  resolveStarts(block);
   handOver(block);
   block.bytesRead = lines_.bytesRead();
   return !block.records.empty();
 }
 
 void CsvBlockReader::handOver(RecordBlock& block) {
-  const std::size_t cut = inSpell_ ? spellRows_.front().offset : scan_;
+  const std::size_t cut = inSpell_ ? block.rows[spell_.firstRow].offset : scan_;
   block.bytes.swap(work_);
   work_.assign(block.bytes.begin() + static_cast<std::ptrdiff_t>(cut), block.bytes.end());
   block.bytes.resize(cut);
-  for (RowSpan& row : spellRows_) row.offset -= cut;
+  if (inSpell_) {
+    // The spell in progress goes on in the next block, with its rows.
+    spellRows_.assign(block.rows.begin() + static_cast<std::ptrdiff_t>(spell_.firstRow), block.rows.end());
+    block.rows.resize(spell_.firstRow);
+    for (RowSpan& row : spellRows_) row.offset -= cut;
+  }
   scan_ -= cut;
 }
 
@@ -86,19 +110,54 @@ bool CsvBlockReader::scanPlainRow(const char* text, std::size_t available, RowKe
                                   std::size_t& length, std::size_t& next) const {
   const int spellIdColumn = layout_.spellIdColumn();
   const int groupColumn = layout_.groupColumn();
+  // Only the cells up to the last of the two are looked at; the others are only counted.
+  const int keyCells = std::max(spellIdColumn, groupColumn) + 1;
   const char delimiter = delimiter_;
   int field = 0;
   std::size_t cellStart = 0;
+  auto endCell = [&](std::size_t at) {
+    if (field == spellIdColumn) key.spellId = std::string_view(text + cellStart, at - cellStart);
+    if (field == groupColumn) key.group = std::string_view(text + cellStart, at - cellStart);
+    ++field;
+    cellStart = at + 1;
+  };
   std::size_t at = 0;
-  // One pass over the row: its delimiters and its line end, and a quote sends it to the reader
-  // of quoted fields.
-  for (; at < available; ++at) {
+  bool ended = false;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: the masks of the delimiters, line feeds and quotes among them.
+  const __m128i delimiters = _mm_set1_epi8(delimiter);
+  const __m128i feeds = _mm_set1_epi8('\n');
+  const __m128i quotes = _mm_set1_epi8('"');
+  while (!ended && at + 16 <= available) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    unsigned delimiterBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delimiters)));
+    const unsigned feedBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)));
+    unsigned quoteBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quotes)));
+    std::size_t step = 16;
+    if (feedBits != 0) {
+      const unsigned before = (feedBits & (0u - feedBits)) - 1;  // the bytes before the line feed
+      delimiterBits &= before;
+      quoteBits &= before;
+      step = static_cast<std::size_t>(__builtin_ctz(feedBits));
+      ended = true;
+    }
+    if (quoteBits != 0) return false;
+    while (delimiterBits != 0 && field < keyCells) {
+      endCell(at + static_cast<std::size_t>(__builtin_ctz(delimiterBits)));
+      delimiterBits &= delimiterBits - 1;
+    }
+    if (delimiterBits != 0) {
+      field += bitsSet(delimiterBits);
+      // Past the key cells only the start of the last cell matters, for its line end.
+      cellStart = at + static_cast<std::size_t>(31 - __builtin_clz(delimiterBits)) + 1;
+    }
+    at += step;
+  }
+#endif
+  for (; !ended && at < available; ++at) {
     const char c = text[at];
     if (c == delimiter) {
-      if (field == spellIdColumn) key.spellId = std::string_view(text + cellStart, at - cellStart);
-      if (field == groupColumn) key.group = std::string_view(text + cellStart, at - cellStart);
-      ++field;
-      cellStart = at + 1;
+      endCell(at);
     } else if (c == '\n') {
       break;
     } else if (c == '"') {
@@ -179,27 +238,40 @@ void CsvBlockReader::addRow(RecordBlock& block, const RowKey& key, const RowSpan
     addProblem(block, row.line, "the row has an empty Group and no --mode was given");
     return;
   }
-  const SpellReader::Step step = spells_.add(key.spellId, mode, row.line);
-  if (step.startsSpell) {
+  if (spells_.startsSpell(key.spellId, mode)) {
     endSpell(block);
     spell_ = InputRecord();
     spell_.line = row.line;
     spell_.mode.assign(mode);
+    spell_.firstRow = block.rows.size();
     inSpell_ = true;
-    if (step.firstSeen != 0) {
-      // Rows of one spell are consecutive: a SpellId met before is not merged into that spell.
-      const std::string what = "SpellId " + std::string(key.spellId) +
-                               " comes back after another spell had started (first seen on line " +
-                               std::to_string(step.firstSeen) + ")";
-      if (strict_) {
-        spell_.problem = what + "; its rows are not sent (--strict)";
-      } else {
-        spell_.warning = "warning: " + what + "; its rows from here are grouped as a spell of their own";
-        spell_.splitSpell = true;
-      }
+    // Whether its SpellId came back is asked for all the spells of the block at once.
+    starts_.push_back(SpellIdIndex::Lookup{SpellIdIndex::hashOf(key.spellId), row.line, 0});
+    startRecords_.push_back(block.records.size());
+    if (startIds_.size() < starts_.size()) startIds_.emplace_back();
+    startIds_[starts_.size() - 1].assign(key.spellId);
+  }
+  block.rows.push_back(row);
+}
+
+void CsvBlockReader::resolveStarts(RecordBlock& block) {
+  spells_.resolve(starts_.data(), starts_.size());
+  for (std::size_t i = 0; i < starts_.size(); ++i) {
+    if (starts_[i].firstLine == 0) continue;
+    InputRecord& spell = startRecords_[i] < block.records.size() ? block.records[startRecords_[i]] : spell_;
+    // Rows of one spell are consecutive: a SpellId met before is not merged into that spell.
+    const std::string what = "SpellId " + startIds_[i] +
+                             " comes back after another spell had started (first seen on line " +
+                             std::to_string(starts_[i].firstLine) + ")";
+    if (strict_) {
+      spell.problem = what + "; its rows are not sent (--strict)";
+    } else {
+      spell.warning = "warning: " + what + "; its rows from here are grouped as a spell of their own";
+      spell.splitSpell = true;
     }
   }
-  spellRows_.push_back(row);
+  starts_.clear();
+  startRecords_.clear();
 }
 
 void CsvBlockReader::addProblem(RecordBlock& block, std::uint64_t line, std::string problem) {
@@ -214,12 +286,9 @@ void CsvBlockReader::addProblem(RecordBlock& block, std::uint64_t line, std::str
 
 void CsvBlockReader::endSpell(RecordBlock& block) {
   if (!inSpell_) return;
-  spell_.firstRow = block.rows.size();
-  spell_.rowCount = spellRows_.size();
-  block.rows.insert(block.rows.end(), spellRows_.begin(), spellRows_.end());
+  spell_.rowCount = block.rows.size() - spell_.firstRow;
   block.records.push_back(std::move(spell_));
   spell_ = InputRecord();
-  spellRows_.clear();
   inSpell_ = false;
 }
 

@@ -62,6 +62,8 @@ class CsvBlockReader {
   void addRow(RecordBlock& block, const RowKey& key, const RowSpan& row);
   void addProblem(RecordBlock& block, std::uint64_t line, std::string problem);
   void endSpell(RecordBlock& block);
+  // Says, for the spells started since the last call, whether their SpellId came back.
+  void resolveStarts(RecordBlock& block);
   // Files the records of work_ from scan_ under block, up to one that needs more input than
   // work_ holds.
   void scan(RecordBlock& block);
@@ -87,8 +89,15 @@ class CsvBlockReader {
 
   bool inSpell_ = false;          // spell_ holds the spell in progress
   InputRecord spell_;
-  std::vector<RowSpan> spellRows_;  // its rows, at offsets of work_
+  // Its rows lie at the end of the block being filled from spell_.firstRow on; between blocks
+  // they are kept here, at offsets of work_.
+  std::vector<RowSpan> spellRows_;
   std::vector<std::string> fields_;  // the cells of a quoted row
+  // The spells started and not yet resolved: their lookups, the index of their record in the
+  // block (that of the spell in progress when it is the block's size), and their SpellIds.
+  std::vector<SpellIdIndex::Lookup> starts_;
+  std::vector<std::size_t> startRecords_;
+  std::vector<std::string> startIds_;
 };
 
 }  // namespace marrowby::host

@@ -6,26 +6,57 @@ namespace marrowby::host {
 
 namespace {
 
-rapidjson::SizeType sizeOf(std::string_view text) { return static_cast<rapidjson::SizeType>(text.size()); }
-// The writer takes no null text, which an empty view may hold.
-const char* textOf(std::string_view text) { return text.empty() ? "" : text.data(); }
+// How each byte goes into a JSON string: 0 as it is, else the letter of its short escape, or 'u'
+// for \u00XX.
+struct Escapes {
+  char escape[256] = {};
+  constexpr Escapes() {
+    for (int c = 0; c < 0x20; ++c) escape[c] = 'u';
+    escape[0x08] = 'b';
+    escape[0x09] = 't';
+    escape[0x0A] = 'n';
+    escape[0x0C] = 'f';
+    escape[0x0D] = 'r';
+    escape[static_cast<unsigned char>('"')] = '"';
+    escape[static_cast<unsigned char>('\\')] = '\\';
+  }
+};
+constexpr Escapes kEscapes;
 
 }  // namespace
+
+void RequestBuilder::appendString(std::string_view text) {
+  text_ += '"';
+  const char* run = text.data();
+  const char* const end = run + text.size();
+  for (const char* at = run; at != end; ++at) {
+    const char escape = kEscapes.escape[static_cast<unsigned char>(*at)];
+    if (escape == 0) continue;
+    text_.append(run, static_cast<std::size_t>(at - run));
+    text_ += '\\';
+    text_ += escape;
+    if (escape == 'u') {
+      static const char kHex[] = "0123456789ABCDEF";
+      const unsigned char c = static_cast<unsigned char>(*at);
+      text_ += "00";
+      text_ += kHex[c >> 4];
+      text_ += kHex[c & 0xF];
+    }
+    run = at + 1;
+  }
+  text_.append(run, static_cast<std::size_t>(end - run));
+  text_ += '"';
+}
 
 void RequestBuilder::start(std::string_view mode, std::string_view spellId, const ModeInputRules* rules) {
   rules_ = rules;
   missing_ = 0;
-  buffer_.Clear();
-  writer_.Reset(buffer_);
-  writer_.StartObject();
-  writer_.Key("Group");
-  writer_.String(textOf(mode), sizeOf(mode));
-  writer_.Key("Spell");
-  writer_.StartObject();
-  writer_.Key("Id");
-  writer_.String(textOf(spellId), sizeOf(spellId));
-  writer_.Key("Episodes");
-  writer_.StartArray();
+  firstRow_ = true;
+  text_.assign("{\"Group\":");
+  appendString(mode);
+  text_ += ",\"Spell\":{\"Id\":";
+  appendString(spellId);
+  text_ += ",\"Episodes\":[";
 }
 
 RequestBuilder::Array& RequestBuilder::array(std::string_view name) {
@@ -100,22 +131,35 @@ void RequestBuilder::addRow(const std::string_view* cells, std::size_t count) {
   arrayCount_ = kept;
   if (rules_ != nullptr && applyRules()) ++missing_;
 
-  writer_.StartObject();
+  text_ += firstRow_ ? "{" : ",{";
+  firstRow_ = false;
+  bool first = true;
+  auto key = [this, &first](std::string_view name) {
+    if (!first) text_ += ',';
+    first = false;
+    appendString(name);
+    text_ += ':';
+  };
   if (hasId_) {
-    writer_.Key("Id");
-    writer_.String(textOf(id_), sizeOf(id_));
+    key("Id");
+    appendString(id_);
   }
   for (const auto& [name, value] : scalars_) {
-    writer_.Key(textOf(name), sizeOf(name));
-    writer_.String(textOf(value), sizeOf(value));
+    key(name);
+    appendString(value);
   }
   for (std::size_t a = 0; a < arrayCount_; ++a) {
-    writer_.Key(textOf(arrays_[a].name), sizeOf(arrays_[a].name));
-    writer_.StartArray();
-    for (const std::string_view element : arrays_[a].elements) writer_.String(textOf(element), sizeOf(element));
-    writer_.EndArray();
+    key(arrays_[a].name);
+    text_ += '[';
+    bool firstElement = true;
+    for (const std::string_view element : arrays_[a].elements) {
+      if (!firstElement) text_ += ',';
+      firstElement = false;
+      appendString(element);
+    }
+    text_ += ']';
   }
-  writer_.EndObject();
+  text_ += '}';
 }
 
 bool RequestBuilder::applyRules() {
@@ -170,10 +214,8 @@ bool RequestBuilder::applyRules() {
 }
 
 const char* RequestBuilder::finish() {
-  writer_.EndArray();
-  writer_.EndObject();
-  writer_.EndObject();
-  return buffer_.GetString();
+  text_ += "]}}";
+  return text_.c_str();
 }
 
 }  // namespace marrowby::host

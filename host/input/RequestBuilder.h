@@ -14,9 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "host/input/CsvRequests.h"
 
 namespace marrowby::host {
@@ -36,7 +33,7 @@ class RequestBuilder {
   void addRow(const std::string_view* cells, std::size_t count);
   // Ends the request and returns it, NUL-terminated, valid until the next start().
   const char* finish();
-  std::size_t length() const { return buffer_.GetSize(); }
+  std::size_t length() const { return text_.size(); }
   // The rows of the request that miss a required field of the mode (before defaults).
   std::size_t rowsMissingRequired() const { return missing_; }
 
@@ -54,8 +51,11 @@ class RequestBuilder {
   const CsvLayout& layout_;
   bool applySchema_;
   const ModeInputRules* rules_ = nullptr;
-  rapidjson::StringBuffer buffer_;
-  rapidjson::Writer<rapidjson::StringBuffer> writer_{buffer_};
+  // Appends text as a JSON string, escaped as rapidjson's writer escapes it.
+  void appendString(std::string_view text);
+
+  std::string text_;  // the request so far
+  bool firstRow_ = true;
   std::size_t missing_ = 0;
   // The items of the row being added.
   std::string_view id_;

@@ -17,12 +17,24 @@ class SpellIdIndex {
   // REQUIRES: line > 0.
   std::uint64_t firstLineOrAdd(std::string_view id, std::uint64_t line);
 
+  // The same for ids already hashed with hashOf, several at once in order (an id met earlier in
+  // the list counts as met), with the reads of their slots overlapped: the index is far larger
+  // than the caches, so each lookup alone would wait for memory.
+  struct Lookup {
+    std::uint64_t hash = 0;
+    std::uint64_t line = 0;       // REQUIRES: > 0
+    std::uint64_t firstLine = 0;  // the answer
+  };
+  void firstLinesOrAdd(Lookup* lookups, std::size_t count);
+  static std::uint64_t hashOf(std::string_view id);
+
  private:
   struct Slot {
     std::uint64_t hash = 0;  // 0: empty
     std::uint64_t line = 0;
   };
   void grow();
+  std::uint64_t find(std::uint64_t hash, std::uint64_t line);
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };

@@ -24,6 +24,14 @@ class SpellReader {
   // The row numbered number (a line, or a row counted from 1) with its SpellId and mode.
   // REQUIRES: number > 0.
   Step add(std::string_view spellId, std::string_view mode, std::uint64_t number);
+
+  // The same in two steps, for a reader that meets many spells at once: whether the row starts
+  // a spell (it is then the spell in progress), and later, for the spells that started, in the
+  // order they started, the number under which each one's SpellId was first met (hash is
+  // SpellIdIndex::hashOf of it, number that of its first row). Every spell that starts must be
+  // resolved, in order, before the next call of add().
+  bool startsSpell(std::string_view spellId, std::string_view mode);
+  void resolve(SpellIdIndex::Lookup* starts, std::size_t count) { seen_.firstLinesOrAdd(starts, count); }
   // Whether a row of spellId and mode would continue the spell in progress.
   bool continues(std::string_view spellId, std::string_view mode) const {
     return inSpell_ && spellId == spellId_ && mode == mode_;
