@@ -129,6 +129,9 @@ bool LineReader::nextLines(LineBlock& block, std::size_t limit) {
     // The line is finished line by line, across as many refills as it needs.
     if (!next(pieced_) || tooLong_) return false;
     block.append(pieced_.data(), pieced_.size());
+    // The line keeps its carriage return, as the lines of the buffer do: inside a quoted CSV
+    // field it is part of the text.
+    if (carriageReturn_) block.push_back('\r');
     block.push_back('\n');
     return true;
   };

@@ -28,8 +28,8 @@ class LineReader final : public LineSource {
   // Whole lines, each ending in a line feed, put in the emptied block until it holds about limit
   // bytes (a line that starts within the limit is taken whole), and numbered on from lineNumber()
   // as it was before the call. The lines are taken as the file holds them (a carriage return
-  // before a line feed stays), except that a line read across refills of the buffer has the
-  // carriage return dropped, and the first line of the input its byte order mark. A line over
+  // before a line feed stays, and a last line without a line feed gets one), except that the
+  // first line of the input loses its byte order mark. A line over
   // kMaxLineLength ends the lines taken: tooLong() is then true and lineNumber() is that line's.
   // False at the end of the input or on a read error (see failed()).
   // A buffer read whole becomes the block, and the block's storage the reader's next buffer, so
