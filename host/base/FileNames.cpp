@@ -1,5 +1,7 @@
 #include "host/base/FileNames.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace marrowby::host {
@@ -23,6 +25,12 @@ bool namesSameFile(const std::string& a, const std::string& b) {
   const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
   if (error) return a == b;
   return first == second;
+}
+
+std::uint64_t regularFileSize(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) return static_cast<std::uint64_t>(info.st_size);
+  return 0;
 }
 
 }  // namespace marrowby::host

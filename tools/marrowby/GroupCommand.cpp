@@ -1,29 +1,26 @@
 // "marrowby group": groups a file of activity (JSON lines or CSV) with the plug-in, streaming, on
 // all cores, and reports what it did.
-#include <sched.h>
-#include <thread>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <iostream>
-#include <memory>
-#include <tuple>
 #include <utility>
 
 #include "CommandLine.h"
+#include "InputFile.h"
 #include "PreparedHost.h"
 #include "host/answers/GroupSummary.h"
+#include "host/base/Cpus.h"
 #include "host/base/FileNames.h"
 #include "host/base/StopSignals.h"
 #include "host/base/SystemError.h"
 #include "host/grouping/GroupingRun.h"
-#include "host/output/OutputFile.h"
+#include "host/input/InputFormat.h"
+#include "host/output/RunOutputs.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
 #include "host/report/GroupReport.h"
@@ -103,29 +100,6 @@ struct GroupOptions {
   unsigned jobs = 0;
 };
 
-// "csv", "jsonl" or "" from a file name.
-std::string formatOfName(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto endsWith = [&name](const char* suffix) {
-    const std::string s = suffix;
-    return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
-  };
-  if (endsWith(".csv")) return "csv";
-  if (endsWith(".jsonl") || endsWith(".ndjson") || endsWith(".json")) return "jsonl";
-  return "";
-}
-
-// The CPUs this process may run on (its affinity), which may be fewer than the machine has.
-unsigned availableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
   const std::string command = "group";
   exitCode = kExitUsage;
@@ -136,28 +110,18 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     const std::string& argument = option.name;
     const bool hasValue = option.hasValue;
     auto take = [&](std::string& into) { return takeOptionValue(arguments, i, option, command, into); };
-    if (argument == "--data") {
-      if (!take(options.data)) return false;
-    } else if (argument == "--mode") {
-      if (!take(options.mode)) return false;
-    } else if (argument == "-o" || argument == "--output") {
-      if (!take(options.output)) return false;
-    } else if (argument == "--format") {
-      if (!take(options.format)) return false;
-    } else if (argument == "--output-format") {
-      if (!take(options.outputFormat)) return false;
-    } else if (argument == "--spells") {
-      if (!take(options.spells)) return false;
-    } else if (argument == "--summary") {
-      if (!take(options.summary)) return false;
-    } else if (argument == "--report") {
-      if (!take(options.report)) return false;
-    } else if (argument == "--unbundled") {
-      if (!take(options.unbundled)) return false;
-    } else if (argument == "--errors") {
-      if (!take(options.errors)) return false;
-    } else if (argument == "--plugin") {
-      if (!take(options.plugin)) return false;
+    // The options that name a text of their own.
+    const std::pair<const char*, std::string*> texts[] = {
+        {"--data", &options.data},           {"--mode", &options.mode},
+        {"-o", &options.output},             {"--output", &options.output},
+        {"--format", &options.format},       {"--output-format", &options.outputFormat},
+        {"--spells", &options.spells},       {"--summary", &options.summary},
+        {"--report", &options.report},       {"--unbundled", &options.unbundled},
+        {"--errors", &options.errors},       {"--plugin", &options.plugin}};
+    const auto text = std::find_if(std::begin(texts), std::end(texts),
+                                   [&argument](const auto& entry) { return argument == entry.first; });
+    if (text != std::end(texts)) {
+      if (!take(*text->second)) return false;
     } else if (argument == "--jobs" || argument == "-j") {
       std::string jobs;
       if (!take(jobs)) return false;
@@ -261,13 +225,6 @@ std::string wallClockText() {
   return text;
 }
 
-// Reports why the run stops, removes what it wrote and gives the exit code.
-int abandon(std::vector<OutputFile*> outputs, const std::string& problem, int exitCode) {
-  if (!problem.empty()) printError(problem);
-  for (OutputFile* output : outputs) output->discard();
-  return exitCode;
-}
-
 }  // namespace
 
 int runGroup(const Arguments& arguments) {
@@ -278,55 +235,20 @@ int runGroup(const Arguments& arguments) {
   GroupOptions options;
   int exitCode = kExitOk;
   if (!parseOptions(arguments, options, exitCode)) return exitCode;
-  for (const std::string* other : {&options.output, &options.spells, &options.summary, &options.report,
-                                   &options.unbundled, &options.errors}) {
-    if (!other->empty() && *other != "-" && options.input != "-" && isSameFile(options.input, *other)) {
-      printError(*other + " is the input file itself; choose another output");
-      return kExitFailed;
-    }
+  const OutputNames names{options.output, options.spells, options.summary,
+                          options.report, options.unbundled, options.errors};
+  if (Status clash = outputIsInput(options.input, names); !clash.ok()) {
+    printError(clash.message());
+    return kExitFailed;
   }
-  // Two outputs on one file would overwrite each other.
-  const std::pair<const char*, const std::string*> outputNames[] = {
-      {"-o", &options.output},           {"--spells", &options.spells}, {"--summary", &options.summary},
-      {"--report", &options.report},     {"--unbundled", &options.unbundled},
-      {"--errors", &options.errors}};
-  for (std::size_t a = 0; a < std::size(outputNames); ++a) {
-    for (std::size_t b = a + 1; b < std::size(outputNames); ++b) {
-      const std::string& first = *outputNames[a].second;
-      const std::string& second = *outputNames[b].second;
-      if (!first.empty() && !second.empty() && first != "-" && second != "-" &&
-          namesSameFile(first, second)) {
-        return usageError("group", std::string(outputNames[a].first) + " and " + outputNames[b].first +
-                                       " name the same file " + second + "; give each its own");
-      }
-    }
-  }
+  if (Status clash = outputsClash(names); !clash.ok()) return usageError("group", clash.message());
   installStopSignals();
 
   // The input first: a missing file is the most common mistake and needs no plug-in to report.
   const std::string inputName = options.input == "-" ? "standard input" : options.input;
-  std::FILE* inputFile = stdin;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> ownedInput(nullptr, &std::fclose);
-  if (options.input != "-") {
-    struct stat info {};
-    if (stat(options.input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      printError("cannot read the input file " + options.input + ": it is a folder, not a file");
-      return kExitFailed;
-    }
-    ownedInput.reset(std::fopen(options.input.c_str(), "rb"));
-    if (!ownedInput) {
-      printError("cannot read the input file " + options.input + ": " + reasonOf(errno));
-      return kExitFailed;
-    }
-    inputFile = ownedInput.get();
-  }
-  std::uint64_t inputSize = 0;
-  {
-    struct stat info {};
-    if (fstat(fileno(inputFile), &info) == 0 && S_ISREG(info.st_mode)) {
-      inputSize = static_cast<std::uint64_t>(info.st_size);
-    }
-  }
+  std::optional<InputFile> input = openInputFile(options.input);
+  if (!input) return kExitFailed;
+  std::FILE* inputFile = input->get();
 
   std::optional<PreparedPlugin> prepared =
       loadPreparedPlugin(options.plugin, options.data, options.keyFile, exitCode);
@@ -336,66 +258,56 @@ int runGroup(const Arguments& arguments) {
   if (!found) return exitCode;
   const PluginSchema& schema = *found;
 
-  // Every output is created before anything is read or replaced: one that cannot be written
-  // stops the run while the earlier files of all of them are intact.
-  OutputFile output;
-  OutputFile spells;
-  OutputFile summaryFile;
-  OutputFile reportFile;
-  OutputFile unbundled;
-  OutputFile errorRows;
-  std::vector<OutputFile*> outputs;
-  for (const auto& [file, path, what] :
-       {std::tuple<OutputFile*, const std::string*, const char*>{&output, &options.output, "the output file"},
-        {&spells, &options.spells, "the spells file"},
-        {&summaryFile, &options.summary, "the summary file"},
-        {&reportFile, &options.report, "the report"},
-        {&unbundled, &options.unbundled, "the unbundled HRGs file"},
-        {&errorRows, &options.errors, "the errors file"}}) {
-    // The answers always have an output: standard output unless -o names a file.
-    if (path->empty() && file != &output) continue;
-    outputs.push_back(file);
-    if (!file->open(*path, what)) return abandon(outputs, file->problem(), kExitFailed);
+  // Every output is created before anything is read or replaced.
+  RunOutputs outputs;
+  const auto abandon = [&outputs](const std::string& problem, int exitCode) {
+    if (!problem.empty()) printError(problem);
+    outputs.discard();
+    return exitCode;
+  };
+  if (Status opened = outputs.open(names); !opened.ok()) {
+    return abandon(opened.message(), kExitFailed);
   }
   const std::string started = wallClockText();
   const auto stopped = [&](std::uint64_t grouped) {
     const int signal = stopSignal();
     std::string message = "stopped by " + std::string(signalName(signal)) + ": " +
                           std::to_string(grouped) + " records were grouped before the stop";
-    message += output.isStandardOutput() ? "; standard output holds what was written of them"
-                                         : "; no output file was written";
-    return abandon(outputs, message, 128 + signal);
+    message += outputs.answers.isStandardOutput() ? "; standard output holds what was written of them"
+                                                  : "; no output file was written";
+    return abandon(message, 128 + signal);
   };
 
   GroupingOptions grouping;
   grouping.inputName = inputName;
-  grouping.inputSize = inputSize;
+  grouping.inputSize = regularFileSize(inputFile);
   grouping.csvInput = options.format == "csv";
   grouping.mode = options.mode;
   grouping.delimiter = options.delimiter;
   grouping.strict = options.strict;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
-  grouping.spellRows = spells.isOpen();
-  grouping.unbundledRows = unbundled.isOpen();
-  grouping.errorRows = errorRows.isOpen();
-  grouping.report = reportFile.isOpen();
+  grouping.spellRows = outputs.spells.isOpen();
+  grouping.unbundledRows = outputs.unbundled.isOpen();
+  grouping.errorRows = outputs.errors.isOpen();
+  grouping.report = outputs.report.isOpen();
   grouping.progress = isTerminal(stderr);
   grouping.jobs = options.jobs;
   GroupingRun run(plugin, schema, inputFile, grouping);
   if (Status prepared = run.prepare(); !prepared.ok()) {
-    return abandon(outputs, "the input " + inputName + " " + prepared.message(), kExitFailed);
+    return abandon("the input " + inputName + " " + prepared.message(), kExitFailed);
   }
   if (stopSignal() != 0) return stopped(0);
   for (const std::string& warning : run.headerWarnings()) {
     printError((options.strict ? "the input " : "warning: the input ") + inputName + ": " + warning);
   }
   if (options.strict && !run.headerWarnings().empty()) {
-    return abandon(outputs, "nothing was grouped (--strict)", kExitUsage);
+    return abandon("nothing was grouped (--strict)", kExitUsage);
   }
 
   const auto start = std::chrono::steady_clock::now();
-  const GroupingOutcome outcome = run.run(RunFiles{output, spells, unbundled, errorRows});
+  const GroupingOutcome outcome =
+      run.run(RunFiles{outputs.answers, outputs.spells, outputs.unbundled, outputs.errors});
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const GroupSummary& summary = outcome.summary;
@@ -405,18 +317,12 @@ int runGroup(const Arguments& arguments) {
     case GroupingOutcome::Ending::Stopped:
       return stopped(summary.spellsRead);
     case GroupingOutcome::Ending::GroupingFailed:
-      return abandon(outputs, "grouping failed: " + outcome.problem + "; no output file was written",
+      return abandon("grouping failed: " + outcome.problem + "; no output file was written",
                      kExitFailed);
-    case GroupingOutcome::Ending::WriteFailed: {
-      const OutputFile* broken = output.failed()      ? &output
-                                 : spells.failed()    ? &spells
-                                 : unbundled.failed() ? &unbundled
-                                                      : &errorRows;
-      return abandon(outputs, broken->problem(), kExitFailed);
-    }
+    case GroupingOutcome::Ending::WriteFailed:
+      return abandon(outputs.failed() != nullptr ? outputs.failed()->problem() : "", kExitFailed);
     case GroupingOutcome::Ending::ReadFailed:
-      return abandon(outputs,
-                     "cannot read the input " + inputName + " part way: " + reasonOf(outcome.readError) +
+      return abandon("cannot read the input " + inputName + " part way: " + reasonOf(outcome.readError) +
                          "; no output file was written",
                      kExitFailed);
   }
@@ -427,8 +333,8 @@ int runGroup(const Arguments& arguments) {
   facts.dataFolder = prepared->folder;
   facts.threads = options.jobs;
   facts.seconds = seconds;
-  if (summaryFile.isOpen()) summaryFile.write(summaryJson(summary, facts));
-  if (reportFile.isOpen()) {
+  if (outputs.summary.isOpen()) outputs.summary.write(summaryJson(summary, facts));
+  if (outputs.report.isOpen()) {
     ReportFacts report;
     report.input = inputName;
     report.dataFolder = prepared->folder;
@@ -438,15 +344,9 @@ int runGroup(const Arguments& arguments) {
     report.started = started;
     report.seconds = seconds;
     report.threads = options.jobs;
-    reportFile.write(groupReportHtml(summary, tally, report));
+    outputs.report.write(groupReportHtml(summary, tally, report));
   }
-  // Everything is stored before anything is replaced.
-  for (OutputFile* file : outputs) {
-    if (!file->finish()) return abandon(outputs, file->problem(), kExitFailed);
-  }
-  for (OutputFile* file : outputs) {
-    if (!file->commit()) return abandon(outputs, file->problem(), kExitFailed);
-  }
+  if (Status committed = outputs.commit(); !committed.ok()) return abandon(committed.message(), kExitFailed);
   std::cerr << summaryText(summary, facts);
   if (summary.malformedRecords > 0) return kExitMalformedInput;
   return kExitOk;
