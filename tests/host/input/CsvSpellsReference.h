@@ -42,6 +42,12 @@ inline std::vector<ReadRecord> referenceRecords(const std::string& text, const s
     std::fclose(file);
     return records;
   }
+  // A one-column header that holds another delimiter is refused.
+  if (row.size() == 1 && (row[0].find(';') != std::string::npos || row[0].find('\t') != std::string::npos)) {
+    header = "another delimiter";
+    std::fclose(file);
+    return records;
+  }
   host::CsvLayout layout;
   host::PluginSchema schema;
   if (!layout.read(row, schema, header)) {
