@@ -1,5 +1,6 @@
 #include "host/input/RequestBuilder.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace marrowby::host {
@@ -48,8 +49,40 @@ void RequestBuilder::appendString(std::string_view text) {
   text_ += '"';
 }
 
+RequestBuilder::RequestBuilder(const CsvLayout& layout, bool applySchema) : layout_(layout), applySchema_(applySchema) {
+  for (const CsvColumn& column : layout_.columns()) {
+    int id = -1;
+    if (column.kind == CsvColumn::Kind::ArrayElement || column.kind == CsvColumn::Kind::ArrayJoined) {
+      const auto found = std::find(arrayNames_.begin(), arrayNames_.end(), std::string_view(column.item));
+      id = static_cast<int>(found - arrayNames_.begin());
+      if (found == arrayNames_.end()) arrayNames_.emplace_back(column.item);
+    }
+    columnArray_.push_back(id);
+  }
+}
+
+const std::vector<RequestBuilder::FieldPlace>& RequestBuilder::placesOf(const ModeInputRules& rules) {
+  for (const auto& [known, places] : places_) {
+    if (known == &rules) return places;
+  }
+  std::vector<FieldPlace> places;
+  const std::vector<CsvColumn>& columns = layout_.columns();
+  for (const ModeInputRules::Field& field : rules.fields) {
+    FieldPlace place;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].kind == CsvColumn::Kind::Scalar && columns[c].item == field.name) place.scalarColumn = static_cast<int>(c);
+    }
+    const auto array = std::find(arrayNames_.begin(), arrayNames_.end(), std::string_view(field.name));
+    if (array != arrayNames_.end()) place.arrayId = static_cast<int>(array - arrayNames_.begin());
+    places.push_back(place);
+  }
+  places_.emplace_back(&rules, std::move(places));
+  return places_.back().second;
+}
+
 void RequestBuilder::start(std::string_view mode, std::string_view spellId, const ModeInputRules* rules) {
   rules_ = rules;
+  fieldPlaces_ = rules != nullptr ? &placesOf(*rules) : nullptr;
   missing_ = 0;
   firstRow_ = true;
   text_.assign("{\"Group\":");
@@ -59,13 +92,13 @@ void RequestBuilder::start(std::string_view mode, std::string_view spellId, cons
   text_ += ",\"Episodes\":[";
 }
 
-RequestBuilder::Array& RequestBuilder::array(std::string_view name) {
+RequestBuilder::Array& RequestBuilder::array(int id) {
   for (std::size_t a = 0; a < arrayCount_; ++a) {
-    if (arrays_[a].name == name) return arrays_[a];
+    if (arrays_[a].id == id) return arrays_[a];
   }
   if (arrayCount_ == arrays_.size()) arrays_.emplace_back();
   Array& added = arrays_[arrayCount_++];
-  added.name = name;
+  added.id = id;
   added.elements.clear();
   return added;
 }
@@ -96,16 +129,16 @@ void RequestBuilder::addRow(const std::string_view* cells, std::size_t count) {
         hasId_ = true;
         break;
       case CsvColumn::Kind::Scalar:
-        scalars_.emplace_back(column.item, cell);
+        scalars_.push_back(Scalar{static_cast<int>(c), column.item, cell});
         break;
       case CsvColumn::Kind::ArrayElement: {
-        std::vector<std::string_view>& elements = array(column.item).elements;
+        std::vector<std::string_view>& elements = array(columnArray_[c]).elements;
         if (elements.size() <= column.index) elements.resize(column.index + 1);
         elements[column.index] = cell;
         break;
       }
       case CsvColumn::Kind::ArrayJoined: {
-        std::vector<std::string_view>& elements = array(column.item).elements;
+        std::vector<std::string_view>& elements = array(columnArray_[c]).elements;
         elements.clear();
         std::size_t start = 0;
         for (;;) {
@@ -144,12 +177,12 @@ void RequestBuilder::addRow(const std::string_view* cells, std::size_t count) {
     key("Id");
     appendString(id_);
   }
-  for (const auto& [name, value] : scalars_) {
-    key(name);
-    appendString(value);
+  for (const Scalar& scalar : scalars_) {
+    key(scalar.name);
+    appendString(scalar.value);
   }
   for (std::size_t a = 0; a < arrayCount_; ++a) {
-    key(arrays_[a].name);
+    key(arrayNames_[static_cast<std::size_t>(arrays_[a].id)]);
     text_ += '[';
     bool firstElement = true;
     for (const std::string_view element : arrays_[a].elements) {
@@ -170,15 +203,18 @@ bool RequestBuilder::applyRules() {
     return std::string_view(own);
   };
   bool missing = false;
-  for (const ModeInputRules::Field& field : rules_->fields) {
+  const std::vector<ModeInputRules::Field>& fields = rules_->fields;
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const ModeInputRules::Field& field = fields[f];
+    const FieldPlace& place = (*fieldPlaces_)[f];
     if (field.name == "Id") {
       if (field.required && !hasId_) missing = true;
       continue;
     }
     if (field.isArray) {
       Array* found = nullptr;
-      for (std::size_t a = 0; a < arrayCount_; ++a) {
-        if (arrays_[a].name == field.name) {
+      for (std::size_t a = 0; a < arrayCount_ && place.arrayId >= 0; ++a) {
+        if (arrays_[a].id == place.arrayId) {
           found = &arrays_[a];
           break;
         }
@@ -196,17 +232,17 @@ bool RequestBuilder::applyRules() {
       continue;
     }
     std::string_view* value = nullptr;
-    for (auto& [name, text] : scalars_) {
-      if (name == field.name) {
-        value = &text;
+    for (Scalar& scalar : scalars_) {
+      if (scalar.column == place.scalarColumn && scalar.column >= 0) {
+        value = &scalar.value;
         break;
       }
     }
     if (field.required && value == nullptr) missing = true;
     if (!applySchema_) continue;
     if (value == nullptr && field.defaultValue != nullptr) {
-      scalars_.emplace_back(field.name, *field.defaultValue);
-      value = &scalars_.back().second;
+      scalars_.push_back(Scalar{-1, field.name, *field.defaultValue});
+      value = &scalars_.back().value;
     }
     if (value != nullptr && field.uppercase) *value = upper(*value);
   }

@@ -21,7 +21,7 @@ namespace marrowby::host {
 class RequestBuilder {
  public:
   // REQUIRES: layout outlives the builder.
-  RequestBuilder(const CsvLayout& layout, bool applySchema) : layout_(layout), applySchema_(applySchema) {}
+  RequestBuilder(const CsvLayout& layout, bool applySchema);
   RequestBuilder(const RequestBuilder&) = delete;
   RequestBuilder& operator=(const RequestBuilder&) = delete;
 
@@ -39,10 +39,21 @@ class RequestBuilder {
 
  private:
   struct Array {
-    std::string_view name;
+    int id = -1;  // of the list among the layout's lists
     std::vector<std::string_view> elements;
   };
-  Array& array(std::string_view name);
+  struct Scalar {
+    int column = -1;  // -1: a default
+    std::string_view name;
+    std::string_view value;
+  };
+  // Where the items of a mode's input field are found in a row.
+  struct FieldPlace {
+    int scalarColumn = -1;
+    int arrayId = -1;
+  };
+  Array& array(int id);
+  const std::vector<FieldPlace>& placesOf(const ModeInputRules& rules);
   // A text of the builder's own, valid until the next row.
   std::string& ownText();
   // True when the row misses a required field; applies defaults and upper-casing when asked.
@@ -60,7 +71,13 @@ class RequestBuilder {
   // The items of the row being added.
   std::string_view id_;
   bool hasId_ = false;
-  std::vector<std::pair<std::string_view, std::string_view>> scalars_;
+  std::vector<Scalar> scalars_;
+  // The lists of the layout: each list column's list, and each list's name.
+  std::vector<int> columnArray_;
+  std::vector<std::string_view> arrayNames_;
+  // The places of each mode's fields, found once per mode.
+  std::vector<std::pair<const ModeInputRules*, std::vector<FieldPlace>>> places_;
+  const std::vector<FieldPlace>* fieldPlaces_ = nullptr;
   std::vector<Array> arrays_;  // the first arrayCount_ are the row's
   std::size_t arrayCount_ = 0;
   std::deque<std::string> ownTexts_;  // the first ownCount_ are the row's
