@@ -74,11 +74,15 @@ bool CsvBlockReader::next(RecordBlock& block) {
   // The rows of the spell in progress come first.
   block.rows.swap(spellRows_);
   spellRows_.clear();
-  spell_.firstRow = 0;
+  if (inSpell_) {
+    block.records.push_back(std::move(carried_));
+    block.records.back().firstRow = 0;
+  }
   for (;;) {
     scan(block);
     if (ended_) endSpell(block);
-    if (!block.records.empty() || ended_) break;
+    // Records that are whole, besides the spell in progress.
+    if (block.records.size() > (inSpell_ ? 1u : 0u) || ended_) break;
     if (!lines_.nextLines(read_, blockBytes_)) {
       ended_ = true;
       continue;
@@ -93,14 +97,17 @@ bool CsvBlockReader::next(RecordBlock& block) {
 }
 
 void CsvBlockReader::handOver(RecordBlock& block) {
-  const std::size_t cut = inSpell_ ? block.rows[spell_.firstRow].offset : scan_;
+  const std::size_t firstRow = inSpell_ ? block.records.back().firstRow : 0;
+  const std::size_t cut = inSpell_ ? block.rows[firstRow].offset : scan_;
   block.bytes.swap(work_);
   work_.assign(block.bytes.begin() + static_cast<std::ptrdiff_t>(cut), block.bytes.end());
   block.bytes.resize(cut);
   if (inSpell_) {
     // The spell in progress goes on in the next block, with its rows.
-    spellRows_.assign(block.rows.begin() + static_cast<std::ptrdiff_t>(spell_.firstRow), block.rows.end());
-    block.rows.resize(spell_.firstRow);
+    spellRows_.assign(block.rows.begin() + static_cast<std::ptrdiff_t>(firstRow), block.rows.end());
+    block.rows.resize(firstRow);
+    carried_ = std::move(block.records.back());
+    block.records.pop_back();
     for (RowSpan& row : spellRows_) row.offset -= cut;
   }
   scan_ -= cut;
@@ -240,16 +247,14 @@ void CsvBlockReader::addRow(RecordBlock& block, const RowKey& key, const RowSpan
   }
   if (spells_.startsSpell(key.spellId, mode)) {
     endSpell(block);
-    spell_ = InputRecord();
-    spell_.line = row.line;
-    spell_.mode.assign(mode);
-    spell_.firstRow = block.rows.size();
+    InputRecord& spell = block.records.emplace_back();
+    spell.line = row.line;
+    spell.mode.assign(mode);
+    spell.firstRow = block.rows.size();
     inSpell_ = true;
     // Whether its SpellId came back is asked for all the spells of the block at once.
     starts_.push_back(SpellIdIndex::Lookup{SpellIdIndex::hashOf(key.spellId), row.line, 0});
-    startRecords_.push_back(block.records.size());
-    if (startIds_.size() < starts_.size()) startIds_.emplace_back();
-    startIds_[starts_.size() - 1].assign(key.spellId);
+    startRecords_.push_back(block.records.size() - 1);
   }
   block.rows.push_back(row);
 }
@@ -258,9 +263,12 @@ void CsvBlockReader::resolveStarts(RecordBlock& block) {
   spells_.resolve(starts_.data(), starts_.size());
   for (std::size_t i = 0; i < starts_.size(); ++i) {
     if (starts_[i].firstLine == 0) continue;
-    InputRecord& spell = startRecords_[i] < block.records.size() ? block.records[startRecords_[i]] : spell_;
+    InputRecord& spell = block.records[startRecords_[i]];
+    // The SpellId of the spell's first row, read again for the message.
+    const std::vector<std::string_view>& cells = rowCells(work_.data(), block.rows[spell.firstRow], delimiter_, idCells_, fields_);
+    const std::string spellId(cells[static_cast<std::size_t>(layout_.spellIdColumn())]);
     // Rows of one spell are consecutive: a SpellId met before is not merged into that spell.
-    const std::string what = "SpellId " + startIds_[i] +
+    const std::string what = "SpellId " + spellId +
                              " comes back after another spell had started (first seen on line " +
                              std::to_string(starts_[i].firstLine) + ")";
     if (strict_) {
@@ -286,9 +294,8 @@ void CsvBlockReader::addProblem(RecordBlock& block, std::uint64_t line, std::str
 
 void CsvBlockReader::endSpell(RecordBlock& block) {
   if (!inSpell_) return;
-  spell_.rowCount = block.rows.size() - spell_.firstRow;
-  block.records.push_back(std::move(spell_));
-  spell_ = InputRecord();
+  InputRecord& spell = block.records.back();
+  spell.rowCount = block.rows.size() - spell.firstRow;
   inSpell_ = false;
 }
 

@@ -15,6 +15,7 @@
 
 #include "host/base/Status.h"
 #include "host/input/CsvRequests.h"
+#include "host/input/CsvRowCells.h"
 #include "host/input/LineReader.h"
 #include "host/input/RecordBlock.h"
 #include "host/input/SpellReader.h"
@@ -87,17 +88,19 @@ class CsvBlockReader {
   bool ended_ = false;            // the input has been read to its end
   std::uint64_t tooLongLine_ = 0; // a line skipped for its length after work_'s lines (0: none)
 
-  bool inSpell_ = false;          // spell_ holds the spell in progress
-  InputRecord spell_;
-  // Its rows lie at the end of the block being filled from spell_.firstRow on; between blocks
+  // The spell in progress is the last record of the block being filled; between blocks it is
+  // kept in carried_.
+  bool inSpell_ = false;
+  InputRecord carried_;
+  // Its rows lie at the end of the block being filled from its firstRow on; between blocks
   // they are kept here, at offsets of work_.
   std::vector<RowSpan> spellRows_;
   std::vector<std::string> fields_;  // the cells of a quoted row
-  // The spells started and not yet resolved: their lookups, the index of their record in the
-  // block (that of the spell in progress when it is the block's size), and their SpellIds.
+  // The spells started and not yet resolved: their lookups and the index of their record in the
+  // block.
   std::vector<SpellIdIndex::Lookup> starts_;
   std::vector<std::size_t> startRecords_;
-  std::vector<std::string> startIds_;
+  std::vector<std::string_view> idCells_;
 };
 
 }  // namespace marrowby::host

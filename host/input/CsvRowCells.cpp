@@ -13,14 +13,20 @@ namespace marrowby::host {
 
 void rowCells(const RecordBlock& block, const RowSpan& row, char delimiter,
               std::vector<std::string_view>& cells, std::vector<std::string>& quoted) {
-  const char* text = block.bytes.data() + row.offset;
+  rowCells(block.bytes.data(), row, delimiter, cells, quoted);
+}
+
+const std::vector<std::string_view>& rowCells(const char* bytes, const RowSpan& row, char delimiter,
+                                              std::vector<std::string_view>& cells,
+                                              std::vector<std::string>& quoted) {
+  const char* text = bytes + row.offset;
   cells.clear();
   if (row.quoted) {
     SpanLines lines(text, row.length, row.line);
     CsvReader csv(lines, delimiter);
     csv.next(quoted);
     cells.assign(quoted.begin(), quoted.end());
-    return;
+    return cells;
   }
   // Rows of many columns are mostly empty cells: their delimiters are found sixteen bytes a
   // step rather than one search each.
@@ -46,6 +52,7 @@ void rowCells(const RecordBlock& block, const RowSpan& row, char delimiter,
     cellStart = at + 1;
   }
   cells.emplace_back(text + cellStart, length - cellStart);
+  return cells;
 }
 
 }  // namespace marrowby::host

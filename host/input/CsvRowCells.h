@@ -16,5 +16,9 @@ namespace marrowby::host {
 // REQUIRES: row is one of block.rows and was found with the same delimiter.
 void rowCells(const RecordBlock& block, const RowSpan& row, char delimiter,
               std::vector<std::string_view>& cells, std::vector<std::string>& quoted);
+// The same for a row of the bytes at bytes, which are those of the block being read; returns cells.
+const std::vector<std::string_view>& rowCells(const char* bytes, const RowSpan& row, char delimiter,
+                                              std::vector<std::string_view>& cells,
+                                              std::vector<std::string>& quoted);
 
 }  // namespace marrowby::host
