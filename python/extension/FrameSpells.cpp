@@ -1,6 +1,6 @@
 #include "FrameSpells.h"
 
-#include "host/input/SpellIdIndex.h"
+#include "host/input/SpellReader.h"
 
 #include <map>
 #include <set>
@@ -47,9 +47,8 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   std::map<std::string, RowList> unknownModes;
   std::set<std::string> modesMet;
   SpellPlan plan;
-  // The first row of each SpellId (counted from 1): a later spell of the same SpellId is one
-  // whose rows are not consecutive.
-  host::SpellIdIndex firstSeen;
+  // Rows are numbered from 1 for the reader: row + 1.
+  host::SpellReader reader;
   std::size_t repeated = 0;
 
   // The mode is looked up once per run of rows with the same mode text.
@@ -74,15 +73,13 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
     }
     if (mode.empty()) missingMode.add(row);
     if (runUnknown != nullptr) runUnknown->add(row);
-    if (!plan.spells.empty()) {
-      FrameSpell& last = plan.spells.back();
-      if (spellIds->cell(last.firstRow) == id && last.mode == mode) {
-        ++last.rows;
-        continue;
-      }
+    const host::SpellReader::Step step = reader.add(id, mode, row + 1);
+    if (!step.startsSpell) {
+      ++plan.spells.back().rows;
+      continue;
     }
     plan.spells.push_back(FrameSpell{row, 1, std::string(mode)});
-    const std::uint64_t seen = id.empty() ? 0 : firstSeen.firstLineOrAdd(id, row + 1);
+    const std::uint64_t seen = id.empty() ? 0 : step.firstSeen;
     if (seen != 0) {
       if (repeated++ < kListedWarnings) {
         plan.warnings.push_back("SpellId " + std::string(id) + " comes back on row " + rowName(row) +

@@ -1,6 +1,7 @@
 #pragma once
-// The spells of a frame: consecutive rows with the same "SpellId" (and mode) form one spell, as
-// consecutive CSV rows do for "marrowby group".
+// The spells of a frame, by the host's one rule (host::SpellReader, rows numbered from 1): the
+// consecutive rows of one "SpellId" and mode form one spell, as consecutive CSV rows do for
+// "marrowby group".
 
 #include <cstddef>
 #include <functional>
