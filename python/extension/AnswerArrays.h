@@ -5,7 +5,7 @@
 // REQUIRES: the interpreter lock is held for every call.
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -33,15 +33,25 @@ class AnswerArrays {
   pybind11::tuple spellColumns() const;
 
  private:
-  // Texts that repeat (HRGs, flags) are made once per column.
+  // Texts that repeat (HRGs, flags) are made once per column: an open-addressing table on the
+  // hash the worker took, holding each text's bytes beside its object.
   class TextCache {
    public:
     explicit TextCache(bool enabled) : enabled_(enabled) {}
     ~TextCache();
-    PyObject* make(const std::string& text);  // a new reference
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    PyObject* make(std::string_view text, std::size_t hash);  // a new reference
    private:
+    struct Entry {
+      std::size_t hash = 0;
+      std::string text;
+      PyObject* object = nullptr;  // null: a free slot
+    };
+    void grow();
     bool enabled_;
-    std::unordered_map<std::string, PyObject*> made_;
+    std::vector<Entry> slots_;  // a power of two, at most half full
+    std::size_t used_ = 0;
   };
   struct Column {
     std::string name;
@@ -59,8 +69,8 @@ class AnswerArrays {
   pybind11::tuple columnsOf(const std::vector<std::unique_ptr<Column>>& columns,
                             const pybind11::array& block, const pybind11::array_t<bool>& success) const;
 
-  PyObject* valueObject(const AnswerValue& value, TextCache& cache);
-  PyObject* errorsObject(const std::vector<AnswerError>& errors);
+  PyObject* valueObject(const AnswerColumns& answers, const AnswerValue& value, TextCache& cache);
+  PyObject* errorsObject(const AnswerColumns& answers, const AnswerRecord& record);
 
   const AnswerShape& shape_;
   std::size_t episodesDone_ = 0;
@@ -73,6 +83,7 @@ class AnswerArrays {
   std::vector<std::unique_ptr<Column>> spellColumns_;
   pybind11::array_t<bool> spellSuccess_;
   TextCache errorTexts_{true};
+  std::vector<PyObject*> spellIds_;  // of the run being added, borrowed from the spell column
   pybind11::object keys_[5];  // "Field", "Message", "Value", "Index", "Section"
 };
 

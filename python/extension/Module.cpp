@@ -16,12 +16,17 @@
 #include "FrameSpells.h"
 #include "HostPlugin.h"
 #include "host/answers/GroupSummary.h"
+#include "host/grouping/GroupingEngine.h"
 
 namespace py = pybind11;
 
 namespace marrowby::python {
 
 namespace {
+
+// Runs grouped ahead of the one being converted, per worker: bounds the memory when the
+// interpreter's thread is the slower.
+constexpr unsigned kRunsInFlightPerJob = 4;
 
 ValueRules valueRules(py::object convertOther, const std::vector<py::object>& missing,
                       py::object rowName) {
@@ -166,17 +171,21 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   input.plugin = &plugin.library();
   input.shape = &shape;
   {
-    FrameGrouping grouping(input, jobs);
+    const unsigned workers = jobs == 0 ? 1 : jobs;
+    host::GroupingEngine engine(workers, kRunsInFlightPerJob);
+    ChunkFeeder feeder(engine, input, std::size_t{workers} * kRunsInFlightPerJob);
+    feeder.start();
     for (;;) {
-      std::unique_ptr<AnswerChunk> chunk;
+      std::unique_ptr<host::GroupingBatch> batch;
       {
         py::gil_scoped_release release;
-        chunk = grouping.next();
+        batch = engine.next();
       }
-      if (!chunk) break;
-      arrays.add(*chunk);
-      summary.merge(chunk->summary);
-      grouping.recycle(std::move(chunk));
+      if (!batch) break;
+      const auto& chunk = static_cast<const AnswerChunk&>(*batch);
+      arrays.add(chunk);
+      summary.merge(chunk.summary);
+      feeder.recycle(std::move(batch));
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
   }
