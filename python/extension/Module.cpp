@@ -205,6 +205,27 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   return result;
 }
 
+// The spells at the ends of a Dask partition: its SpellId and Group columns (as group_columns takes
+// them) read into texts as group_columns reads them, and their spells found by the same rule.
+// ((SpellId, mode) of the first row, the leading rows of its spell, (SpellId, mode) of the last
+// row, the modes met). REQUIRES: rows > 0.
+py::tuple partitionEdges(const std::vector<FrameColumn>& columns, std::size_t rows, py::object rowName,
+                         const std::string& mode, py::object convertOther,
+                         const std::vector<py::object>& missing) {
+  if (rows == 0) throw std::invalid_argument("a partition without rows has no edges");
+  const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
+  const TextTable table = readFrameColumns(columns, rows, rules, 1);
+  if (table.find("SpellId") == nullptr) throw FrameError("the frame has no SpellId column");
+  const SpellEdges edges = spellEdges(table, mode);
+  return py::make_tuple(py::make_tuple(edges.firstId, edges.firstMode), edges.lead,
+                        py::make_tuple(edges.lastId, edges.lastMode), edges.modes);
+}
+
+bool continuesPartition(const std::pair<std::string, std::string>& last,
+                        const std::pair<std::string, std::string>& first) {
+  return continuesSpell(last.first, last.second, first.first, first.second);
+}
+
 }  // namespace
 
 }  // namespace marrowby::python
@@ -253,4 +274,7 @@ PYBIND11_MODULE(_marrowby, module) {
   module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"),
              py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"));
+  module.def("partition_edges", &partitionEdges, py::arg("columns"), py::arg("rows"),
+             py::arg("row_name"), py::arg("mode"), py::arg("convert_other"), py::arg("missing"));
+  module.def("continues_spell", &continuesPartition, py::arg("last"), py::arg("first"));
 }
