@@ -65,8 +65,23 @@ PyObject* AnswerArrays::TextCache::make(std::string_view text, std::size_t hash)
 }
 
 py::array AnswerArrays::block(std::size_t columns, std::size_t rows) {
-  return py::module_::import("numpy").attr("empty")(py::make_tuple(columns, rows),
-                                                     py::arg("dtype") = "object");
+  // numpy starts an array of objects it allocates itself with null slots (not None): every slot
+  // is then written once, by add() or, for a row no answer reached, when the columns are taken.
+  return py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(columns),
+                                                            static_cast<py::ssize_t>(rows)});
+}
+
+void AnswerArrays::putRow(const std::vector<std::unique_ptr<Column>>& columns, std::size_t first,
+                          std::size_t row) {
+  for (std::size_t f = 0; f < rowValues_.size(); ++f) {
+    PyObject* value = rowValues_[f];
+    if (value == nullptr) {
+      Py_INCREF(Py_None);
+      value = Py_None;
+    }
+    columns[first + f]->put(row, value);
+    rowValues_[f] = nullptr;
+  }
 }
 
 void AnswerArrays::addColumns(std::vector<std::unique_ptr<Column>>& into, py::array& block,
@@ -79,11 +94,6 @@ void AnswerArrays::addColumns(std::vector<std::unique_ptr<Column>>& into, py::ar
   }
 }
 
-void AnswerArrays::Column::set(std::size_t row, PyObject* value) {
-  PyObject* old = slots[row];
-  slots[row] = value;
-  Py_XDECREF(old);
-}
 
 AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells)
     : shape_(shape), episodeSuccess_(episodes), spellSuccess_(spells) {
@@ -102,7 +112,10 @@ AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::
   }
 }
 
-AnswerArrays::~AnswerArrays() = default;
+AnswerArrays::~AnswerArrays() {
+  // What a row held when making it failed part way.
+  for (PyObject* value : rowValues_) Py_XDECREF(value);
+}
 
 PyObject* AnswerArrays::valueObject(const AnswerColumns& answers, const AnswerValue& value,
                                     TextCache& cache) {
@@ -164,14 +177,16 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
     } else {
       Py_INCREF(id);
     }
-    spellColumns_[0]->set(row, id);  // the column keeps it alive for the episodes below
+    spellColumns_[0]->put(row, id);  // the column keeps it alive for the episodes below
     spellIds_.push_back(id);
     spellSuccess(row) = spell.success;
+    rowValues_.assign(shape_.spellFields.size(), nullptr);
     for (std::size_t v = spell.firstValue; v < spell.firstValue + spell.valueCount; ++v) {
-      Column& column = *spellColumns_[1 + values[v].field];
-      column.set(row, valueObject(answers, values[v], column.cache));
+      const std::uint32_t field = values[v].field;
+      rowValues_[field] = valueObject(answers, values[v], spellColumns_[1 + field]->cache);
     }
-    spellColumns_.back()->set(row, errorsObject(answers, spell));
+    putRow(spellColumns_, 1, row);
+    spellColumns_.back()->put(row, errorsObject(answers, spell));
   }
   for (std::size_t e = 0; e < episodes.size(); ++e) {
     const AnswerColumns::Episode& episode = episodes[e];
@@ -179,15 +194,23 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
     const std::size_t row = episodesDone_ + e;
     PyObject* spellId = spellIds_[episode.spell];
     Py_INCREF(spellId);
-    episodeColumns_[0]->set(row, spellId);
-    if (record.hasId) episodeColumns_[1]->set(row, newText(answers.text(record.id)));
-    episodeSuccess(row) = record.success;
-    for (std::size_t v = record.firstValue; v < record.firstValue + record.valueCount; ++v) {
-      Column& column = *episodeColumns_[2 + values[v].field];
-      column.set(row, valueObject(answers, values[v], column.cache));
+    episodeColumns_[0]->put(row, spellId);
+    PyObject* id = Py_None;
+    if (record.hasId) {
+      id = newText(answers.text(record.id));
+    } else {
+      Py_INCREF(id);
     }
-    episodeColumns_[2 + fields]->set(row, errorsObject(answers, record));
-    episodeColumns_[3 + fields]->set(row, errorsObject(answers, spells[episode.spell]));
+    episodeColumns_[1]->put(row, id);
+    episodeSuccess(row) = record.success;
+    rowValues_.assign(fields, nullptr);
+    for (std::size_t v = record.firstValue; v < record.firstValue + record.valueCount; ++v) {
+      const std::uint32_t field = values[v].field;
+      rowValues_[field] = valueObject(answers, values[v], episodeColumns_[2 + field]->cache);
+    }
+    putRow(episodeColumns_, 2, row);
+    episodeColumns_[2 + fields]->put(row, errorsObject(answers, record));
+    episodeColumns_[3 + fields]->put(row, errorsObject(answers, spells[episode.spell]));
   }
   spellsDone_ += spells.size();
   episodesDone_ += episodes.size();
@@ -200,11 +223,19 @@ py::tuple AnswerArrays::columnsOf(const std::vector<std::unique_ptr<Column>>& co
   return py::make_tuple(names, block, success);
 }
 
-py::tuple AnswerArrays::episodeColumns() const {
+py::tuple AnswerArrays::episodeColumns() {
+  for (std::size_t row = episodesDone_; row < static_cast<std::size_t>(episodeSuccess_.size()); ++row) {
+    rowValues_.assign(episodeColumns_.size(), nullptr);
+    putRow(episodeColumns_, 0, row);
+  }
   return columnsOf(episodeColumns_, episodeBlock_, episodeSuccess_);
 }
 
-py::tuple AnswerArrays::spellColumns() const {
+py::tuple AnswerArrays::spellColumns() {
+  for (std::size_t row = spellsDone_; row < static_cast<std::size_t>(spellSuccess_.size()); ++row) {
+    rowValues_.assign(spellColumns_.size(), nullptr);
+    putRow(spellColumns_, 0, row);
+  }
   return columnsOf(spellColumns_, spellBlock_, spellSuccess_);
 }
 

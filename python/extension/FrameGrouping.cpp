@@ -8,7 +8,7 @@ namespace marrowby::python {
 
 namespace {
 
-constexpr std::size_t kSpellsPerRun = 256;
+constexpr std::size_t kSpellsPerRun = 512;
 
 }  // namespace
 
@@ -20,6 +20,11 @@ AnswerChunk::AnswerChunk(const GroupingInput& input)
       builder_(*input.layout, input.applySchema) {}
 
 void AnswerChunk::group() {
+  if (!pool_) {
+    buffer_.resize(64 * 1024);
+    poolBuffer_.resize(256 * 1024);
+    pool_.emplace(poolBuffer_.data(), poolBuffer_.size());
+  }
   answers.clear();
   summary = host::GroupSummary();
   try {
@@ -62,7 +67,7 @@ void AnswerChunk::groupRun() {
     std::string mismatch;
     if (length == 0) {
       problem = "the plug-in wrote no answer";
-    } else if (!host::digestResponse(buffer_.data(), length, sinks, summary, pool_, modeCounts)) {
+    } else if (!host::digestResponse(buffer_.data(), length, sinks, summary, *pool_, modeCounts)) {
       problem = "the plug-in's answer is not a grouping answer";
     } else if (answers.lastSpellEpisodes() != spell.rows) {
       mismatch = "the plug-in's answer lists " + std::to_string(answers.lastSpellEpisodes()) +

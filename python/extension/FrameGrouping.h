@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +64,11 @@ class AnswerChunk final : public host::GroupingBatch {
   host::RequestBuilder builder_;
   std::vector<std::string_view> cells_;
   std::vector<std::string_view> unansweredIds_;
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  // Made by the first group(), on a worker rather than on the thread that submits.
+  std::vector<char> buffer_;
   // A buffer of its own keeps the parse of an ordinary response off the heap.
-  std::vector<char> poolBuffer_ = std::vector<char>(256 * 1024);
-  rapidjson::MemoryPoolAllocator<> pool_{poolBuffer_.data(), poolBuffer_.size()};
+  std::vector<char> poolBuffer_;
+  std::optional<rapidjson::MemoryPoolAllocator<>> pool_;
 };
 
 // Hands the runs of a plan to an engine, no more than inFlight at once, so that the thread that
