@@ -11,7 +11,7 @@ namespace {
 // Enough for every HRG, flag and code of a year's activity; beyond it texts are made each time.
 constexpr std::size_t kCachedTexts = 1 << 16;
 
-PyObject* newText(const std::string& text) {
+PyObject* newText(std::string_view text) {
   PyObject* object = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
   if (object == nullptr) throw py::error_already_set();
   return object;
@@ -25,27 +25,63 @@ PyObject* checked(PyObject* object) {
 }  // namespace
 
 AnswerArrays::TextCache::~TextCache() {
-  for (auto& entry : made_) Py_DECREF(entry.second);
+  for (Entry& entry : slots_) Py_XDECREF(entry.object);
 }
 
-PyObject* AnswerArrays::TextCache::make(const std::string& text) {
+void AnswerArrays::TextCache::grow() {
+  std::vector<Entry> old(slots_.empty() ? 64 : slots_.size() * 2);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (Entry& entry : old) {
+    if (entry.object == nullptr) continue;
+    std::size_t slot = entry.hash & mask;
+    while (slots_[slot].object != nullptr) slot = (slot + 1) & mask;
+    slots_[slot] = std::move(entry);
+  }
+}
+
+PyObject* AnswerArrays::TextCache::make(std::string_view text, std::size_t hash) {
   if (!enabled_) return newText(text);
-  auto found = made_.find(text);
-  if (found != made_.end()) {
-    Py_INCREF(found->second);
-    return found->second;
+  if (slots_.empty()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  for (; slots_[slot].object != nullptr; slot = (slot + 1) & mask) {
+    Entry& entry = slots_[slot];
+    if (entry.hash == hash && entry.text == text) {
+      Py_INCREF(entry.object);
+      return entry.object;
+    }
   }
   PyObject* object = newText(text);
-  if (made_.size() < kCachedTexts) {
+  if (used_ < kCachedTexts) {
+    Entry& entry = slots_[slot];
+    entry.hash = hash;
+    entry.text.assign(text);
+    entry.object = object;
     Py_INCREF(object);
-    made_.emplace(text, object);
+    if (++used_ * 2 > slots_.size()) grow();
   }
   return object;
 }
 
 py::array AnswerArrays::block(std::size_t columns, std::size_t rows) {
-  return py::module_::import("numpy").attr("empty")(py::make_tuple(columns, rows),
-                                                     py::arg("dtype") = "object");
+  // numpy starts an array of objects it allocates itself with null slots (not None): every slot
+  // is then written once, by add() or, for a row no answer reached, when the columns are taken.
+  return py::array(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(columns),
+                                                            static_cast<py::ssize_t>(rows)});
+}
+
+void AnswerArrays::putRow(const std::vector<std::unique_ptr<Column>>& columns, std::size_t first,
+                          std::size_t row) {
+  for (std::size_t f = 0; f < rowValues_.size(); ++f) {
+    PyObject* value = rowValues_[f];
+    if (value == nullptr) {
+      Py_INCREF(Py_None);
+      value = Py_None;
+    }
+    columns[first + f]->put(row, value);
+    rowValues_[f] = nullptr;
+  }
 }
 
 void AnswerArrays::addColumns(std::vector<std::unique_ptr<Column>>& into, py::array& block,
@@ -58,11 +94,6 @@ void AnswerArrays::addColumns(std::vector<std::unique_ptr<Column>>& into, py::ar
   }
 }
 
-void AnswerArrays::Column::set(std::size_t row, PyObject* value) {
-  PyObject* old = slots[row];
-  slots[row] = value;
-  Py_XDECREF(old);
-}
 
 AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells)
     : shape_(shape), episodeSuccess_(episodes), spellSuccess_(spells) {
@@ -81,45 +112,54 @@ AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::
   }
 }
 
-AnswerArrays::~AnswerArrays() = default;
-
-PyObject* AnswerArrays::valueObject(const AnswerValue& value, TextCache& cache) {
-  switch (value.kind) {
-    case AnswerValue::Kind::Absent:
-      Py_INCREF(Py_None);
-      return Py_None;
-    case AnswerValue::Kind::Text:
-      return cache.make(value.text);
-    case AnswerValue::Kind::List: {
-      py::list list(value.list.size());
-      for (std::size_t i = 0; i < value.list.size(); ++i) {
-        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), cache.make(value.list[i]));
-      }
-      return list.release().ptr();
-    }
-  }
-  return nullptr;
+AnswerArrays::~AnswerArrays() {
+  // What a row held when making it failed part way.
+  for (PyObject* value : rowValues_) Py_XDECREF(value);
 }
 
-PyObject* AnswerArrays::errorsObject(const std::vector<AnswerError>& errors) {
-  if (errors.empty()) return checked(PyList_New(0));
-  py::list list(errors.size());
-  for (std::size_t i = 0; i < errors.size(); ++i) {
-    const AnswerError& error = errors[i];
-    py::dict entry;
-    const std::string* texts[] = {&error.field, &error.message, &error.value, &error.index};
-    for (std::size_t k = 0; k < 4; ++k) {
-      entry[keys_[k]] = py::reinterpret_steal<py::object>(errorTexts_.make(*texts[k]));
+PyObject* AnswerArrays::valueObject(const AnswerColumns& answers, const AnswerValue& value,
+                                    TextCache& cache) {
+  if (!value.isList) return cache.make(answers.text(value.text), value.text.hash);
+  PyObject* list = checked(PyList_New(static_cast<Py_ssize_t>(value.count)));
+  for (std::size_t i = 0; i < value.count; ++i) {
+    const AnswerText& element = answers.texts()[value.first + i];
+    PyObject* object = nullptr;
+    try {
+      object = cache.make(answers.text(element), element.hash);
+    } catch (...) {
+      Py_DECREF(list);
+      throw;
     }
-    if (error.section) entry[keys_[4]] = py::reinterpret_steal<py::object>(errorTexts_.make(*error.section));
+    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), object);
+  }
+  return list;
+}
+
+PyObject* AnswerArrays::errorsObject(const AnswerColumns& answers, const AnswerRecord& record) {
+  if (record.errorCount == 0) return checked(PyList_New(0));
+  py::list list(record.errorCount);
+  for (std::size_t i = 0; i < record.errorCount; ++i) {
+    const AnswerError& error = answers.errors()[record.firstError + i];
+    py::dict entry;
+    const AnswerText* texts[] = {&error.field, &error.message, &error.value, &error.index};
+    for (std::size_t k = 0; k < 4; ++k) {
+      entry[keys_[k]] = py::reinterpret_steal<py::object>(
+          errorTexts_.make(answers.text(*texts[k]), texts[k]->hash));
+    }
+    if (error.hasSection) {
+      entry[keys_[4]] = py::reinterpret_steal<py::object>(
+          errorTexts_.make(answers.text(error.section), error.section.hash));
+    }
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), entry.release().ptr());
   }
   return list.release().ptr();
 }
 
 void AnswerArrays::add(const AnswerChunk& chunk) {
-  const auto& spells = chunk.answers.spells();
-  const auto& episodes = chunk.answers.episodes();
+  const AnswerColumns& answers = chunk.answers;
+  const auto& spells = answers.spells();
+  const auto& episodes = answers.episodes();
+  const auto& values = answers.values();
   if (spellsDone_ + spells.size() > static_cast<std::size_t>(spellSuccess_.size()) ||
       episodesDone_ + episodes.size() > static_cast<std::size_t>(episodeSuccess_.size())) {
     throw std::runtime_error("the answers hold more records than were sent");
@@ -127,35 +167,50 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
   auto spellSuccess = spellSuccess_.mutable_unchecked<1>();
   auto episodeSuccess = episodeSuccess_.mutable_unchecked<1>();
   const std::size_t fields = shape_.episodeFields.size();
-  std::vector<py::object> spellIds;
-  spellIds.reserve(spells.size());
+  spellIds_.clear();
   for (std::size_t s = 0; s < spells.size(); ++s) {
     const AnswerRecord& spell = spells[s];
     const std::size_t row = spellsDone_ + s;
-    spellIds.push_back(spell.id ? py::reinterpret_steal<py::object>(newText(*spell.id)) : py::none());
-    spellColumns_[0]->set(row, spellIds.back().inc_ref().ptr());
-    spellSuccess(row) = spell.success;
-    for (std::size_t f = 0; f < shape_.spellFields.size(); ++f) {
-      if (spell.fields[f].kind == AnswerValue::Kind::Absent) continue;  // None already
-      Column& column = *spellColumns_[1 + f];
-      column.set(row, valueObject(spell.fields[f], column.cache));
+    PyObject* id = Py_None;
+    if (spell.hasId) {
+      id = newText(answers.text(spell.id));
+    } else {
+      Py_INCREF(id);
     }
-    spellColumns_.back()->set(row, errorsObject(spell.errors));
+    spellColumns_[0]->put(row, id);  // the column keeps it alive for the episodes below
+    spellIds_.push_back(id);
+    spellSuccess(row) = spell.success;
+    rowValues_.assign(shape_.spellFields.size(), nullptr);
+    for (std::size_t v = spell.firstValue; v < spell.firstValue + spell.valueCount; ++v) {
+      const std::uint32_t field = values[v].field;
+      rowValues_[field] = valueObject(answers, values[v], spellColumns_[1 + field]->cache);
+    }
+    putRow(spellColumns_, 1, row);
+    spellColumns_.back()->put(row, errorsObject(answers, spell));
   }
   for (std::size_t e = 0; e < episodes.size(); ++e) {
     const AnswerColumns::Episode& episode = episodes[e];
     const AnswerRecord& record = episode.record;
     const std::size_t row = episodesDone_ + e;
-    episodeColumns_[0]->set(row, spellIds[episode.spell].inc_ref().ptr());
-    if (record.id) episodeColumns_[1]->set(row, newText(*record.id));
-    episodeSuccess(row) = record.success;
-    for (std::size_t f = 0; f < fields; ++f) {
-      if (record.fields[f].kind == AnswerValue::Kind::Absent) continue;  // None already
-      Column& column = *episodeColumns_[2 + f];
-      column.set(row, valueObject(record.fields[f], column.cache));
+    PyObject* spellId = spellIds_[episode.spell];
+    Py_INCREF(spellId);
+    episodeColumns_[0]->put(row, spellId);
+    PyObject* id = Py_None;
+    if (record.hasId) {
+      id = newText(answers.text(record.id));
+    } else {
+      Py_INCREF(id);
     }
-    episodeColumns_[2 + fields]->set(row, errorsObject(record.errors));
-    episodeColumns_[3 + fields]->set(row, errorsObject(spells[episode.spell].errors));
+    episodeColumns_[1]->put(row, id);
+    episodeSuccess(row) = record.success;
+    rowValues_.assign(fields, nullptr);
+    for (std::size_t v = record.firstValue; v < record.firstValue + record.valueCount; ++v) {
+      const std::uint32_t field = values[v].field;
+      rowValues_[field] = valueObject(answers, values[v], episodeColumns_[2 + field]->cache);
+    }
+    putRow(episodeColumns_, 2, row);
+    episodeColumns_[2 + fields]->put(row, errorsObject(answers, record));
+    episodeColumns_[3 + fields]->put(row, errorsObject(answers, spells[episode.spell]));
   }
   spellsDone_ += spells.size();
   episodesDone_ += episodes.size();
@@ -168,11 +223,19 @@ py::tuple AnswerArrays::columnsOf(const std::vector<std::unique_ptr<Column>>& co
   return py::make_tuple(names, block, success);
 }
 
-py::tuple AnswerArrays::episodeColumns() const {
+py::tuple AnswerArrays::episodeColumns() {
+  for (std::size_t row = episodesDone_; row < static_cast<std::size_t>(episodeSuccess_.size()); ++row) {
+    rowValues_.assign(episodeColumns_.size(), nullptr);
+    putRow(episodeColumns_, 0, row);
+  }
   return columnsOf(episodeColumns_, episodeBlock_, episodeSuccess_);
 }
 
-py::tuple AnswerArrays::spellColumns() const {
+py::tuple AnswerArrays::spellColumns() {
+  for (std::size_t row = spellsDone_; row < static_cast<std::size_t>(spellSuccess_.size()); ++row) {
+    rowValues_.assign(spellColumns_.size(), nullptr);
+    putRow(spellColumns_, 0, row);
+  }
   return columnsOf(spellColumns_, spellBlock_, spellSuccess_);
 }
 

@@ -5,7 +5,7 @@
 // REQUIRES: the interpreter lock is held for every call.
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -29,38 +29,56 @@ class AnswerArrays {
   // row of the block per column (so that a DataFrame takes it as one block, without a copy), and
   // "Success" apart. Episodes: "SpellId", "Id", the fields, "Errors", "SpellErrors"; spells:
   // "SpellId", the fields, "Errors".
-  pybind11::tuple episodeColumns() const;
-  pybind11::tuple spellColumns() const;
+  // Rows that no answer reached are None throughout.
+  pybind11::tuple episodeColumns();
+  pybind11::tuple spellColumns();
 
  private:
-  // Texts that repeat (HRGs, flags) are made once per column.
+  // Texts that repeat (HRGs, flags) are made once per column: an open-addressing table on the
+  // hash the worker took, holding each text's bytes beside its object.
   class TextCache {
    public:
     explicit TextCache(bool enabled) : enabled_(enabled) {}
     ~TextCache();
-    PyObject* make(const std::string& text);  // a new reference
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    PyObject* make(std::string_view text, std::size_t hash);  // a new reference
    private:
+    struct Entry {
+      std::size_t hash = 0;
+      std::string text;
+      PyObject* object = nullptr;  // null: a free slot
+    };
+    void grow();
     bool enabled_;
-    std::unordered_map<std::string, PyObject*> made_;
+    std::vector<Entry> slots_;  // a power of two, at most half full
+    std::size_t used_ = 0;
   };
   struct Column {
     std::string name;
-    PyObject** slots = nullptr;  // into the block, every slot None to begin with
+    PyObject** slots = nullptr;  // into the block, every slot null to begin with
     TextCache cache;
     Column(std::string columnName, PyObject** columnSlots, bool cached)
         : name(std::move(columnName)), slots(columnSlots), cache(cached) {}
-    void set(std::size_t row, PyObject* value);  // steals value
+    // Steals value. The block's memory is written, never read, until the frame takes it: a
+    // read would map a page of zeros that the first write then has to replace, flushing the
+    // other threads' address caches each time.
+    // REQUIRES: each row's slot is put once.
+    void put(std::size_t row, PyObject* value) { slots[row] = value; }
   };
-  // The block of names.size() columns of rows objects, filled with None.
+  // The block of columns columns of rows objects, every slot null.
   static pybind11::array block(std::size_t columns, std::size_t rows);
+  // Puts rowValues_ into the slots of row in the columns from first on, None for a null value,
+  // and empties rowValues_ for the next row.
+  void putRow(const std::vector<std::unique_ptr<Column>>& columns, std::size_t first, std::size_t row);
   void addColumns(std::vector<std::unique_ptr<Column>>& into, pybind11::array& block,
                   std::size_t rows, const std::vector<std::string>& names, std::size_t firstCached,
                   std::size_t endCached);
   pybind11::tuple columnsOf(const std::vector<std::unique_ptr<Column>>& columns,
                             const pybind11::array& block, const pybind11::array_t<bool>& success) const;
 
-  PyObject* valueObject(const AnswerValue& value, TextCache& cache);
-  PyObject* errorsObject(const std::vector<AnswerError>& errors);
+  PyObject* valueObject(const AnswerColumns& answers, const AnswerValue& value, TextCache& cache);
+  PyObject* errorsObject(const AnswerColumns& answers, const AnswerRecord& record);
 
   const AnswerShape& shape_;
   std::size_t episodesDone_ = 0;
@@ -73,6 +91,8 @@ class AnswerArrays {
   std::vector<std::unique_ptr<Column>> spellColumns_;
   pybind11::array_t<bool> spellSuccess_;
   TextCache errorTexts_{true};
+  std::vector<PyObject*> rowValues_;  // the values of the row being put, new references
+  std::vector<PyObject*> spellIds_;  // of the run being added, borrowed from the spell column
   pybind11::object keys_[5];  // "Field", "Message", "Value", "Index", "Section"
 };
 

@@ -1,5 +1,7 @@
 #include "AnswerColumns.h"
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include "marrowby/protocol.h"
 
@@ -7,55 +9,8 @@ namespace marrowby::python {
 
 namespace {
 
-std::string text(const rapidjson::Value& value) {
-  return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : std::string();
-}
-
-std::string member(const rapidjson::Value& object, const char* name) {
-  auto found = object.FindMember(name);
-  return found == object.MemberEnd() ? std::string() : text(found->value);
-}
-
-std::vector<AnswerError> errorsOf(const rapidjson::Value& object) {
-  std::vector<AnswerError> errors;
-  auto found = object.FindMember("Errors");
-  if (found == object.MemberEnd() || !found->value.IsArray()) return errors;
-  for (const rapidjson::Value& entry : found->value.GetArray()) {
-    if (!entry.IsObject()) continue;
-    AnswerError error;
-    error.field = member(entry, "Field");
-    error.message = member(entry, "Message");
-    error.value = member(entry, "Value");
-    error.index = member(entry, "Index");
-    auto section = entry.FindMember("Section");
-    if (section != entry.MemberEnd()) error.section = text(section->value);
-    errors.push_back(std::move(error));
-  }
-  return errors;
-}
-
-AnswerRecord recordOf(const rapidjson::Value& object, const std::vector<AnswerShape::Field>& fields) {
-  AnswerRecord record;
-  auto id = object.FindMember("Id");
-  if (id != object.MemberEnd() && id->value.IsString()) record.id = text(id->value);
-  auto success = object.FindMember("Success");
-  record.success = success != object.MemberEnd() && success->value.IsBool() && success->value.GetBool();
-  record.errors = errorsOf(object);
-  record.fields.resize(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::string& name = fields[i].name;
-    auto found = object.FindMember(rapidjson::StringRef(name.c_str(), name.size()));
-    if (found == object.MemberEnd()) continue;
-    AnswerValue& value = record.fields[i];
-    if (found->value.IsString()) {
-      value.kind = AnswerValue::Kind::Text;
-      value.text = text(found->value);
-    } else if (found->value.IsArray()) {
-      value.kind = AnswerValue::Kind::List;
-      for (const rapidjson::Value& element : found->value.GetArray()) value.list.push_back(text(element));
-    }
-  }
-  return record;
+std::string_view viewOf(const rapidjson::Value& value) {
+  return value.IsString() ? std::string_view(value.GetString(), value.GetStringLength()) : std::string_view();
 }
 
 void addFields(const std::vector<host::SchemaField>& from, std::set<std::string>& seen,
@@ -80,32 +35,148 @@ AnswerShape AnswerShape::of(const host::PluginSchema& schema, const std::vector<
   return shape;
 }
 
+AnswerColumns::AnswerColumns(const AnswerShape& shape) : shape_(shape) {
+  for (std::size_t i = 0; i < shape.episodeFields.size(); ++i) {
+    episodeFields_.emplace(shape.episodeFields[i].name, static_cast<std::uint32_t>(i));
+  }
+  for (std::size_t i = 0; i < shape.spellFields.size(); ++i) {
+    spellFields_.emplace(shape.spellFields[i].name, static_cast<std::uint32_t>(i));
+  }
+  filled_.assign(std::max(shape.episodeFields.size(), shape.spellFields.size()), 0);
+}
+
+void AnswerColumns::clear() {
+  spells_.clear();
+  episodes_.clear();
+  values_.clear();
+  texts_.clear();
+  errors_.clear();
+  store_.clear();
+  lastSpellEpisodes_ = 0;
+  std::fill(filled_.begin(), filled_.end(), 0);
+  records_ = 0;
+}
+
+AnswerText AnswerColumns::add(std::string_view text) {
+  AnswerText added{store_.size(), text.size(), std::hash<std::string_view>()(text)};
+  store_.append(text);
+  return added;
+}
+
+AnswerText AnswerColumns::add(const rapidjson::Value& value) { return add(viewOf(value)); }
+
+AnswerRecord AnswerColumns::record(const rapidjson::Value& object,
+                                   const std::unordered_map<std::string_view, std::uint32_t>& fields) {
+  AnswerRecord record;
+  record.firstValue = values_.size();
+  record.firstError = errors_.size();
+  if (++records_ == 0) {
+    std::fill(filled_.begin(), filled_.end(), 0);
+    records_ = 1;
+  }
+  // A name that stands twice counts once, the first time, as a lookup by name finds it.
+  bool seenId = false, seenSuccess = false, seenErrors = false;
+  for (const auto& member : object.GetObject()) {
+    const std::string_view name = viewOf(member.name);
+    const rapidjson::Value& value = member.value;
+    if (name == "Id") {
+      if (!seenId && value.IsString()) {
+        record.hasId = true;
+        record.id = add(value);
+      }
+      seenId = true;
+      continue;
+    }
+    if (name == "Success") {  // and an output field too, if the shape has one
+      if (!seenSuccess) record.success = value.IsBool() && value.GetBool();
+      seenSuccess = true;
+    }
+    if (name == "Errors") {
+      if (!seenErrors && value.IsArray()) {
+        for (const rapidjson::Value& entry : value.GetArray()) {
+          if (!entry.IsObject()) continue;
+          auto member = [&entry](const char* key) -> std::string_view {
+            auto found = entry.FindMember(key);
+            return found == entry.MemberEnd() ? std::string_view() : viewOf(found->value);
+          };
+          AnswerError error;
+          error.field = add(member("Field"));
+          error.message = add(member("Message"));
+          error.value = add(member("Value"));
+          error.index = add(member("Index"));
+          auto section = entry.FindMember("Section");
+          if (section != entry.MemberEnd()) {
+            error.hasSection = true;
+            error.section = add(section->value);
+          }
+          errors_.push_back(error);
+        }
+      }
+      seenErrors = true;
+      continue;
+    }
+    auto found = fields.find(name);
+    if (found == fields.end()) continue;
+    std::uint32_t& filled = filled_[found->second];
+    if (filled == records_) continue;
+    filled = records_;
+    AnswerValue added;
+    added.field = found->second;
+    if (value.IsString()) {
+      added.text = add(value);
+    } else if (value.IsArray()) {
+      added.isList = true;
+      added.first = texts_.size();
+      for (const rapidjson::Value& element : value.GetArray()) texts_.push_back(add(element));
+      added.count = texts_.size() - added.first;
+    } else {
+      continue;  // neither a text nor a list: absent
+    }
+    values_.push_back(added);
+  }
+  record.valueCount = values_.size() - record.firstValue;
+  record.errorCount = errors_.size() - record.firstError;
+  return record;
+}
+
 void AnswerColumns::visit(const rapidjson::Value& response) {
+  valuesBefore_ = values_.size();
+  textsBefore_ = texts_.size();
+  errorsBefore_ = errors_.size();
+  storeBefore_ = store_.size();
   const std::size_t spell = spells_.size();
-  spells_.push_back(recordOf(response, shape_.spellFields));
+  spells_.push_back(record(response, spellFields_));
   lastSpellEpisodes_ = 0;
   auto episodes = response.FindMember("Episodes");
   if (episodes == response.MemberEnd() || !episodes->value.IsArray()) return;
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     if (!episode.IsObject()) continue;
-    episodes_.push_back(Episode{spell, recordOf(episode, shape_.episodeFields)});
+    episodes_.push_back(Episode{spell, record(episode, episodeFields_)});
     ++lastSpellEpisodes_;
   }
 }
 
-void AnswerColumns::addUnanswered(const std::string& spellId, const std::vector<std::string>& ids,
-                                  const std::string& reason) {
+void AnswerColumns::addUnanswered(std::string_view spellId, const std::vector<std::string_view>& ids,
+                                  std::string_view reason) {
   const std::size_t spell = spells_.size();
   AnswerRecord record;
-  record.id = spellId;
-  record.fields.resize(shape_.spellFields.size());
-  record.errors.push_back(AnswerError{MARROWBY_FIELD_PLUGIN, reason, "", "", std::nullopt});
-  spells_.push_back(std::move(record));
-  for (const std::string& id : ids) {
+  record.hasId = true;
+  record.id = add(spellId);
+  record.firstValue = values_.size();
+  record.firstError = errors_.size();
+  record.errorCount = 1;
+  const AnswerText empty = add(std::string_view());
+  errors_.push_back(AnswerError{add(MARROWBY_FIELD_PLUGIN), add(reason), empty, empty, false, AnswerText()});
+  spells_.push_back(record);
+  for (const std::string_view id : ids) {
     AnswerRecord episode;
-    if (!id.empty()) episode.id = id;
-    episode.fields.resize(shape_.episodeFields.size());
-    episodes_.push_back(Episode{spell, std::move(episode)});
+    if (!id.empty()) {
+      episode.hasId = true;
+      episode.id = add(id);
+    }
+    episode.firstValue = values_.size();
+    episode.firstError = errors_.size();
+    episodes_.push_back(Episode{spell, episode});
   }
   lastSpellEpisodes_ = ids.size();
 }
@@ -114,6 +185,10 @@ void AnswerColumns::dropLastSpell() {
   if (spells_.empty()) return;
   spells_.pop_back();
   episodes_.resize(episodes_.size() - lastSpellEpisodes_);
+  values_.resize(valuesBefore_);
+  texts_.resize(textsBefore_);
+  errors_.resize(errorsBefore_);
+  store_.resize(storeBefore_);
   lastSpellEpisodes_ = 0;
 }
 

@@ -1,24 +1,33 @@
 #pragma once
-// Groups the spells of a frame on several threads over the prepared plug-in: each thread takes the
-// next run of spells, builds their requests from the text columns as "marrowby group" builds them
-// from CSV rows, calls CS_Process and reads the answers into columns. The caller takes the runs
-// back in spell order (and may turn each into Python objects while the threads go on). No Python
-// object is touched here, so the threads run without the interpreter lock.
+// The spells of a frame grouped on the host's grouping engine: each batch is a run of consecutive
+// spells, grouped whole on one worker, which builds their requests from the text columns as
+// "marrowby group" builds them from CSV rows (one host::RequestBuilder fed views of the cells),
+// calls CS_Process and reads the answers into columns. The caller takes the runs back in spell
+// order from the engine and turns each into Python objects while the workers go on. No Python
+// object is touched here, so the workers run without the interpreter lock.
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <rapidjson/document.h>
 
 #include "AnswerColumns.h"
 #include "FrameSpells.h"
 #include "TextTable.h"
 #include "host/answers/GroupSummary.h"
+#include "host/grouping/GroupingEngine.h"
 #include "host/input/CsvRequests.h"
+#include "host/input/RequestBuilder.h"
 #include "host/plugin/PluginLibrary.h"
 
 namespace marrowby::python {
 
-// What the threads read. REQUIRES: everything outlives the FrameGrouping and stays unchanged.
+// What the workers read. REQUIRES: everything outlives the runs and stays unchanged.
 struct GroupingInput {
   const TextTable* table = nullptr;
   const SpellPlan* plan = nullptr;
@@ -29,39 +38,61 @@ struct GroupingInput {
   const AnswerShape* shape = nullptr;
 };
 
-// The answers to a run of consecutive spells.
-struct AnswerChunk {
-  explicit AnswerChunk(const AnswerShape& shape) : answers(shape) {}
+// The answers to a run of consecutive spells of the plan, made by group() on a worker. A run
+// handed back by the engine is filled again, its storage kept.
+class AnswerChunk final : public host::GroupingBatch {
+ public:
+  // REQUIRES: input outlives the run.
+  explicit AnswerChunk(const GroupingInput& input);
+
+  // Set before the run is submitted.
   std::size_t firstSpell = 0;
   std::size_t spellCount = 0;
+  // Made by group().
   AnswerColumns answers;
   host::GroupSummary summary;
-};
 
-class FrameGrouping {
- public:
-  // Starts jobs threads (at least one).
-  FrameGrouping(const GroupingInput& input, unsigned jobs);
-  // Stops the threads after their current run and waits for them.
-  ~FrameGrouping();
-  FrameGrouping(const FrameGrouping&) = delete;
-  FrameGrouping& operator=(const FrameGrouping&) = delete;
-
-  // The next run in spell order, waiting for it; null when every run has been taken. Throws
-  // std::runtime_error when a thread failed.
-  std::unique_ptr<AnswerChunk> next();
-  // Hands a run that has been read back to the threads, which free it: what a thread allocated
-  // is freed on a grouping thread, not on the caller's.
-  void recycle(std::unique_ptr<AnswerChunk> chunk);
-  void stop();
+  // Throws std::runtime_error ("grouping failed: ...") when a spell cannot be grouped at all.
+  void group() override;
 
  private:
-  struct Shared;
-  void work();
-  void groupRun(AnswerChunk& chunk);
+  void groupRun();
 
-  GroupingInput input_;
-  std::unique_ptr<Shared> shared_;
+  const GroupingInput& input_;
+  const TextColumn* spellIds_;
+  const TextColumn* episodeIds_;  // null: the frame has no "Id"
+  host::RequestBuilder builder_;
+  std::vector<std::string_view> cells_;
+  std::vector<std::string_view> unansweredIds_;
+  // Made by the first group(), on a worker rather than on the thread that submits.
+  std::vector<char> buffer_;
+  // A buffer of its own keeps the parse of an ordinary response off the heap.
+  std::vector<char> poolBuffer_;
+  std::optional<rapidjson::MemoryPoolAllocator<>> pool_;
+};
+
+// Hands the runs of a plan to an engine, no more than inFlight at once, so that the thread that
+// takes the runs back (engine.next()) also submits them without ever waiting for room: it calls
+// start() once, and hands each run it has read back through recycle(), which submits the next.
+// Closes the engine once the last run is submitted.
+// REQUIRES: engine and input outlive the feeder; inFlight is at most the engine's limit; one
+// thread calls it.
+class ChunkFeeder {
+ public:
+  ChunkFeeder(host::GroupingEngine& engine, const GroupingInput& input, std::size_t inFlight);
+  void start() { submit(); }
+  void recycle(std::unique_ptr<host::GroupingBatch> chunk);
+
+ private:
+  // Submits runs until inFlight are out or none is left.
+  void submit();
+
+  host::GroupingEngine& engine_;
+  const GroupingInput& input_;
+  std::size_t inFlight_;
+  std::size_t out_ = 0;
+  std::size_t nextSpell_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace marrowby::python

@@ -1,6 +1,6 @@
 #include "FrameSpells.h"
 
-#include "host/input/SpellIdIndex.h"
+#include "host/input/SpellReader.h"
 
 #include <map>
 #include <set>
@@ -36,6 +36,11 @@ class RowList {
 
 }  // namespace
 
+std::string_view rowMode(const TextColumn* groups, std::size_t row, std::string_view defaultMode) {
+  const std::string_view mode = groups != nullptr ? groups->cell(row) : std::string_view();
+  return mode.empty() ? defaultMode : mode;
+}
+
 SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
                      const host::PluginSchema& schema,
                      const std::function<std::string(std::size_t)>& rowName) {
@@ -47,9 +52,8 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   std::map<std::string, RowList> unknownModes;
   std::set<std::string> modesMet;
   SpellPlan plan;
-  // The first row of each SpellId (counted from 1): a later spell of the same SpellId is one
-  // whose rows are not consecutive.
-  host::SpellIdIndex firstSeen;
+  // Rows are numbered from 1 for the reader: row + 1.
+  host::SpellReader reader;
   std::size_t repeated = 0;
 
   // The mode is looked up once per run of rows with the same mode text.
@@ -58,8 +62,7 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   bool runStarted = false;
   for (std::size_t row = 0; row < table.rows; ++row) {
     const std::string_view id = spellIds->cell(row);
-    std::string_view mode = groups != nullptr ? groups->cell(row) : std::string_view();
-    if (mode.empty()) mode = defaultMode;
+    const std::string_view mode = rowMode(groups, row, defaultMode);
     if (id.empty()) missingId.add(row);
     if (!runStarted || mode != runMode) {
       runStarted = true;
@@ -74,15 +77,13 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
     }
     if (mode.empty()) missingMode.add(row);
     if (runUnknown != nullptr) runUnknown->add(row);
-    if (!plan.spells.empty()) {
-      FrameSpell& last = plan.spells.back();
-      if (spellIds->cell(last.firstRow) == id && last.mode == mode) {
-        ++last.rows;
-        continue;
-      }
+    const host::SpellReader::Step step = reader.add(id, mode, row + 1);
+    if (!step.startsSpell) {
+      ++plan.spells.back().rows;
+      continue;
     }
     plan.spells.push_back(FrameSpell{row, 1, std::string(mode)});
-    const std::uint64_t seen = id.empty() ? 0 : firstSeen.firstLineOrAdd(id, row + 1);
+    const std::uint64_t seen = id.empty() ? 0 : step.firstSeen;
     if (seen != 0) {
       if (repeated++ < kListedWarnings) {
         plan.warnings.push_back("SpellId " + std::string(id) + " comes back on row " + rowName(row) +
@@ -117,6 +118,39 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
     if (modesMet.count(mode.name)) plan.modes.push_back(mode.name);
   }
   return plan;
+}
+
+SpellEdges spellEdges(const TextTable& table, const std::string& defaultMode) {
+  const TextColumn& spellIds = *table.find("SpellId");
+  const TextColumn* groups = table.find("Group");
+  SpellEdges edges;
+  host::SpellReader reader;
+  reader.add(spellIds.cell(0), rowMode(groups, 0, defaultMode), 1);
+  edges.lead = 1;
+  while (edges.lead < table.rows &&
+         reader.continues(spellIds.cell(edges.lead), rowMode(groups, edges.lead, defaultMode))) {
+    ++edges.lead;
+  }
+  edges.firstId = spellIds.cell(0);
+  edges.firstMode = rowMode(groups, 0, defaultMode);
+  edges.lastId = spellIds.cell(table.rows - 1);
+  edges.lastMode = rowMode(groups, table.rows - 1, defaultMode);
+  // The default mode counts even when every row names its own: the answer has its columns.
+  std::set<std::string_view> modes{defaultMode};
+  if (groups != nullptr) {
+    for (std::size_t row = 0; row < table.rows; ++row) modes.insert(groups->cell(row));
+  }
+  for (std::string_view mode : modes) {
+    if (!mode.empty()) edges.modes.emplace_back(mode);
+  }
+  return edges;
+}
+
+bool continuesSpell(std::string_view lastId, std::string_view lastMode, std::string_view id,
+                    std::string_view mode) {
+  host::SpellReader reader;
+  reader.add(lastId, lastMode, 1);
+  return reader.continues(id, mode);
 }
 
 }  // namespace marrowby::python

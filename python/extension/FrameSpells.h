@@ -1,6 +1,7 @@
 #pragma once
-// The spells of a frame: consecutive rows with the same "SpellId" (and mode) form one spell, as
-// consecutive CSV rows do for "marrowby group".
+// The spells of a frame, by the host's one rule (host::SpellReader, rows numbered from 1): the
+// consecutive rows of one "SpellId" and mode form one spell, as consecutive CSV rows do for
+// "marrowby group".
 
 #include <cstddef>
 #include <functional>
@@ -39,5 +40,23 @@ class FrameError : public std::invalid_argument {
 SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
                      const host::PluginSchema& schema,
                      const std::function<std::string(std::size_t)>& rowName);
+
+// The mode of a row: its "Group" cell, or defaultMode when it has none. groups may be null.
+std::string_view rowMode(const TextColumn* groups, std::size_t row, std::string_view defaultMode);
+
+// The spells at the two ends of a part of a frame (a Dask partition), read as planSpells reads
+// them, so that a spell cut between two parts is found by the same rule.
+struct SpellEdges {
+  std::string firstId, firstMode;  // the first row's SpellId and mode
+  std::size_t lead = 0;            // the leading rows in the first row's spell
+  std::string lastId, lastMode;    // the last row's
+  std::vector<std::string> modes;  // defaultMode and the modes the rows name, each once, none empty
+};
+// REQUIRES: table has a "SpellId" column and at least one row.
+SpellEdges spellEdges(const TextTable& table, const std::string& defaultMode);
+
+// Whether a row of SpellId id and mode continues the spell whose last row had lastId and lastMode.
+bool continuesSpell(std::string_view lastId, std::string_view lastMode, std::string_view id,
+                    std::string_view mode);
 
 }  // namespace marrowby::python

@@ -16,12 +16,17 @@
 #include "FrameSpells.h"
 #include "HostPlugin.h"
 #include "host/answers/GroupSummary.h"
+#include "host/grouping/GroupingEngine.h"
 
 namespace py = pybind11;
 
 namespace marrowby::python {
 
 namespace {
+
+// Runs grouped ahead of the one being converted, per worker: bounds the memory when the
+// interpreter's thread is the slower.
+constexpr unsigned kRunsInFlightPerJob = 4;
 
 ValueRules valueRules(py::object convertOther, const std::vector<py::object>& missing,
                       py::object rowName) {
@@ -166,17 +171,21 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   input.plugin = &plugin.library();
   input.shape = &shape;
   {
-    FrameGrouping grouping(input, jobs);
+    const unsigned workers = jobs == 0 ? 1 : jobs;
+    host::GroupingEngine engine(workers, kRunsInFlightPerJob);
+    ChunkFeeder feeder(engine, input, std::size_t{workers} * kRunsInFlightPerJob);
+    feeder.start();
     for (;;) {
-      std::unique_ptr<AnswerChunk> chunk;
+      std::unique_ptr<host::GroupingBatch> batch;
       {
         py::gil_scoped_release release;
-        chunk = grouping.next();
+        batch = engine.next();
       }
-      if (!chunk) break;
-      arrays.add(*chunk);
-      summary.merge(chunk->summary);
-      grouping.recycle(std::move(chunk));
+      if (!batch) break;
+      const auto& chunk = static_cast<const AnswerChunk&>(*batch);
+      arrays.add(chunk);
+      summary.merge(chunk.summary);
+      feeder.recycle(std::move(batch));
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
   }
@@ -194,6 +203,27 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   result["modes"] = plan.modes;
   result["column_warnings"] = columnWarnings;
   return result;
+}
+
+// The spells at the ends of a Dask partition: its SpellId and Group columns (as group_columns takes
+// them) read into texts as group_columns reads them, and their spells found by the same rule.
+// ((SpellId, mode) of the first row, the leading rows of its spell, (SpellId, mode) of the last
+// row, the modes met). REQUIRES: rows > 0.
+py::tuple partitionEdges(const std::vector<FrameColumn>& columns, std::size_t rows, py::object rowName,
+                         const std::string& mode, py::object convertOther,
+                         const std::vector<py::object>& missing) {
+  if (rows == 0) throw std::invalid_argument("a partition without rows has no edges");
+  const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
+  const TextTable table = readFrameColumns(columns, rows, rules, 1);
+  if (table.find("SpellId") == nullptr) throw FrameError("the frame has no SpellId column");
+  const SpellEdges edges = spellEdges(table, mode);
+  return py::make_tuple(py::make_tuple(edges.firstId, edges.firstMode), edges.lead,
+                        py::make_tuple(edges.lastId, edges.lastMode), edges.modes);
+}
+
+bool continuesPartition(const std::pair<std::string, std::string>& last,
+                        const std::pair<std::string, std::string>& first) {
+  return continuesSpell(last.first, last.second, first.first, first.second);
 }
 
 }  // namespace
@@ -244,4 +274,7 @@ PYBIND11_MODULE(_marrowby, module) {
   module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"),
              py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"));
+  module.def("partition_edges", &partitionEdges, py::arg("columns"), py::arg("rows"),
+             py::arg("row_name"), py::arg("mode"), py::arg("convert_other"), py::arg("missing"));
+  module.def("continues_spell", &continuesPartition, py::arg("last"), py::arg("first"));
 }

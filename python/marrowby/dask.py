@@ -11,6 +11,7 @@ import dask
 import dask.dataframe as dd
 import pandas as pd
 
+from . import _marrowby, _values
 from .grouper import Grouper
 
 
@@ -26,38 +27,19 @@ def _grouper(data, key_file, plugin):
     return Grouper(data, key_file=key_file, plugin=plugin)
 
 
-def _spell_key(frame, row, mode):
-    """The spell a row belongs to, as the grouping reads it: its SpellId and mode as texts."""
-    from . import _marrowby, _values
-
-    def text(value):
-        return _marrowby.value_text(value, _values.convert_other, _values.MISSING) or ""
-
-    group = text(frame["Group"].iat[row]) if "Group" in frame.columns else ""
-    return text(frame["SpellId"].iat[row]), group or mode
-
-
 def _edges(frame, mode):
-    """A partition's rows, the spell of its first rows and how many rows it has, the same for its
-    last rows, and the modes its rows name."""
+    """A partition's rows, the spell (SpellId and mode, as texts) of its first row and how many
+    leading rows are in it, the spell of its last row, and the modes its rows name: read as
+    group_frame reads the rows, by the same spell rule."""
     rows = len(frame)
     if rows == 0:
         return (0, None, 0, None, set())
-    first = _spell_key(frame, 0, mode)
-    lead = 1
-    while lead < rows and _spell_key(frame, lead, mode) == first:
-        lead += 1
-    last = _spell_key(frame, rows - 1, mode)
-    modes = {mode} if mode else set()
-    if "Group" in frame.columns:
-        from . import _marrowby, _values
-
-        for value in pd.unique(frame["Group"].to_numpy(dtype=object)):
-            text = _marrowby.value_text(value, _values.convert_other, _values.MISSING)
-            modes.add(text or mode)
-    modes.discard("")
-    modes.discard(None)
-    return (rows, first, lead, last, modes)
+    columns = [_values.column_spec(name, frame[name], False)
+               for name in ("SpellId", "Group") if name in frame.columns]
+    index = frame.index
+    first, lead, last, modes = _marrowby.partition_edges(
+        columns, rows, lambda row: repr(index[row]), mode, _values.convert_other, _values.MISSING)
+    return (rows, first, lead, last, set(modes))
 
 
 def _plan(edges):
@@ -70,7 +52,7 @@ def _plan(edges):
     for j, (rows, first, lead, last, _) in enumerate(edges):
         if rows == 0:
             continue
-        if owner is not None and first == open_spell:
+        if owner is not None and _marrowby.continues_spell(open_spell, first):
             take[owner].append((j, lead))
             drop[j] = lead
             if lead == rows:
