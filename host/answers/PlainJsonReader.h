@@ -10,7 +10,7 @@
 
 #include <rapidjson/rapidjson.h>
 
-#include "host/answers/JsonEscapes.h"
+#include "host/base/JsonEscapes.h"
 
 namespace marrowby::host {
 
@@ -71,7 +71,7 @@ class PlainJsonReader {
     start = ++at_;
     // A text of the plain shape ends at its quote; an escape, a control character or the end of
     // the text (the NUL) is left to rapidjson.
-    while (!kEscapedBytes.escaped[static_cast<unsigned char>(*at_)]) ++at_;
+    while (!kJsonEscapes.escape[static_cast<unsigned char>(*at_)]) ++at_;
     if (*at_ != '"') return false;
     length = static_cast<rapidjson::SizeType>(at_ - start);
     ++at_;

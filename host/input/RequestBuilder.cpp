@@ -3,35 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/base/JsonEscapes.h"
+
 namespace marrowby::host {
-
-namespace {
-
-// How each byte goes into a JSON string: 0 as it is, else the letter of its short escape, or 'u'
-// for \u00XX.
-struct Escapes {
-  char escape[256] = {};
-  constexpr Escapes() {
-    for (int c = 0; c < 0x20; ++c) escape[c] = 'u';
-    escape[0x08] = 'b';
-    escape[0x09] = 't';
-    escape[0x0A] = 'n';
-    escape[0x0C] = 'f';
-    escape[0x0D] = 'r';
-    escape[static_cast<unsigned char>('"')] = '"';
-    escape[static_cast<unsigned char>('\\')] = '\\';
-  }
-};
-constexpr Escapes kEscapes;
-
-}  // namespace
 
 void RequestBuilder::appendString(std::string_view text) {
   text_ += '"';
   const char* run = text.data();
   const char* const end = run + text.size();
   for (const char* at = run; at != end; ++at) {
-    const char escape = kEscapes.escape[static_cast<unsigned char>(*at)];
+    const char escape = kJsonEscapes.escape[static_cast<unsigned char>(*at)];
     if (escape == 0) continue;
     text_.append(run, static_cast<std::size_t>(at - run));
     text_ += '\\';
