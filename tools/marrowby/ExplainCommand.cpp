@@ -46,10 +46,10 @@ const char* const kExplainHelp =
     "input, or no spell ID in INPUT); 2 wrong command line.\n";
 
 struct ExplainOptions {
-  std::string data, mode, input, format, plugin, spell;
+  std::string data, mode, input, format, plugin;
+  std::string spell;  // empty: every record (--spell takes no empty value)
   std::optional<std::string> keyFile;
   bool json = false;
-  bool spellGiven = false;
 };
 
 bool endsWith(const std::string& name, const char* suffix) {
@@ -65,24 +65,11 @@ bool parseOptions(Arguments arguments, ExplainOptions& options) {
       {"--data", &options.data},     {"--mode", &options.mode},     {"--format", &options.format},
       {"--plugin", &options.plugin}, {"--spell", &options.spell}};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    std::string value;
-    bool hasValue = false;
-    if (const std::size_t equals = argument.find('=');
-        argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-      argument.resize(equals);
-      hasValue = true;
-    }
+    const OptionArgument option = splitOption(arguments[i]);
+    const std::string& argument = option.name;
     if (auto it = valued.find(argument); it != valued.end()) {
-      if (!hasValue) {
-        if (i + 1 >= arguments.size()) return usageError(command, argument + " needs a value"), false;
-        value = arguments[++i];
-      }
-      if (value.empty()) return usageError(command, argument + " needs a value"), false;
-      *it->second = value;
-      if (argument == "--spell") options.spellGiven = true;
-    } else if (argument == "--json" && !hasValue) {
+      if (!takeOptionValue(arguments, i, option, command, *it->second)) return false;
+    } else if (argument == "--json" && !option.hasValue) {
       options.json = true;
     } else if (argument == "-" || argument.rfind("-", 0) != 0) {
       positional.push_back(arguments[i]);
@@ -128,7 +115,7 @@ int runExplain(const Arguments& arguments) {
   ExplainSettings settings;
   settings.csvInput = options.format == "csv";
   settings.mode = options.mode;
-  if (options.spellGiven) settings.spell = options.spell;
+  if (!options.spell.empty()) settings.spell = options.spell;
   settings.rawAnswers = options.json;
   Explainer explainer(plugin, schema, input, settings);
   if (Status header = explainer.readHeader(); !header.ok()) {
