@@ -68,7 +68,7 @@ Status GroupingRun::prepare() {
   // mode met in them.
   std::vector<const InputRecord*> first;
   if (csv_) {
-    if (Status header = csv_->readHeader(schema_); !header.ok()) return header;
+    if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Offered); !header.ok()) return header;
     settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
                                      options_.delimiter};
     std::size_t records = 0;

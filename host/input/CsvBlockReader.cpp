@@ -42,7 +42,7 @@ CsvBlockReader::CsvBlockReader(std::FILE* file, std::size_t blockBytes, std::str
       delimiter_(delimiter),
       strict_(strict) {}
 
-Status CsvBlockReader::readHeader(const PluginSchema& schema) {
+Status CsvBlockReader::readHeader(const PluginSchema& schema, DelimiterChoice choice) {
   CsvReader csv(lines_, delimiter_);
   std::vector<std::string> header;
   if (!csv.next(header) || csv.malformed()) {
@@ -54,9 +54,11 @@ Status CsvBlockReader::readHeader(const PluginSchema& schema) {
     // One column only: the file may use another delimiter than the one expected.
     for (const char other : {',', ';', '\t'}) {
       if (other != delimiter_ && header[0].find(other) != std::string::npos) {
-        return Status::Error("looks " + delimiterName(other) + "-separated (its header holds no " +
-                             delimiterName(delimiter_) + "): name the delimiter with --delimiter " +
-                             delimiterOption(other));
+        const std::string looks = "looks " + delimiterName(other) + "-separated (its header holds no " +
+                                  delimiterName(delimiter_) + ")";
+        return Status::Error(choice == DelimiterChoice::Offered
+                                 ? looks + ": name the delimiter with --delimiter " + delimiterOption(other)
+                                 : looks + "; save it " + delimiterName(delimiter_) + "-separated");
       }
     }
   }

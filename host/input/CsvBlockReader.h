@@ -31,9 +31,12 @@ class CsvBlockReader {
   CsvBlockReader(std::FILE* file, std::size_t blockBytes, std::string defaultMode, char delimiter,
                  bool strict);
 
+  // Whether the front lets its user name another delimiter (--delimiter): the advice for a header
+  // that looks separated by another one.
+  enum class DelimiterChoice { Offered, Fixed };
   // Reads the header line. An error says what is wrong with it, to follow the input's name
   // ("has no CSV header line").
-  Status readHeader(const PluginSchema& schema);
+  Status readHeader(const PluginSchema& schema, DelimiterChoice choice);
   const CsvLayout& layout() const { return layout_; }
 
   // Fills the emptied block with the next records: whole spells, and rows that cannot be sent

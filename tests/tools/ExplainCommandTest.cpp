@@ -120,6 +120,8 @@ TEST(ExplainCommand, SaysWhatItCannotExplain) {
   const std::string input = folder.path() + "mixed.jsonl";
   writeFile(input, R"({"Group":"EM","Spell":{"Id":"E1","Episodes":[{"Id":"1","Age":"34","Invest":["01"]}]}})"
                    "\nnot a request\n");
+  const std::string semicolons = folder.path() + "semicolons.csv";
+  writeFile(semicolons, "SpellId;Id;Group;Age\nE1;1;EM;34\n");
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -130,6 +132,8 @@ TEST(ExplainCommand, SaysWhatItCannotExplain) {
       {{folder.path() + "absent.jsonl"}, 1, "cannot read the input file"},
       {{}, 2, "name the INPUT file"},
       {{input, "--format", "xml"}, 2, "--format is csv or jsonl"},
+      // CSV is read with commas only: the header says what the file looks like instead.
+      {{semicolons}, 1, "looks semicolon-separated (its header holds no comma); save it comma-separated"},
       // The good line is still explained.
       {{input}, 3, "line 2: not a grouping request"},
   };
@@ -139,6 +143,46 @@ TEST(ExplainCommand, SaysWhatItCannotExplain) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_NE(explain({input}).out.find("spell E1 (EM, 1 episode) -> HRG VE11Z"), std::string::npos);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ExplainCommand, ReadsCsvRowsIntoSpellsByTheRulesOfGroup) {
+  // Row 3 has an empty Group: without --mode it is not sent. It ends the spell E1 of row 2, so
+  // the E1 of row 4 comes back after it and is explained as a spell of its own, with a warning.
+  TempFolder folder;
+  const std::string input = folder.path() + "rows.csv";
+  writeFile(input, "SpellId,Id,Group,Age,AEPatGroup,Invest\n"
+                   "E1,1,EM,34,10,01\n"
+                   "E2,1,,34,10,01\n"
+                   "E1,2,EM,34,10,01\n");
+  const std::string comesBack =
+      "marrowby: line 4: warning: SpellId E1 comes back after another spell had started (first "
+      "seen on line 2); its rows from here are grouped as a spell of their own\n";
+
+  const ToolResult withoutMode = explain({input});
+  EXPECT_EQ(withoutMode.exitCode, 3) << withoutMode.err;
+  EXPECT_EQ(withoutMode.err,
+            "marrowby: line 3: the row has an empty Group and no --mode was given; not explained\n" +
+                comesBack);
+  EXPECT_EQ(count(withoutMode.out, "spell E1 (EM, 1 episode) -> "), 2u) << withoutMode.out;
+  EXPECT_EQ(count(withoutMode.out, "spell E2"), 0u);
+
+  // With --mode the row of E2 is sent, and E1 still comes back after it.
+  const ToolResult withMode = explain({input, "--mode", "EM"});
+  EXPECT_EQ(withMode.exitCode, 0) << withMode.err;
+  EXPECT_EQ(withMode.err, comesBack);
+  EXPECT_EQ(count(withMode.out, "spell E2 (EM, 1 episode) -> "), 1u) << withMode.out;
+
+  // The warning goes with the spell explained; other spells are passed over silently.
+  const ToolResult one = explain({input, "--spell", "E2", "--mode", "EM"});
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(one.err, "");
+  EXPECT_EQ(count(one.out, "spell "), 1u) << one.out;
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // "marrowby compare": two outputs of "marrowby group" for the same input (before and after a new
 // table release, say), matched record by record, with what moved.
-#include <deque>
+#include <cctype>
 #include <iostream>
-#include <unordered_map>
+#include <optional>
 
 #include "CommandLine.h"
 #include "host/base/FileNames.h"
-#include "host/base/SystemError.h"
+#include "host/comparison/ChangeRows.h"
 #include "host/comparison/GroupedRecords.h"
+#include "host/comparison/RecordMatcher.h"
 #include "host/comparison/RunComparison.h"
-#include "host/input/CsvReader.h"
 #include "host/output/OutputFile.h"
 #include "host/report/CompareReport.h"
 
@@ -86,118 +86,6 @@ bool parseOptions(const Arguments& arguments, CompareOptions& options) {
   return true;
 }
 
-// One row of the changes file; old or now is null for a record found on one side only.
-void appendChange(std::string& out, const GroupedRecord* old, const GroupedRecord* now) {
-  const GroupedRecord& any = now != nullptr ? *now : *old;
-  appendCsvField(out, any.spellId);
-  out += ',';
-  appendCsvField(out, any.id);
-  out += ',';
-  appendCsvField(out, now != nullptr && !now->mode.empty() ? now->mode : old != nullptr ? old->mode : "");
-  out += old == nullptr ? ",only in NEW," : now == nullptr ? ",only in OLD," : ",changed,";
-  auto side = [&out](const GroupedRecord* record, auto field) {
-    if (record != nullptr) appendCsvField(out, field(*record));
-  };
-  side(old, [](const GroupedRecord& r) { return r.hrg; });
-  out += ',';
-  side(now, [](const GroupedRecord& r) { return r.hrg; });
-  out += ',';
-  side(old, [](const GroupedRecord& r) { return std::string(r.success ? "true" : "false"); });
-  out += ',';
-  side(now, [](const GroupedRecord& r) { return std::string(r.success ? "true" : "false"); });
-  out += ',';
-  side(old, [](const GroupedRecord& r) { return r.errors; });
-  out += ',';
-  side(now, [](const GroupedRecord& r) { return r.errors; });
-  out += '\n';
-}
-
-// Matches the two streams: in step while their keys agree; from the first disagreement on, the
-// rest of the smaller file is held by key and the other one streamed past it.
-class Matcher {
- public:
-  Matcher(GroupedRecordReader& oldReader, GroupedRecordReader& newReader, RunComparison& comparison,
-          OutputFile* changes)
-      : old_(oldReader), new_(newReader), comparison_(comparison), changes_(changes) {}
-
-  void run() {
-    GroupedRecord a, b;
-    bool hasOld = old_.next(a), hasNew = new_.next(b);
-    while (hasOld && hasNew && a.key() == b.key()) {
-      pair(&a, &b);
-      hasOld = old_.next(a);
-      hasNew = new_.next(b);
-    }
-    if (hasOld && hasNew) {
-      matchByKey(a, b);
-      return;
-    }
-    for (; hasOld; hasOld = old_.next(a)) pair(&a, nullptr);
-    for (; hasNew; hasNew = new_.next(b)) pair(nullptr, &b);
-  }
-
- private:
-  void pair(const GroupedRecord* old, const GroupedRecord* now) {
-    bool changed = true;
-    if (old != nullptr && now != nullptr) {
-      changed = comparison_.both(*old, *now);
-    } else if (old != nullptr) {
-      comparison_.onlyOld(*old);
-    } else {
-      comparison_.onlyNew(*now);
-    }
-    if (changed && changes_ != nullptr) {
-      buffer_.clear();
-      appendChange(buffer_, old, now);
-      changes_->write(buffer_);
-    }
-  }
-
-  void matchByKey(GroupedRecord& oldRecord, GroupedRecord& newRecord) {
-    // A size of 0 is unknown (a pipe): that side is streamed.
-    const bool holdOld = new_.size() == 0 || (old_.size() != 0 && old_.size() <= new_.size());
-    GroupedRecordReader& held = holdOld ? old_ : new_;
-    GroupedRecordReader& streamed = holdOld ? new_ : old_;
-    GroupedRecord& first = holdOld ? oldRecord : newRecord;
-    GroupedRecord& current = holdOld ? newRecord : oldRecord;
-    std::cerr << "marrowby: compare: " << old_.name() << " (line " << oldRecord.line << ") and "
-              << new_.name() << " (line " << newRecord.line
-              << ") do not hold the records in the same order; the rest of " << held.name()
-              << " is matched in memory\n";
-    std::vector<GroupedRecord> records;
-    std::unordered_map<std::string, std::deque<std::size_t>> byKey;
-    GroupedRecord record = std::move(first);
-    bool more = true;
-    while (more) {
-      byKey[record.key()].push_back(records.size());
-      records.push_back(std::move(record));
-      record = GroupedRecord();
-      more = held.next(record);
-    }
-    std::vector<bool> matched(records.size(), false);
-    for (bool has = true; has; has = streamed.next(current)) {
-      auto found = byKey.find(current.key());
-      if (found == byKey.end() || found->second.empty()) {
-        holdOld ? pair(nullptr, &current) : pair(&current, nullptr);
-        continue;
-      }
-      const std::size_t index = found->second.front();
-      found->second.pop_front();
-      matched[index] = true;
-      holdOld ? pair(&records[index], &current) : pair(&current, &records[index]);
-    }
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (!matched[i]) holdOld ? pair(&records[i], nullptr) : pair(nullptr, &records[i]);
-    }
-  }
-
-  GroupedRecordReader& old_;
-  GroupedRecordReader& new_;
-  RunComparison& comparison_;
-  OutputFile* changes_;
-  std::string buffer_;
-};
-
 }  // namespace
 
 int runCompare(const Arguments& arguments) {
@@ -236,12 +124,19 @@ int runCompare(const Arguments& arguments) {
     printError(report.problem());
     return kExitUsage;
   }
-  if (changes.isOpen()) {
-    changes.write("SpellId,Id,Mode,Change,OldHRG,NewHRG,OldSuccess,NewSuccess,OldErrors,NewErrors\n");
-  }
+  std::optional<ChangeRows> changeRows;
+  if (changes.isOpen()) changeRows.emplace(changes);
 
   RunComparison comparison;
-  Matcher(oldReader, newReader, comparison, changes.isOpen() ? &changes : nullptr).run();
+  RecordMatcher matcher(oldReader, newReader, comparison, changeRows ? &*changeRows : nullptr,
+                        [&](const OrderBreak& parted) {
+                          std::cerr << "marrowby: compare: " << oldReader.name() << " (line "
+                                    << parted.oldLine << ") and " << newReader.name() << " (line "
+                                    << parted.newLine
+                                    << ") do not hold the records in the same order; the rest of "
+                                    << parted.held->name() << " is matched in memory\n";
+                        });
+  matcher.run();
   for (const GroupedRecordReader* reader : {&oldReader, &newReader}) {
     if (!reader->error().empty()) {
       printError(reader->error());

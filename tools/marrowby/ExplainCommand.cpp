@@ -1,23 +1,18 @@
 // "marrowby explain": groups each record of a file (or the one spell named) through CS_Explain and
 // prints the answer with the trace of its grouping as a readable account, or the raw trace.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <rapidjson/document.h>
 
 #include "CommandLine.h"
 #include "InputFile.h"
 #include "PreparedHost.h"
-#include "host/describe/ExplainAccount.h"
-#include "host/input/CsvReader.h"
-#include "host/input/CsvRequests.h"
-#include "host/input/LineReader.h"
+#include "host/base/Status.h"
+#include "host/describe/Explainer.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
 
@@ -51,10 +46,10 @@ const char* const kExplainHelp =
     "input, or no spell ID in INPUT); 2 wrong command line.\n";
 
 struct ExplainOptions {
-  std::string data, mode, input, format, plugin, spell;
+  std::string data, mode, input, format, plugin;
+  std::string spell;  // empty: every record (--spell takes no empty value)
   std::optional<std::string> keyFile;
   bool json = false;
-  bool spellGiven = false;
 };
 
 bool endsWith(const std::string& name, const char* suffix) {
@@ -70,24 +65,11 @@ bool parseOptions(Arguments arguments, ExplainOptions& options) {
       {"--data", &options.data},     {"--mode", &options.mode},     {"--format", &options.format},
       {"--plugin", &options.plugin}, {"--spell", &options.spell}};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string argument = arguments[i];
-    std::string value;
-    bool hasValue = false;
-    if (const std::size_t equals = argument.find('=');
-        argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = argument.substr(equals + 1);
-      argument.resize(equals);
-      hasValue = true;
-    }
+    const OptionArgument option = splitOption(arguments[i]);
+    const std::string& argument = option.name;
     if (auto it = valued.find(argument); it != valued.end()) {
-      if (!hasValue) {
-        if (i + 1 >= arguments.size()) return usageError(command, argument + " needs a value"), false;
-        value = arguments[++i];
-      }
-      if (value.empty()) return usageError(command, argument + " needs a value"), false;
-      *it->second = value;
-      if (argument == "--spell") options.spellGiven = true;
-    } else if (argument == "--json" && !hasValue) {
+      if (!takeOptionValue(arguments, i, option, command, *it->second)) return false;
+    } else if (argument == "--json" && !option.hasValue) {
       options.json = true;
     } else if (argument == "-" || argument.rfind("-", 0) != 0) {
       positional.push_back(arguments[i]);
@@ -104,126 +86,6 @@ bool parseOptions(Arguments arguments, ExplainOptions& options) {
   if (options.format != "csv" && options.format != "jsonl") {
     return usageError(command, "--format is csv or jsonl, not '" + options.format + "'"), false;
   }
-  return true;
-}
-
-// The Spell's "Id" of a JSON request, or "" when it has none.
-std::string spellIdOf(const std::string& request) {
-  rapidjson::Document document;
-  if (document.Parse(request.c_str()).HasParseError() || !document.IsObject()) return {};
-  auto spell = document.FindMember("Spell");
-  if (spell == document.MemberEnd() || !spell->value.IsObject()) return {};
-  auto id = spell->value.FindMember("Id");
-  return id != spell->value.MemberEnd() && id->value.IsString() ? id->value.GetString() : "";
-}
-
-class Explainer {
- public:
-  Explainer(const PluginLibrary& plugin, const ExplainOptions& options)
-      : plugin_(plugin), options_(options) {}
-
-  // Explains one request that starts on line; one that is no request is named on stderr.
-  void explain(const std::string& request, std::uint64_t line, const std::string& spellId) {
-    if (options_.spellGiven && spellId != options_.spell) return;
-    found_ = true;
-    const std::size_t n = plugin_.explain(request.c_str(), buffer_);
-    const std::string answer(buffer_.data(), n);
-    const bool noRequest = answer.rfind("{\"Trace\":", 0) == 0;
-    if (noRequest) {
-      printError("line " + std::to_string(line) + ": not a grouping request (an object with a text "
-                 "\"Group\" and an object \"Spell\"); answered {}");
-      malformed_ = true;
-    }
-    if (options_.json) {
-      std::cout << answer << '\n';
-    } else if (!noRequest) {
-      std::cout << explainAccount(request, answer) << '\n';
-    }
-  }
-
-  void malformed(std::uint64_t line, const std::string& why) {
-    printError("line " + std::to_string(line) + ": " + why + "; not explained");
-    malformed_ = true;
-  }
-
-  int exitCode() const {
-    if (options_.spellGiven && !found_) {
-      printError("no spell " + options_.spell + " in " +
-                 (options_.input == "-" ? std::string("standard input") : options_.input));
-      return kExitFailed;
-    }
-    return malformed_ ? kExitMalformedInput : kExitOk;
-  }
-
- private:
-  const PluginLibrary& plugin_;
-  const ExplainOptions& options_;
-  std::vector<char> buffer_;
-  bool found_ = false;
-  bool malformed_ = false;
-};
-
-void explainJsonLines(std::FILE* input, Explainer& explainer, const ExplainOptions& options) {
-  LineReader lines(input);
-  std::string line;
-  while (lines.next(line)) {
-    if (lines.tooLong()) {
-      explainer.malformed(lines.lineNumber(), "the line is too long");
-      continue;
-    }
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    explainer.explain(line, lines.lineNumber(), options.spellGiven ? spellIdOf(line) : "");
-  }
-}
-
-// The consecutive rows of one SpellId (and mode) form one spell, as "marrowby group" reads them.
-bool explainCsv(std::FILE* input, Explainer& explainer, const ExplainOptions& options,
-                const PluginSchema& schema) {
-  LineReader lines(input);
-  CsvReader csv(lines);
-  std::vector<std::string> row;
-  CsvLayout layout;
-  std::string error;
-  if (!csv.next(row) || csv.malformed() || !layout.read(row, schema, error)) {
-    printError(options.input + (error.empty() ? " has no CSV header line" : " " + error));
-    return false;
-  }
-  if (!layout.hasGroup() && options.mode.empty()) {
-    printError(options.input + " has no \"Group\" column: name the mode with --mode MODE");
-    return false;
-  }
-  const std::size_t width = row.size();
-  const std::map<std::string, ModeInputRules> rules = inputRulesOf(schema);
-  CsvSpell spell;
-  auto flush = [&] {
-    if (spell.rows.empty()) return;
-    std::string request;
-    auto found = rules.find(spell.mode);
-    buildCsvRequest(spell, layout, found == rules.end() ? nullptr : &found->second, false, request);
-    explainer.explain(request, spell.firstLine, spell.spellId);
-    spell = CsvSpell();
-  };
-  while (csv.next(row)) {
-    if (csv.malformed()) {
-      explainer.malformed(csv.lineNumber(), csv.problem());
-      continue;
-    }
-    if (row.size() == 1 && row[0].empty()) continue;
-    if (row.size() != width || layout.spellId(row).empty()) {
-      explainer.malformed(csv.lineNumber(), row.size() != width
-                                                ? "the row has " + std::to_string(row.size()) +
-                                                      " fields, the header " + std::to_string(width)
-                                                : "the row has an empty SpellId");
-      continue;
-    }
-    std::string mode = layout.group(row);
-    if (mode.empty()) mode = options.mode;
-    if (layout.spellId(row) != spell.spellId || mode != spell.mode) flush();
-    if (spell.rows.empty()) spell = CsvSpell{layout.spellId(row), mode, csv.lineNumber(), {}};
-    spell.rows.push_back(std::move(row));
-    row.clear();
-  }
-  flush();
   return true;
 }
 
@@ -250,17 +112,27 @@ int runExplain(const Arguments& arguments) {
   if (!found) return exitCode;
   const PluginSchema& schema = *found;
 
-  Explainer explainer(plugin, options);
-  if (options.format == "csv") {
-    if (!explainCsv(input, explainer, options, schema)) return kExitFailed;
-  } else {
-    explainJsonLines(input, explainer, options);
+  ExplainSettings settings;
+  settings.csvInput = options.format == "csv";
+  settings.mode = options.mode;
+  if (!options.spell.empty()) settings.spell = options.spell;
+  settings.rawAnswers = options.json;
+  Explainer explainer(plugin, schema, input, settings);
+  if (Status header = explainer.readHeader(); !header.ok()) {
+    printError(options.input + " " + header.message());
+    return kExitFailed;
   }
-  if (std::ferror(input)) {
+  const ExplainOutcome outcome = explainer.run(std::cout, printError);
+  if (outcome.readFailed) {
     printError("cannot read the input file " + options.input);
     return kExitFailed;
   }
-  return explainer.exitCode();
+  if (settings.spell && outcome.explained == 0) {
+    printError("no spell " + options.spell + " in " +
+               (options.input == "-" ? std::string("standard input") : options.input));
+    return kExitFailed;
+  }
+  return outcome.malformed > 0 ? kExitMalformedInput : kExitOk;
 }
 
 }  // namespace marrowby::cli
