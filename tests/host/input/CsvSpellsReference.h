@@ -130,7 +130,7 @@ inline std::vector<ReadRecord> blockRecords(const std::string& text, const std::
   if (text.empty()) file = std::tmpfile();
   host::CsvBlockReader reader(file, blockBytes, mode, ',', strict);
   host::PluginSchema schema;
-  const host::Status status = reader.readHeader(schema);
+  const host::Status status = reader.readHeader(schema, host::CsvBlockReader::DelimiterChoice::Offered);
   if (!status.ok()) {
     header = status.message();
     std::fclose(file);
