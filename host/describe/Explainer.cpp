@@ -45,12 +45,17 @@ Explainer::~Explainer() = default;
 
 Status Explainer::readHeader() {
   if (!csv_) return Status::Ok();
-  if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Fixed); !header.ok()) {
+  if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Fixed, settings_.columns); !header.ok()) {
     return header;
   }
   rules_ = inputRulesOf(schema_);
   builder_ = std::make_unique<RequestBuilder>(csv_->layout(), /*applySchema=*/false);
   return Status::Ok();
+}
+
+const std::vector<std::string>& Explainer::headerNotes() const {
+  static const std::vector<std::string> kNone;
+  return csv_ ? csv_->layout().readAs() : kNone;
 }
 
 ExplainOutcome Explainer::run(std::ostream& out, const ProblemReport& report) {

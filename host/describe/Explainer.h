@@ -31,6 +31,7 @@ struct ExplainSettings {
   bool csvInput = false;             // else JSON lines
   std::string mode;                  // CSV: the mode of rows without a Group cell (may be empty)
   char delimiter = ',';              // CSV
+  ColumnMap columns;                 // CSV: renames the header's columns
   std::optional<std::string> spell;  // explain only the spell whose Id (CSV: SpellId) this is
   bool rawAnswers = false;           // each answer, "Trace" and all, as one JSON line
 };
@@ -58,6 +59,8 @@ class Explainer {
   // CSV: reads the header; an error says what is wrong with it, to follow the input's name
   // ("has no CSV header line"). Ok at once for JSON lines.
   Status readHeader();
+  // CSV: the columns read as a field that they name in another case, one note each.
+  const std::vector<std::string>& headerNotes() const;
   // Explains every record to the end of the input: accounts (or raw answers), one per record and
   // each ended by a line feed, go to out; the records that cannot be explained, and the warnings
   // of those that are, go to report as they are met. REQUIRES: readHeader() succeeded.

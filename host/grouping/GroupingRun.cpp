@@ -68,7 +68,7 @@ Status GroupingRun::prepare() {
   // mode met in them.
   std::vector<const InputRecord*> first;
   if (csv_) {
-    if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Offered); !header.ok()) return header;
+    if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Offered, options_.columns); !header.ok()) return header;
     settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
                                      options_.delimiter};
     std::size_t records = 0;
@@ -122,6 +122,11 @@ Status GroupingRun::prepare() {
     }
   }
   return Status::Ok();
+}
+
+const std::vector<std::string>& GroupingRun::headerNotes() const {
+  static const std::vector<std::string> kNone;
+  return csv_ ? csv_->layout().readAs() : kNone;
 }
 
 GroupingOutcome GroupingRun::run(const RunFiles& files) {

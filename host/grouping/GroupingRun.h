@@ -28,6 +28,7 @@ struct GroupingOptions {
   bool csvInput = false;
   std::string mode;          // of rows without a Group cell, and the columns of CSV output
   char delimiter = ',';
+  ColumnMap columns;         // renames the columns of CSV input
   bool strict = false;       // a spell whose SpellId comes back is not sent
   bool applySchema = false;  // CSV input gets the schema's defaults and upper-casing
   bool csvOutput = false;
@@ -62,6 +63,9 @@ class GroupingRun {
   Status prepare();
   // The problems of the CSV header that do not stop the run (empty for JSON lines).
   const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
+  // The CSV columns read as a field that they name in another case, one note each (empty for
+  // JSON lines).
+  const std::vector<std::string>& headerNotes() const;
 
   // Writes the headers of the CSV outputs, then groups the whole input into files and lists its
   // problems on standard error. Stops early, after the batches in flight, on a stop signal or a

@@ -1,12 +1,15 @@
 #pragma once
 // Lists the problems of the input on standard error as the batches come, in input order: each
-// record that could not be sent or came with a warning, one line each up to a bound (the rest are
-// counted), and once per mode the output fields that the CSV columns lack.
+// record that could not be sent, one line each up to a bound (the rest are counted); each record
+// that came with a warning, up to a bound per kind of warning (the kind being its words without
+// the SpellId and numbers it names); and once per mode the output fields that the CSV columns lack.
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/grouping/ProgressSink.h"
 #include "host/grouping/RecordSink.h"
@@ -20,13 +23,14 @@ class ProblemSink final : public RecordSink {
   ProblemSink(const RecordGroupingSettings& settings, ProgressSink* progress)
       : settings_(settings), progress_(progress) {}
   void takeRecords(RecordBatch& batch) override;
-  // Says how many problems were not listed, when any were not.
+  // Says how many warnings of each kind, and how many problems, were not listed, when any were not.
   void finish();
 
  private:
   const RecordGroupingSettings& settings_;
   ProgressSink* progress_;
   std::uint64_t problems_ = 0;
+  std::vector<std::pair<std::string, std::uint64_t>> warnings_;  // kind, count: in the order met
   std::set<std::string> namedModes_;
 };
 

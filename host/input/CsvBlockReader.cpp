@@ -42,7 +42,7 @@ CsvBlockReader::CsvBlockReader(std::FILE* file, std::size_t blockBytes, std::str
       delimiter_(delimiter),
       strict_(strict) {}
 
-Status CsvBlockReader::readHeader(const PluginSchema& schema, DelimiterChoice choice) {
+Status CsvBlockReader::readHeader(const PluginSchema& schema, DelimiterChoice choice, const ColumnMap& map) {
   CsvReader csv(lines_, delimiter_);
   std::vector<std::string> header;
   if (!csv.next(header) || csv.malformed()) {
@@ -63,7 +63,7 @@ Status CsvBlockReader::readHeader(const PluginSchema& schema, DelimiterChoice ch
     }
   }
   std::string error;
-  if (!layout_.read(header, schema, error)) return Status::Error(error);
+  if (!layout_.read(header, schema, error, map)) return Status::Error(error);
   headerSize_ = header.size();
   if (!layout_.hasGroup() && defaultMode_.empty()) {
     return Status::Error("has no \"Group\" column: name the mode with --mode MODE");

@@ -35,8 +35,8 @@ class CsvBlockReader {
   // that looks separated by another one.
   enum class DelimiterChoice { Offered, Fixed };
   // Reads the header line. An error says what is wrong with it, to follow the input's name
-  // ("has no CSV header line").
-  Status readHeader(const PluginSchema& schema, DelimiterChoice choice);
+  // ("has no CSV header line"). map renames the header's columns (see CsvLayout::read).
+  Status readHeader(const PluginSchema& schema, DelimiterChoice choice, const ColumnMap& map = ColumnMap());
   const CsvLayout& layout() const { return layout_; }
 
   // Fills the emptied block with the next records: whole spells, and rows that cannot be sent

@@ -13,30 +13,8 @@ namespace {
 
 const std::string kEmpty;
 
-// "Diagnosis_12" → ("Diagnosis", 11); false when the name does not end in "_" and digits.
-bool splitNumbered(const std::string& name, std::string& base, std::size_t& index) {
-  const std::size_t underscore = name.rfind('_');
-  if (underscore == std::string::npos || underscore == 0 || underscore + 1 == name.size()) return false;
-  std::size_t number = 0;
-  for (std::size_t i = underscore + 1; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-    number = number * 10 + static_cast<std::size_t>(name[i] - '0');
-    if (number > 10000) return false;
-  }
-  if (number == 0) return false;
-  base = name.substr(0, underscore);
-  index = number - 1;
-  return true;
-}
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  const std::string left = trimmed(a);
+  const std::string left = trimmedName(a);
   if (left.size() != b.size()) return false;
   for (std::size_t i = 0; i < b.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(left[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
@@ -47,23 +25,25 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema& schema,
-                     std::string& error) {
+                     std::string& error, const ColumnMap& map) {
   columns_.clear();
+  readAs_.clear();
   spellId_ = -1;
   group_ = -1;
-  std::set<std::string> seen;
+  Result<ColumnNaming> naming = nameColumns(header, schema, map);
+  if (!naming.ok()) {
+    error = naming.status().message();
+    return false;
+  }
+  readAs_ = std::move(naming->notes);
   for (std::size_t i = 0; i < header.size(); ++i) {
-    const std::string name = trimmed(header[i]);
+    const std::string& name = naming->names[i];
     CsvColumn column;
-    column.name = name;
+    column.name = trimmedName(header[i]);
     if (name.empty()) {
       column.kind = CsvColumn::Kind::Ignored;
       columns_.push_back(std::move(column));
       continue;
-    }
-    if (!seen.insert(name).second) {
-      error = "names the column \"" + name + "\" twice in its header";
-      return false;
     }
     std::string base;
     std::size_t index = 0;
@@ -78,7 +58,7 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
     } else if (schema.isArrayField(name)) {
       column.kind = CsvColumn::Kind::ArrayJoined;
       column.item = name;
-    } else if (splitNumbered(name, base, index) && schema.isArrayField(base)) {
+    } else if (splitNumberedName(name, base, index) && schema.isArrayField(base)) {
       column.kind = CsvColumn::Kind::ArrayElement;
       column.item = base;
       column.index = index;
@@ -110,7 +90,7 @@ bool isInput(const SchemaMode& mode, const std::string& item, bool array) {
 std::string fieldMeant(const std::string& name, const std::vector<const SchemaMode*>& modes) {
   std::string base;
   std::size_t index = 0;
-  const bool numbered = splitNumbered(name, base, index);
+  const bool numbered = splitNumberedName(name, base, index);
   for (const char* fixed : {"SpellId", "Id", "Group"}) {
     if (sameIgnoringCase(name, fixed)) return fixed;
   }

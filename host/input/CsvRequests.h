@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input/ColumnMap.h"
 #include "host/plugin/PluginSchema.h"
 
 namespace marrowby::host {
@@ -18,7 +19,7 @@ namespace marrowby::host {
 struct CsvColumn {
   enum class Kind { SpellId, EpisodeId, Group, Scalar, ArrayElement, ArrayJoined, Ignored };
   Kind kind = Kind::Scalar;
-  std::string name;      // the header's name, trimmed of surrounding spaces
+  std::string name;      // the header's name, trimmed of surrounding spaces (for messages)
   std::string item;      // the data item (without "_N" for a numbered column)
   std::size_t index = 0; // 0-based position of a numbered column
 };
@@ -28,8 +29,15 @@ class CsvLayout {
  public:
   // False with a reason when the header lacks "SpellId" or names a column twice. Names are
   // trimmed of surrounding spaces; a column with an empty name is ignored. "Name_N" is the Nth
-  // element of a list field, "Name" of a list field a cell of codes joined by ';'.
-  bool read(const std::vector<std::string>& header, const PluginSchema& schema, std::string& error);
+  // element of a list field, "Name" of a list field a cell of codes joined by ';'. A name is
+  // renamed by map first; then a name that is no field is read as the field it equals but for
+  // case, unless another column has that field's name exactly (see ColumnMap.h).
+  // REQUIRES: map outlives nothing: it is read during the call only.
+  bool read(const std::vector<std::string>& header, const PluginSchema& schema, std::string& error,
+            const ColumnMap& map = ColumnMap());
+  // One note per column read as a field that it names in another case ("column age is read as
+  // Age"), in header order.
+  const std::vector<std::string>& readAs() const { return readAs_; }
   const std::vector<CsvColumn>& columns() const { return columns_; }
   bool hasGroup() const { return group_ >= 0; }
   // The 0-based columns of "SpellId" and "Group" (-1 when absent).
@@ -41,6 +49,7 @@ class CsvLayout {
 
  private:
   std::vector<CsvColumn> columns_;
+  std::vector<std::string> readAs_;
   int spellId_ = -1;
   int group_ = -1;
 };

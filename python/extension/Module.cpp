@@ -115,6 +115,22 @@ py::object sendableText(py::handle value, py::object convertOther,
   return py::str(text);
 }
 
+// The names a frame's columns are read by, as marrowby group reads a CSV header: renamed by the
+// (FROM, TO) entries of columns, then matched to the fields ignoring case. (names, notes).
+py::tuple columnNames(const std::vector<std::string>& names,
+                      const std::vector<std::pair<std::string, std::string>>& columns) {
+  HostPlugin& plugin = HostPlugin::instance();
+  if (!plugin.prepared()) throw std::logic_error("the plug-in is not prepared");
+  host::ColumnMap map;
+  for (const auto& [from, to] : columns) {
+    const host::Status added = map.add(from, to, "entry \"" + from + "\"", plugin.schema());
+    if (!added.ok()) throw FrameError("columns: " + added.message());
+  }
+  host::Result<host::ColumnNaming> naming = host::nameColumns(names, plugin.schema(), map);
+  if (!naming.ok()) throw FrameError("the frame " + naming.status().message());
+  return py::make_tuple(naming->names, naming->notes);
+}
+
 py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows, py::object rowName,
                       const std::string& mode, bool applySchema, unsigned jobs,
                       py::object convertOther, const std::vector<py::object>& missing,
@@ -271,6 +287,7 @@ PYBIND11_MODULE(_marrowby, module) {
   module.def("explain", &explain, py::arg("request"));
   module.def("value_text", &sendableText, py::arg("value"), py::arg("convert_other"),
              py::arg("missing"));
+  module.def("column_names", &columnNames, py::arg("names"), py::arg("columns"));
   module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"),
              py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"));

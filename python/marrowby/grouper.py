@@ -163,13 +163,16 @@ class Grouper:
 
     # -- a DataFrame ---------------------------------------------------------------------------
 
-    def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None):
+    def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None, columns=None):
         """Groups a DataFrame with one row per episode (columns as ``marrowby group`` reads CSV:
-        SpellId, Id, an optional Group, the input fields) on ``jobs`` threads (default: every CPU
-        this process may use). Consecutive rows of one SpellId form one spell."""
-        return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs)
+        SpellId, Id, an optional Group, the input fields, in any case) on ``jobs`` threads
+        (default: every CPU this process may use). Consecutive rows of one SpellId form one spell.
+        ``columns`` maps the frame's column names to fields as ``marrowby group --columns`` does
+        ({"DIAG_{n}": "Diagnosis_{n}"} reads DIAG_01 as Diagnosis_1)."""
+        return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs, columns=columns)
 
-    def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True):
+    def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True,
+                     columns=None):
         if not isinstance(df, pd.DataFrame):
             raise TypeError(f"group_frame takes a pandas DataFrame, not {type(df).__name__}")
         code = None if mode is None else self._mode_code(mode)
@@ -181,6 +184,17 @@ class Grouper:
         duplicated = sorted({name for name in names if names.count(name) > 1})
         if duplicated:
             raise ValueError("the frame has more than one column named " + ", ".join(duplicated))
+        if columns is None:
+            columns = {}
+        if not isinstance(columns, dict) or not all(isinstance(k, str) and isinstance(v, str)
+                                                    for k, v in columns.items()):
+            raise TypeError("columns is a dict of texts, from the frame's column names to fields")
+        read_as, notes = _marrowby.column_names(names, list(columns.items()))
+        if column_warnings:
+            for message in notes:
+                warnings.warn(message, UserWarning, stacklevel=3)
+        originals = names
+        names = [new or old for new, old in zip(read_as, originals)]
         if "SpellId" not in names:
             raise ValueError("the frame has no SpellId column (the consecutive rows of one SpellId "
                              "form a spell)")
@@ -194,9 +208,10 @@ class Grouper:
             raise TypeError("apply_schema is True or False")
 
         list_fields = self._list_fields()
-        columns = [_values.column_spec(name, df[name], name in list_fields) for name in names]
+        specs = [_values.column_spec(name, df[original], name in list_fields)
+                 for name, original in zip(names, originals)]
         index = df.index
-        answer = _marrowby.group_columns(columns, len(df), lambda row: repr(index[row]), code or "",
+        answer = _marrowby.group_columns(specs, len(df), lambda row: repr(index[row]), code or "",
                                          apply_schema, jobs, _values.convert_other,
                                          _values.MISSING, list(output_modes))
         if column_warnings:

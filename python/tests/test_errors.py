@@ -72,14 +72,43 @@ def test_not_a_frame_is_a_type_error(grouper):
 
 
 def test_doubtful_columns_warn_and_are_still_grouped(grouper):
-    frame = em_frame(AGE=["1", "2"]).drop(columns="Age")
+    frame = em_frame(AGE=["1", "2"])
     with pytest.warns(UserWarning) as caught:
-        result = grouper.group_frame(frame, mode="EM")
+        result = grouper.group_frame(frame.drop(columns="Age").rename(columns={"AGE": "Note"}),
+                                     mode="EM")
     messages = [str(warning.message) for warning in caught]
-    assert "column AGE is not an input field of EM; did you mean Age?" in messages
     assert ("the header has no column for the required field Age of EM; it is missing in every row"
             in messages)
     assert len(result.episodes) == 2
+    # Beside the exact name, a name in another case is no field.
+    with pytest.warns(UserWarning) as caught:
+        grouper.group_frame(frame, mode="EM")
+    assert [str(w.message) for w in caught] == [
+        "column AGE is not an input field of EM; did you mean Age?"]
+
+
+def test_names_in_another_case_and_a_column_map_are_read_as_the_fields(grouper):
+    expected = grouper.group_frame(em_frame(Invest=["05", "05"], Treat=["05", "01"]), mode="EM")
+    frame = pd.DataFrame({"spellid": ["S1", "S2"], "ID": ["1", "1"], "AGE_YRS": ["34", "40"],
+                          "aepatgroup": ["10", "10"], "INV_01": ["05", "05"], "treat": ["05", "01"]})
+    with pytest.warns(UserWarning) as caught:
+        result = grouper.group_frame(frame, mode="EM",
+                                     columns={"AGE_YRS": "Age", "INV_{n}": "Invest_{n}"})
+    assert [str(w.message) for w in caught] == [
+        "column spellid is read as SpellId", "column ID is read as Id",
+        "column aepatgroup is read as AEPatGroup", "column treat is read as Treat"]
+    assert result.episodes.equals(expected.episodes)
+
+
+@pytest.mark.parametrize("columns, message", [
+    ({"X": "Agee"}, 'columns: entry "X": Agee is no field of any mode \\(nor SpellId, Id or Group\\)'),
+    ({"X": "Age", "Y": "age"}, 'columns: entry "Y": age is the target of another name already '
+                               r'\(on entry "X"\)'),
+    ({"X_{n}": "Invest"}, "must both hold {n} once"),
+])
+def test_a_column_map_that_cannot_be_followed_is_refused(grouper, columns, message):
+    with pytest.raises(ValueError, match=message):
+        grouper.group_frame(em_frame(), mode="EM", columns=columns)
 
 
 def test_a_spell_whose_rows_are_apart_is_grouped_on_its_own_with_a_warning(grouper):

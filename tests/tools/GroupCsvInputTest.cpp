@@ -30,6 +30,7 @@ struct CsvCase {
   std::string output;                // the whole standard output
   std::vector<std::string> messages;  // each must appear on standard error
   std::string fileName = "in.csv";
+  std::string columnMap = "";        // when given, written to map.csv and named by --columns
 };
 
 const std::vector<CsvCase> kCsvCases = {
@@ -59,22 +60,101 @@ const std::vector<CsvCase> kCsvCases = {
      0,
      kOutHeader + "E1,1,true,VE04A,,\n",
      {}},
-    {"a misspelt column is named with the field meant, and the required field it misses",
+    {"names in another case are read as the fields, each named once; numbered ones too",
      {},
-     "SpellId,Id,Group,AGE,AEPatGroup,Invest,Treat,Note\nE1,1,EM,34,10,05,05,x\n",
+     "spellid,ID, group ,AGE,aepatgroup,INVEST_01,treat\nE1,1,EM,34,10,05,05\n",
+     0,
+     kOutHeader + "E1,1,true,VE04A,,\n",
+     {"in.csv: column spellid is read as SpellId\n", "in.csv: column ID is read as Id\n",
+      "in.csv: column group is read as Group\n", "in.csv: column AGE is read as Age\n",
+      "in.csv: column aepatgroup is read as AEPatGroup\n",
+      "in.csv: column INVEST_01 is read as Invest_1\n",
+      "in.csv: column treat is read as Treat\nGrouped"}},
+    {"the exact name wins over one in another case, which is then unknown",
+     {},
+     "SpellId,Id,Group,Age,AGE,AEPatGroup,Invest,Treat,Note\nE1,1,EM,34,3,10,05,05,x\n",
+     0,
+     kOutHeader + "E1,1,true,VE04A,,\n",
+     {"in.csv: column AGE is not an input field of EM; did you mean Age?\n",
+      "in.csv: column Note is not an input field of EM\n"}},
+    {"two columns in other cases of one field are refused",
+     {},
+     "SpellId,Id,Group,age,AGE,AEPatGroup,Invest,Treat\nE1,1,EM,34,3,10,05,05\n",
+     1,
+     "",
+     {"in.csv names the column \"Age\" twice in its header (as age and AGE)"}},
+    {"a required field without a column is named",
+     {},
+     "SpellId,Id,Group,AEPatGroup,Invest,Treat\nE1,1,EM,10,05,05\n",
      0,
      kOutHeader + "E1,1,false,UZ01Z,Age: is blank,\n",
-     {"in.csv: column AGE is not an input field of EM; did you mean Age?\n",
-      "in.csv: column Note is not an input field of EM\n",
-      "in.csv: the header has no column for the required field Age of EM; it is "
+     {"in.csv: the header has no column for the required field Age of EM; it is "
       "missing in every row\n"}},
     {"--strict stops at a header warning before anything is grouped",
      {"--strict"},
-     "SpellId,Id,Group,AGE,AEPatGroup,Invest,Treat\nE1,1,EM,34,10,05,05\n",
+     "SpellId,Id,Group,Age,AEPatGroup,Invest,Treat,Note\nE1,1,EM,34,10,05,05,x\n",
      2,
      "",
-     {"in.csv: column AGE is not an input field of EM; did you mean Age?",
+     {"in.csv: column Note is not an input field of EM",
       "nothing was grouped (--strict)"}},
+    {"--columns renames by name and by numbered pattern, leading zeros dropped",
+     {"--mode", "EM"},
+     "KEY,EPI,AGE_YRS,AEPatGroup,INV_01,INV_002,TRT_1\nE1,1,34,10,05,12,05\n",
+     0,
+     kOutHeader + "E1,1,true,VE03Z,,\n",
+     {},
+     "in.csv",
+     "# extract names\nKEY,SpellId\nepi,Id\n\nAGE_YRS,Age\r\nINV_{n},Invest_{n}\nTRT_{n},treat_{n}\n"},
+    {"--columns: a target that is no field is refused with its line",
+     {"--mode", "EM"},
+     "KEY,Id\nE1,1\n",
+     2,
+     "",
+     {"marrowby: the column map ", "map.csv, line 2: Agee is no field of any mode (nor SpellId, Id or Group)\n"},
+     "in.csv",
+     "KEY,SpellId\nX,Agee\n"},
+    {"--columns: a name mapped twice is refused",
+     {"--mode", "EM"},
+     "KEY,Id\nE1,1\n",
+     2,
+     "",
+     {"map.csv, line 2: key is mapped already (on line 1)\n"},
+     "in.csv",
+     "KEY,SpellId\nkey,Id\n"},
+    {"--columns: two names onto one field are refused",
+     {"--mode", "EM"},
+     "KEY,Id\nE1,1\n",
+     2,
+     "",
+     {"map.csv, line 2: Spellid is the target of another name already (on line 1)\n"},
+     "in.csv",
+     "KEY,SpellId\nK2,Spellid\n"},
+    {"--columns: a malformed line is refused",
+     {"--mode", "EM"},
+     "KEY,Id\nE1,1\n",
+     2,
+     "",
+     {"map.csv, line 1: a line is FROM,TO (an extract's column name, a comma, the field), not "
+      "\"A,B,C\"\n"},
+     "in.csv",
+     "A,B,C\n"},
+    {"--columns: a pattern onto a name without {n} is refused",
+     {"--mode", "EM"},
+     "KEY,Id\nE1,1\n",
+     2,
+     "",
+     {"map.csv, line 1: INV_{n} and Invest must both hold {n} once (DIAG_{n},Diagnosis_{n}) or "
+      "neither hold it\n"},
+     "in.csv",
+     "INV_{n},Invest\n"},
+    {"--columns: a mapped column that clashes with a column of that name is refused",
+     {"--mode", "EM"},
+     "KEY,SpellId,Id\nE1,E1,1\n",
+     1,
+     "",
+     {"in.csv names the column \"SpellId\" twice in its header (as KEY and SpellId)"},
+     "in.csv",
+     "KEY,SpellId\n"},
     {"with --apply-schema a missing required column is filled by its default",
      {"--mode", "NAC", "--apply-schema"},
      "SpellId,Id,Age,SEX,MAINSPEF,TRETSPEF,Procedure\nO1,1,45,2,100,100,s062\n",
@@ -133,6 +213,10 @@ TEST(GroupCsvInput, EveryRowIsGroupedAsMeantOrNamed) {
     TempFolder folder;
     writeFile(folder.path() + c.fileName, c.input);
     std::vector<std::string> arguments = c.options;
+    if (!c.columnMap.empty()) {
+      writeFile(folder.path() + "map.csv", c.columnMap);
+      arguments.insert(arguments.end(), {"--columns", folder.path() + "map.csv"});
+    }
     arguments.push_back(folder.path() + c.fileName);
     const ToolResult result = group(arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.err;
@@ -147,6 +231,25 @@ TEST(GroupCsvInput, EveryRowIsGroupedAsMeantOrNamed) {
 // and an opening quote that is never closed further down. Reading stays linear (a reader that
 // re-split the growing record after each line would take minutes), the open quote takes at most
 // its limit of lines, and every other row is grouped.
+// Warnings of one kind stop after twenty lines and are counted; problems are listed apart.
+TEST(GroupCsvInput, WarningsOfOneKindAreListedTwentyTimesThenCounted) {
+  TempFolder folder;
+  std::string input = kEmHeader;
+  for (int i = 0; i < 1025; ++i) {
+    const std::string id = std::to_string(i);
+    input += "A" + id + ",1,EM,34,10,05,05\nB" + id + ",1,EM,34,10,05,05\nA" + id + ",2,EM,34,10,05,05\n";
+  }
+  input += "Q,1,EM,34,10,\"05\n";
+  writeFile(folder.path() + "in.csv", input);
+  const ToolResult result = group({folder.path() + "in.csv", "-o", folder.path() + "out.csv"});
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_EQ(testing::occurrences(result.err, "comes back after another spell"), 20u) << result.err;
+  EXPECT_NE(result.err.find("line 3077: a quoted field opened on line 3077 is never closed"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("\nmarrowby: ... and 1,005 more like it\nGrouped "), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("more problems"), std::string::npos) << result.err;
+}
+
 TEST(GroupCsvInput, QuotesInALargeFileCostNoRowsButTheNamedOnes) {
   TempFolder folder;
   constexpr int kRows = 200000;

@@ -37,6 +37,7 @@ const char* const kExplainHelp =
     "  --json               print each answer with its raw \"Trace\", one per line\n"
     "  --data FOLDER        the six enciphered reference tables (default: the demo data)\n"
     "  --mode MODE          the mode of CSV rows without a Group column\n"
+    "  --columns MAP        read CSV columns by the names MAP gives them, as group does\n"
     "  --format csv|jsonl   the input format (default: from the file name, else jsonl)\n"
     "  --plugin PATH        the plug-in to load (default: next to this program)\n"
     "  --key-file FILE      read the table key from FILE (else MARROWBY_TABLE_KEY)\n"
@@ -46,7 +47,7 @@ const char* const kExplainHelp =
     "input, or no spell ID in INPUT); 2 wrong command line.\n";
 
 struct ExplainOptions {
-  std::string data, mode, input, format, plugin;
+  std::string data, mode, input, format, plugin, columns;
   std::string spell;  // empty: every record (--spell takes no empty value)
   std::optional<std::string> keyFile;
   bool json = false;
@@ -63,7 +64,7 @@ bool parseOptions(Arguments arguments, ExplainOptions& options) {
   std::vector<std::string> positional;
   const std::map<std::string, std::string*> valued = {
       {"--data", &options.data},     {"--mode", &options.mode},     {"--format", &options.format},
-      {"--plugin", &options.plugin}, {"--spell", &options.spell}};
+      {"--plugin", &options.plugin}, {"--spell", &options.spell}, {"--columns", &options.columns}};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const OptionArgument option = splitOption(arguments[i]);
     const std::string& argument = option.name;
@@ -115,6 +116,11 @@ int runExplain(const Arguments& arguments) {
   ExplainSettings settings;
   settings.csvInput = options.format == "csv";
   settings.mode = options.mode;
+  if (!options.columns.empty()) {
+    Result<ColumnMap> map = ColumnMap::read(options.columns, schema);
+    if (!map.ok()) return usageError("explain", map.status().message());
+    settings.columns = std::move(*map);
+  }
   if (!options.spell.empty()) settings.spell = options.spell;
   settings.rawAnswers = options.json;
   Explainer explainer(plugin, schema, input, settings);
@@ -122,6 +128,7 @@ int runExplain(const Arguments& arguments) {
     printError(options.input + " " + header.message());
     return kExitFailed;
   }
+  for (const std::string& note : explainer.headerNotes()) printError(options.input + ": " + note);
   const ExplainOutcome outcome = explainer.run(std::cout, printError);
   if (outcome.readFailed) {
     printError("cannot read the input file " + options.input);

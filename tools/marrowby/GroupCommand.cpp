@@ -58,6 +58,9 @@ const char* const kGroupHelp =
     "                       Level, Position, HRG, Days\n"
     "  --errors FILE        also write one CSV row per error: SpellId, Id, Level,\n"
     "                       Field, Index, Message, Value\n"
+    "  --columns MAP        read CSV columns by the names MAP gives them: one FROM,TO\n"
+    "                       line each (DIAG_{n},Diagnosis_{n} reads DIAG_01 as\n"
+    "                       Diagnosis_1)\n"
     "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
@@ -71,8 +74,9 @@ const char* const kGroupHelp =
     "\n"
     "JSON lines: one request per line, sent exactly as read; blank lines are skipped.\n"
     "CSV: a header, then one row per episode; the consecutive rows of one SpellId form\n"
-    "a spell. Columns: SpellId, Id, Group (or --mode) and the mode's input fields; a\n"
-    "list as Diagnosis_1, Diagnosis_2, ... or one Diagnosis cell of codes split by ';'.\n"
+    "a spell. Columns: SpellId, Id, Group (or --mode) and the mode's input fields, in\n"
+    "any case (each column read so is named); a list as Diagnosis_1, Diagnosis_2, ...\n"
+    "or one Diagnosis cell of codes split by ';'.\n"
     "An empty cell is an absent field. A field that starts with '\"' is quoted.\n"
     "\n"
     "Exit codes: 0 grouped; 3 grouped, but some records were malformed and not sent\n"
@@ -92,6 +96,7 @@ struct GroupOptions {
   std::string report;
   std::string unbundled;
   std::string errors;
+  std::string columns;
   std::string plugin;
   std::optional<std::string> keyFile;
   char delimiter = ',';
@@ -117,7 +122,8 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         {"--format", &options.format},       {"--output-format", &options.outputFormat},
         {"--spells", &options.spells},       {"--summary", &options.summary},
         {"--report", &options.report},       {"--unbundled", &options.unbundled},
-        {"--errors", &options.errors},       {"--plugin", &options.plugin}};
+        {"--errors", &options.errors},       {"--plugin", &options.plugin},
+        {"--columns", &options.columns}};
     const auto text = std::find_if(std::begin(texts), std::end(texts),
                                    [&argument](const auto& entry) { return argument == entry.first; });
     if (text != std::end(texts)) {
@@ -257,6 +263,12 @@ int runGroup(const Arguments& arguments) {
   std::optional<PluginSchema> found = preparedSchema(plugin, "group", options.mode, exitCode);
   if (!found) return exitCode;
   const PluginSchema& schema = *found;
+  ColumnMap columns;
+  if (!options.columns.empty()) {
+    Result<ColumnMap> map = ColumnMap::read(options.columns, schema);
+    if (!map.ok()) return usageError("group", map.status().message());
+    columns = std::move(*map);
+  }
 
   // Every output is created before anything is read or replaced.
   RunOutputs outputs;
@@ -284,6 +296,7 @@ int runGroup(const Arguments& arguments) {
   grouping.csvInput = options.format == "csv";
   grouping.mode = options.mode;
   grouping.delimiter = options.delimiter;
+  grouping.columns = std::move(columns);
   grouping.strict = options.strict;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
@@ -298,6 +311,7 @@ int runGroup(const Arguments& arguments) {
     return abandon("the input " + inputName + " " + prepared.message(), kExitFailed);
   }
   if (stopSignal() != 0) return stopped(0);
+  for (const std::string& note : run.headerNotes()) printError("the input " + inputName + ": " + note);
   for (const std::string& warning : run.headerWarnings()) {
     printError((options.strict ? "the input " : "warning: the input ") + inputName + ": " + warning);
   }
