@@ -32,7 +32,7 @@ class CsvLayout {
   // element of a list field, "Name" of a list field a cell of codes joined by ';'. A name is
   // renamed by map first; then a name that is no field is read as the field it equals but for
   // case, unless another column has that field's name exactly (see ColumnMap.h).
-  // REQUIRES: map outlives nothing: it is read during the call only.
+  // map is read during the call only.
   bool read(const std::vector<std::string>& header, const PluginSchema& schema, std::string& error,
             const ColumnMap& map = ColumnMap());
   // One note per column read as a field that it names in another case ("column age is read as
