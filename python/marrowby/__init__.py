@@ -4,15 +4,17 @@ exports, as any host does.
 
     import pandas as pd, marrowby
     grouper = marrowby.Grouper()                 # the demo tables; Grouper("/path/to/tables")
-    episodes = pd.read_csv("apc.csv", dtype=str)
+    episodes = marrowby.read_csv("apc.csv")      # every cell a text, as marrowby group reads it
     result = grouper.group_frame(episodes)
     result.episodes["HRG"].value_counts()
 """
 
-from .errors import MarrowbyError, PreparationError, TableLoadError
+from ._reading import read_csv
+from .errors import DataWarning, MarrowbyError, PreparationError, TableLoadError
 from .grouper import Grouper, GroupResult
 
-__all__ = ["Grouper", "GroupResult", "MarrowbyError", "PreparationError", "TableLoadError"]
+__all__ = ["DataWarning", "Grouper", "GroupResult", "MarrowbyError", "PreparationError",
+           "TableLoadError", "read_csv"]
 
 
 def __getattr__(name):

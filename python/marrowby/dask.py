@@ -1,7 +1,8 @@
 """Grouping a Dask DataFrame: every partition is grouped on the worker that holds it, by the
 plug-in of that worker's process (prepared once per process, with tables and key file that every
 worker must be able to read). A spell whose rows lie in two or more partitions is moved whole into
-the partition where it begins, so that it is grouped as one spell, its episodes in input order."""
+the partition where it begins, so that it is grouped as one spell, its episodes in input order.
+Mode names (``mode=`` and the Group values) are taken in any case, as group_frame takes them."""
 
 import warnings
 from operator import itemgetter
@@ -10,32 +11,46 @@ from typing import NamedTuple
 import dask
 import dask.dataframe as dd
 import pandas as pd
+from dask.delayed import Delayed
 
-from . import _marrowby, _values
+from . import _marrowby, _modes, _summaries, _values
 from .grouper import Grouper
 
 
-class DaskGroupResult(NamedTuple):
-    """The answers as Dask DataFrames: ``episodes`` (one row per input row, in input order, with
-    the input's index) and ``spells`` (one row per spell)."""
-
+class _DaskFrames(NamedTuple):
     episodes: dd.DataFrame
     spells: dd.DataFrame
+
+
+class DaskGroupResult(_DaskFrames):
+    """The answers as Dask DataFrames: ``episodes`` (one row per input row, in input order, with
+    the input's index) and ``spells`` (one row per spell), which the result unpacks to as a pair,
+    and ``summary``, a Dask Delayed whose result is the summary dict of group_frame for the whole
+    frame (the partitions' summaries merged). All three are lazy: ``dask.compute(result.episodes,
+    result.summary)`` groups each partition once for both, where ``result.summary.compute()``
+    alone groups the frame again."""
+
+    def __new__(cls, episodes, spells, summary):
+        result = super().__new__(cls, episodes, spells)
+        result.summary = summary
+        return result
 
 
 def _grouper(data, key_file, plugin):
     return Grouper(data, key_file=key_file, plugin=plugin)
 
 
-def _edges(frame, mode):
+def _edges(frame, mode, names):
     """A partition's rows, the spell (SpellId and mode, as texts) of its first row and how many
     leading rows are in it, the spell of its last row, and the modes its rows name: read as
     group_frame reads the rows, by the same spell rule."""
     rows = len(frame)
     if rows == 0:
         return (0, None, 0, None, set())
-    columns = [_values.column_spec(name, frame[name], False)
-               for name in ("SpellId", "Group") if name in frame.columns]
+    columns = [_values.column_spec(name, frame[name], False) for name in ("SpellId",)]
+    if "Group" in frame.columns:
+        groups, _ = _modes.canonical_groups(frame["Group"], names)
+        columns.append(_values.column_spec("Group", groups, False))
     index = frame.index
     first, lead, last, modes = _marrowby.partition_edges(
         columns, rows, lambda row: repr(index[row]), mode, _values.convert_other, _values.MISSING)
@@ -71,7 +86,7 @@ def _group_partition(frame, mode, apply_schema, jobs, modes, data, key_file, plu
     result = _grouper(data, key_file, plugin)._group_frame(
         frame, mode, apply_schema=apply_schema, jobs=jobs, output_modes=modes,
         column_warnings=False)
-    return result.episodes, result.spells
+    return result.episodes, result.spells, result.summary
 
 
 def _columns(frame, mode, apply_schema, modes, data, key_file, plugin):
@@ -83,7 +98,8 @@ def _columns(frame, mode, apply_schema, modes, data, key_file, plugin):
         warnings.simplefilter("always")
         result = _grouper(data, key_file, plugin)._group_frame(
             frame, mode, apply_schema=apply_schema, jobs=1, output_modes=modes)
-    return result.episodes, result.spells, [str(warning.message) for warning in caught]
+    return (result.episodes, result.spells,
+            [(warning.category, str(warning.message)) for warning in caught])
 
 
 def _schema(data, key_file, plugin):
@@ -105,23 +121,22 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
                          "form a spell)")
     if mode is None and "Group" not in names:
         raise ValueError("the frame has no Group column: name the mode (mode=\"APC\", ...)")
-    mode_text = mode.strip().upper() if isinstance(mode, str) else mode
+
+    # The mode is checked against a worker's schema before any partition is read.
+    schema = dask.compute(dask.delayed(_schema)(data, key_file, plugin))[0]
+    known = {entry["Name"] for entry in schema["SpellEpisode"]["Modes"]}
+    mode_text = None if mode is None else _modes.mode_code(mode, schema["SpellEpisode"]["Modes"])
 
     parts = ddf.to_delayed()
-    *edges, schema = dask.compute(*[dask.delayed(_edges)(part, mode_text or "") for part in parts],
-                                  dask.delayed(_schema)(data, key_file, plugin))
-    known = {entry["Name"] for entry in schema["SpellEpisode"]["Modes"]}
-    if mode_text is not None and mode_text not in known:
-        raise ValueError(f"unknown mode '{mode}': the plug-in knows "
-                         + ", ".join(entry["Name"] for entry in schema["SpellEpisode"]["Modes"]))
+    edges = dask.compute(*[dask.delayed(_edges)(part, mode_text or "", known) for part in parts])
     modes = sorted(set().union(*(edge[4] for edge in edges)) & known)
 
     # The empty frame's answer gives the columns (and kinds) of every partition's answer.
     empty = ddf._meta
     meta_episodes, meta_spells, messages = dask.compute(
         dask.delayed(_columns)(empty, mode, apply_schema, modes, data, key_file, plugin))[0]
-    for message in messages:
-        warnings.warn(message, UserWarning, stacklevel=2)
+    for category, message in messages:
+        warnings.warn(message, category, stacklevel=2)
 
     drop, take = _plan(edges)
     grouped = []
@@ -129,10 +144,12 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
         heads = [parts[k] for k, _ in take[j]]
         counts = [count for _, count in take[j]]
         whole = dask.delayed(_assemble)(part, drop[j], heads, counts)
-        grouped.append(dask.delayed(_group_partition, nout=2)(
+        grouped.append(dask.delayed(_group_partition, nout=3)(
             whole, mode, apply_schema, jobs, modes, data, key_file, plugin))
     episodes = dd.from_delayed([dask.delayed(itemgetter(0))(g) for g in grouped], meta=meta_episodes,
                                verify_meta=False)
     spells = dd.from_delayed([dask.delayed(itemgetter(1))(g) for g in grouped], meta=meta_spells,
                              verify_meta=False)
-    return DaskGroupResult(episodes, spells)
+    summary = dask.delayed(_summaries.merged_summary)(
+        [dask.delayed(itemgetter(2))(g) for g in grouped], "Dask DataFrame")
+    return DaskGroupResult(episodes, spells, summary)

@@ -19,3 +19,8 @@ class PreparationError(MarrowbyError):
 class TableLoadError(PreparationError):
     """A reference table names a rule or list that does not exist; ``plugin_message`` holds the
     plug-in's text."""
+
+
+class DataWarning(UserWarning):
+    """A frame's values look damaged on their way in (codes read as numbers, whose leading zeros
+    may be gone); the frame is grouped as it is."""

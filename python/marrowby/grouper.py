@@ -9,8 +9,8 @@ from typing import NamedTuple
 
 import pandas as pd
 
-from . import _locations, _marrowby, _values
-from .errors import PreparationError, TableLoadError
+from . import _codes, _locations, _marrowby, _modes, _values
+from .errors import DataWarning, PreparationError, TableLoadError
 
 
 class GroupResult(NamedTuple):
@@ -132,13 +132,7 @@ class Grouper:
         return _Prepared.schema["SpellEpisode"]["Modes"]
 
     def _mode_code(self, mode):
-        if not isinstance(mode, str):
-            raise TypeError(f"mode must be a text such as \"APC\", not {type(mode).__name__}")
-        for entry in self._modes():
-            if entry["Name"] == mode.strip().upper():
-                return entry["Name"]
-        raise ValueError(f"unknown mode '{mode}': the plug-in knows "
-                         + ", ".join(entry["Name"] for entry in self._modes()))
+        return _modes.mode_code(mode, self._modes())
 
     def schema(self, mode=None):
         """The schema document as dicts; with a mode ("APC", ...) only that mode's entry."""
@@ -168,7 +162,9 @@ class Grouper:
         SpellId, Id, an optional Group, the input fields, in any case) on ``jobs`` threads
         (default: every CPU this process may use). Consecutive rows of one SpellId form one spell.
         ``columns`` maps the frame's column names to fields as ``marrowby group --columns`` does
-        ({"DIAG_{n}": "Diagnosis_{n}"} reads DIAG_01 as Diagnosis_1)."""
+        ({"DIAG_{n}": "Diagnosis_{n}"} reads DIAG_01 as Diagnosis_1). ``mode`` and the Group
+        values are mode names in any case ("apc" is "APC"). Numeric columns where the field holds
+        codes warn with a DataWarning (their leading zeros may be gone)."""
         return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs, columns=columns)
 
     def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True,
@@ -207,14 +203,29 @@ class Grouper:
         if not isinstance(apply_schema, bool):
             raise TypeError("apply_schema is True or False")
 
+        # The frame's columns under the names they are read as; its data is not copied.
+        renamed = df.set_axis(names, axis=1, copy=False) if names != originals else df
+        # Mode names in any case; the frame itself is left as it is.
+        sent = {}
+        modes = {code} if code else set()
+        if "Group" in names:
+            sent["Group"], met = _modes.canonical_groups(
+                renamed["Group"], {entry["Name"] for entry in self._modes()})
+            modes |= met
+        modes |= set(output_modes)
+        codes_warning = _codes.numeric_code_columns(
+            renamed, [entry for entry in self._modes() if entry["Name"] in modes])
+
         list_fields = self._list_fields()
-        specs = [_values.column_spec(name, df[original], name in list_fields)
-                 for name, original in zip(names, originals)]
+        specs = [_values.column_spec(name, sent.get(name, renamed[name]), name in list_fields)
+                 for name in names]
         index = df.index
         answer = _marrowby.group_columns(specs, len(df), lambda row: repr(index[row]), code or "",
                                          apply_schema, jobs, _values.convert_other,
                                          _values.MISSING, list(output_modes))
         if column_warnings:
+            if codes_warning is not None:
+                warnings.warn(codes_warning, DataWarning, stacklevel=3)
             for message in answer["column_warnings"]:
                 warnings.warn(message, UserWarning, stacklevel=3)
         for message in answer["warnings"]:

@@ -3,6 +3,7 @@ when spells straddle two or more partitions."""
 
 import warnings
 
+import dask
 import dask.dataframe as dd
 import pandas as pd
 import pytest
@@ -10,6 +11,9 @@ from distributed import Client, LocalCluster
 
 import marrowby.dask
 from conftest import DEMO_REQUESTS
+from test_mode_names import mixed_case
+
+RUN_FACTS = {"input", "seconds", "episodesPerSecond", "spellsPerSecond", "threads"}
 
 
 @pytest.fixture(scope="module")
@@ -47,9 +51,26 @@ def test_dask_groups_every_mode_with_the_columns_of_all(client, grouper):
     frame = all_modes()
     expected = grouper.group_frame(frame)
     result = marrowby.dask.group(dd.from_pandas(frame, npartitions=9, sort=False))
+    episodes, spells, summary = dask.compute(result.episodes, result.spells, result.summary)
+    pd.testing.assert_frame_equal(comparable(episodes), comparable(expected.episodes))
+    pd.testing.assert_frame_equal(comparable(spells), comparable(expected.spells))
+    # The partitions' summaries merged are the whole frame's, rankings included.
+    assert {k: v for k, v in summary.items() if k not in RUN_FACTS} == \
+        {k: v for k, v in expected.summary.items() if k not in RUN_FACTS}
+    assert summary["input"] == "Dask DataFrame"
+    assert summary["episodesPerSecond"] > 0
+
+
+def test_dask_takes_mode_names_in_any_case(client, grouper):
+    frame = pd.read_csv(DEMO_REQUESTS / "apc.csv", dtype=str)
+    expected = grouper.group_frame(frame)
+    result = marrowby.dask.group(dd.from_pandas(mixed_case(frame), npartitions=7, sort=False))
     pd.testing.assert_frame_equal(comparable(result.episodes.compute()),
                                   comparable(expected.episodes))
     pd.testing.assert_frame_equal(comparable(result.spells.compute()), comparable(expected.spells))
+    by_mode = marrowby.dask.group(dd.from_pandas(frame.drop(columns="Group"), npartitions=3,
+                                                 sort=False), mode="Apc ")
+    assert by_mode.summary.compute()["episodes"] == expected.summary["episodes"]
 
 
 def test_a_spell_across_three_partitions_is_one_spell(client):
@@ -71,3 +92,13 @@ def test_dask_refuses_a_frame_without_spells(client):
     with pytest.raises(ValueError, match="unknown mode 'ABC'"):
         marrowby.dask.group(dd.from_pandas(pd.DataFrame({"SpellId": ["1"]}), npartitions=1),
                             mode="ABC")
+
+
+def test_dask_warns_once_of_codes_read_as_numbers(client):
+    frame = pd.read_csv(DEMO_REQUESTS / "nrd.csv")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        marrowby.dask.group(dd.from_pandas(frame, npartitions=3, sort=False))
+    assert [str(w.message) for w in caught if w.category is marrowby.DataWarning] == [
+        "column Id (int64) holds numbers where the field holds codes: leading zeros may have been "
+        "lost (\"01\" read as 1). Read the file with dtype=str, or with marrowby.read_csv"]

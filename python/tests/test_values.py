@@ -9,7 +9,9 @@ import pandas as pd
 import pytest
 
 # The small frames leave out fields that the modes require; their warnings are not the point.
-pytestmark = pytest.mark.filterwarnings("ignore:the header has no column for the required field")
+# Numbers where codes belong (test_codes.py) are sent as numbers here on purpose.
+pytestmark = [pytest.mark.filterwarnings("ignore:the header has no column for the required field"),
+              pytest.mark.filterwarnings("ignore::marrowby.DataWarning")]
 
 NAN = float("nan")
 
