@@ -74,6 +74,7 @@ const char* const kGroupHelp =
     "a spell. Columns: SpellId, Id, Group (or --mode) and the mode's input fields; a\n"
     "list as Diagnosis_1, Diagnosis_2, ... or one Diagnosis cell of codes split by ';'.\n"
     "An empty cell is an absent field. A field that starts with '\"' is quoted.\n"
+    "CSV output of several modes (no --mode) has a Group column after SpellId, Id.\n"
     "\n"
     "Exit codes: 0 grouped; 3 grouped, but some records were malformed and not sent\n"
     "(each is named with its line number); 1 could not group (plug-in, data folder,\n"
