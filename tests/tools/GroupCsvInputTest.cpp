@@ -62,7 +62,7 @@ const std::vector<CsvCase> kCsvCases = {
     {"a misspelt column is named with the field meant, and the required field it misses",
      {},
      "SpellId,Id,Group,AGE,AEPatGroup,Invest,Treat,Note\nE1,1,EM,34,10,05,05,x\n",
-     0,
+     4,  // its one record fails
      kOutHeader + "E1,1,false,UZ01Z,Age: is blank,\n",
      {"in.csv: column AGE is not an input field of EM; did you mean Age?\n",
       "in.csv: column Note is not an input field of EM\n",
