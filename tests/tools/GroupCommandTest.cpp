@@ -563,5 +563,27 @@ TEST(SchemaAndInfoCommands, DescribeThePlugin) {
   EXPECT_NE(info.out.find("description:     Tallivant 2020-21"), std::string::npos) << info.out;
 }
 
+TEST(VersionOption, NamesTheProgramAndThePlugin) {
+  const std::string program = std::string("marrowby ") + MARROWBY_VERSION + "\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, program + "plug-in: Marrowby 1.0 (Tallivant 2020-21), version 11\n", ""},
+      {{"--version", "--plugin", "/nowhere/none.so"}, 1, program,
+       "marrowby: the plug-in /nowhere/none.so does not exist\n"},
+      {{"--version", "--verbose"}, 2, "",
+       "marrowby: unexpected argument --verbose\nTry 'marrowby --version --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = runTool(kTool, c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.back();
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace marrowby

@@ -375,9 +375,7 @@ int runGroup(const Arguments& arguments) {
     ReportFacts report;
     report.input = inputName;
     report.dataFolder = prepared->folder;
-    report.plugin = std::string(plugin.name()) + " " + std::to_string(plugin.versionMajor()) + "." +
-                    std::to_string(plugin.versionMinor()) + " (" + plugin.description() + "), version " +
-                    std::to_string(plugin.version());
+    report.plugin = plugin.identity();
     report.started = started;
     report.seconds = seconds;
     report.threads = options.jobs;
