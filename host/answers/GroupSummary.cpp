@@ -47,6 +47,10 @@ std::size_t ErrorKeyHash::operator()(const ErrorKey& key) const {
   return std::hash<std::string>()(key.field) * 31 + std::hash<std::string>()(key.message);
 }
 
+std::vector<std::pair<ErrorKey, std::uint64_t>> errorsByFrequency(const GroupSummary& summary) {
+  return byFrequency(summary.errors);
+}
+
 void ModeCounts::merge(const ModeCounts& other) {
   spellsRead += other.spellsRead;
   spellsGrouped += other.spellsGrouped;

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace marrowby::host {
 
@@ -56,6 +58,9 @@ struct RunFacts {
   unsigned threads = 1;
   double seconds = 0;
 };
+
+// The errors counted, most frequent first; equal counts by field, then message.
+std::vector<std::pair<ErrorKey, std::uint64_t>> errorsByFrequency(const GroupSummary& summary);
 
 // The summary as readable text (for standard error) and as a JSON document.
 std::string summaryText(const GroupSummary& summary, const RunFacts& facts);

@@ -269,4 +269,15 @@ bool GroupedRecordReader::nextJsonLine() {
   return true;
 }
 
+Status sameRecords(const GroupedRecordReader& oldFile, const GroupedRecordReader& newFile) {
+  if (oldFile.records() == newFile.records()) return Status::Ok();
+  const auto what = [](const GroupedRecordReader& file) {
+    return file.records() == GroupedRecordReader::Records::Spells
+               ? file.name() + " holds spells (a --spells file: no Id column)"
+               : file.name() + " holds episodes (answers: one per episode)";
+  };
+  return Status::Error("cannot compare " + what(oldFile) + " with " + what(newFile) +
+                       ": compare two answers files, or two --spells files");
+}
+
 }  // namespace marrowby::host

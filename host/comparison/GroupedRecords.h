@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/base/Status.h"
 #include "host/input/CsvReader.h"
 #include "host/input/LineReader.h"
 
@@ -40,6 +41,10 @@ std::string modeOfOutputFields(const std::vector<std::string>& names);
 
 class GroupedRecordReader {
  public:
+  // What a file's records are: episodes (a CSV output with an Id column, or JSON lines, whose
+  // answers hold their episodes) or spells (a --spells file: no Id column).
+  enum class Records { Episodes, Spells };
+
   // Opens path ("-": standard input) in format "csv" or "jsonl" ("" guesses from the name, else
   // from the first byte). defaultMode labels records whose mode the file does not tell. CSV cells
   // are split at delimiter; 0 takes the one of the header (',' unless it holds none but ';' or
@@ -57,6 +62,8 @@ class GroupedRecordReader {
   // Size of the file in bytes, 0 when unknown (standard input, a pipe).
   std::uint64_t size() const { return size_; }
   const std::string& name() const { return name_; }
+  // REQUIRES: open() succeeded.
+  Records records() const { return csv_ && idColumn_ < 0 ? Records::Spells : Records::Episodes; }
 
  private:
   bool readCsvHeader();
@@ -82,5 +89,9 @@ class GroupedRecordReader {
   std::string error_;
   std::uint64_t skipped_ = 0;
 };
+
+// Ok when both files hold the same records (episodes, or spells); else the message that names
+// which holds which. REQUIRES: both are open.
+Status sameRecords(const GroupedRecordReader& oldFile, const GroupedRecordReader& newFile);
 
 }  // namespace marrowby::host

@@ -113,7 +113,7 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
       uncoveredModes.emplace_back(mode, line);
     }
   }
-  sinks_.tallyMode = &mode;
+  sinks_.requestMode = &mode;
   const std::size_t length = plugin_.process(request, buffer_);
   // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
   // the text is parsed in place.

@@ -49,11 +49,14 @@ CsvOutputShape::CsvOutputShape(const SchemaMode* mode, char delimiter)
 
 CsvOutputShape::CsvOutputShape(const std::vector<const SchemaMode*>& modes, char delimiter)
     : delimiter_(delimiter) {
+  std::vector<const SchemaMode*> made;
   for (const SchemaMode* mode : modes) {
-    if (mode == nullptr) continue;
+    if (mode == nullptr || std::find(made.begin(), made.end(), mode) != made.end()) continue;
+    made.push_back(mode);
     addFields(mode->outputEpisode, episodeFields_);
     addFields(mode->outputSpell, spellFields_);
   }
+  groupColumn_ = made.size() > 1;
 }
 
 std::string CsvOutputShape::missingFields(const SchemaMode& mode) const {
@@ -73,7 +76,9 @@ std::string CsvOutputShape::missingFields(const SchemaMode& mode) const {
 
 std::string CsvOutputShape::episodeHeader() const {
   const char d = delimiter_;
-  std::string line = std::string("SpellId") + d + "Id" + d + "Success";
+  std::string line = std::string("SpellId") + d + "Id" + d;
+  if (groupColumn_) line += std::string("Group") + d;
+  line += "Success";
   for (const std::string& field : episodeFields_) {
     line += d;
     appendCsvField(line, field, d);
@@ -83,7 +88,9 @@ std::string CsvOutputShape::episodeHeader() const {
 
 std::string CsvOutputShape::spellHeader() const {
   const char d = delimiter_;
-  std::string line = std::string("SpellId") + d + "Success";
+  std::string line = std::string("SpellId") + d;
+  if (groupColumn_) line += std::string("Group") + d;
+  line += "Success";
   for (const std::string& field : spellFields_) {
     line += d;
     appendCsvField(line, field, d);
@@ -123,7 +130,10 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
                    sinks.shape != nullptr ? sinks.shape->delimiter() : ',');
   }
-  if (sinks.tally != nullptr) sinks.tally->add(scratch, sinks.tallyMode != nullptr ? *sinks.tallyMode : "");
+  static const std::string kNoMode;
+  const std::string& requestMode = sinks.requestMode != nullptr ? *sinks.requestMode : kNoMode;
+  const bool groupColumn = sinks.shape != nullptr && sinks.shape->groupColumn();
+  if (sinks.tally != nullptr) sinks.tally->add(scratch, requestMode);
 
   ModeCounts ignored;
   ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;
@@ -166,6 +176,10 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
       row += d;
       appendCsvField(row, text(episode, "Id"), d);
       row += d;
+      if (groupColumn) {
+        appendCsvField(row, requestMode, d);
+        row += d;
+      }
       row += success ? "true" : "false";
       for (const std::string& field : sinks.shape->episodeFields()) {
         row += d;
@@ -182,6 +196,10 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     std::string& row = *sinks.spellRows;
     appendCsvField(row, spellId, d);
     row += d;
+    if (groupColumn) {
+      appendCsvField(row, requestMode, d);
+      row += d;
+    }
     row += spellSuccess ? "true" : "false";
     for (const std::string& field : sinks.shape->spellFields()) {
       row += d;

@@ -14,7 +14,9 @@
 namespace marrowby::host {
 
 // The CSV columns of the output: the output fields of the modes it is made for, in the order
-// met, each field once. delimiter separates the cells.
+// met, each field once. delimiter separates the cells. Made for several modes, the rows also
+// carry the mode of their request in a Group column, after SpellId and Id (spell rows: after
+// SpellId); made for one, they have none.
 class CsvOutputShape {
  public:
   explicit CsvOutputShape(const SchemaMode* mode, char delimiter = ',');
@@ -23,10 +25,11 @@ class CsvOutputShape {
   // empty when every one has.
   std::string missingFields(const SchemaMode& mode) const;
   char delimiter() const { return delimiter_; }
-  // "SpellId,Id,Success,<episode fields>,Errors,SpellErrors" and "SpellId,Success,<spell
-  // fields>,Errors", each with a line feed.
+  // "SpellId,Id,[Group,]Success,<episode fields>,Errors,SpellErrors" and
+  // "SpellId,[Group,]Success,<spell fields>,Errors", each with a line feed.
   std::string episodeHeader() const;
   std::string spellHeader() const;
+  bool groupColumn() const { return groupColumn_; }
   const std::vector<std::string>& episodeFields() const { return episodeFields_; }
   const std::vector<std::string>& spellFields() const { return spellFields_; }
 
@@ -34,6 +37,7 @@ class CsvOutputShape {
   std::vector<std::string> episodeFields_;
   std::vector<std::string> spellFields_;
   char delimiter_ = ',';
+  bool groupColumn_ = false;
 };
 
 // Receives every grouping answer that digestResponse has read and counted, as the parsed document
@@ -52,7 +56,8 @@ struct ResponseSinks {
   std::string* unbundledRows = nullptr;  // one CSV row per unbundled HRG (LongOutputs.h)
   std::string* errorRows = nullptr;      // one CSV row per error
   ReportTally* tally = nullptr;          // the figures of the grouping report
-  const std::string* tallyMode = nullptr;  // the "Group" of the request, for the tally
+  // The "Group" of the request, for the tally and the Group column of the CSV rows.
+  const std::string* requestMode = nullptr;
   ResponseVisitor* visitor = nullptr;  // may be null
 };
 

@@ -108,6 +108,11 @@ std::size_t PluginLibrary::explain(const char* request, std::vector<char>& buffe
   return serveWhole([&](char* out, std::size_t n) { return explain_(request, out, n); }, buffer);
 }
 
+std::string PluginLibrary::identity() const {
+  return std::string(name()) + " " + std::to_string(versionMajor()) + "." + std::to_string(versionMinor()) +
+         " (" + description() + "), version " + std::to_string(version());
+}
+
 std::string PluginLibrary::schema() const {
   std::vector<char> buffer(64 * 1024);
   for (;;) {

@@ -26,6 +26,9 @@ class PluginLibrary {
   int versionMinor() const { return versionMinor_(); }
   int version() const { return version_(); }
   PluginInfo info() const;
+  // The identity as one line: "Marrowby 1.0 (Tallivant 2020-21), version 11" (name,
+  // major.minor, description, GetVersion).
+  std::string identity() const;
 
   // CS_PrepareChecked: 1 ready, 0 not ready, -1 a table load error; message says why.
   int prepare(const std::string& folder, std::string& message) const;

@@ -7,14 +7,42 @@ exports, as any host does.
     episodes = marrowby.read_csv("apc.csv")      # every cell a text, as marrowby group reads it
     result = grouper.group_frame(episodes)
     result.episodes["HRG"].value_counts()
+
+``marrowby.__version__`` is the version of this package (the text ``marrowby --version`` starts
+with); ``marrowby.plugin_identity()`` gives the identity of the plug-in it drives.
 """
 
+from . import _locations, _marrowby
 from ._reading import read_csv
+from ._version import VERSION as __version__
 from .errors import DataWarning, MarrowbyError, PreparationError, TableLoadError
-from .grouper import Grouper, GroupResult
+from .grouper import Grouper, GroupResult, _Prepared
 
 __all__ = ["DataWarning", "Grouper", "GroupResult", "MarrowbyError", "PreparationError",
-           "TableLoadError", "read_csv"]
+           "TableLoadError", "plugin_identity", "read_csv"]
+
+
+def plugin_identity():
+    """The identity of the plug-in this package drives, as a dict: ``name``, ``version_major``,
+    ``version_minor``, ``description``, ``version`` (its interface version, GetVersion),
+    ``protocol_format``, ``kind`` and ``plugin`` (its file). The plug-in is the one this process
+    has loaded (by a Grouper); before any, the one of this package's build or install tree, which
+    is then loaded (no tables are prepared): a later ``Grouper(plugin=...)`` naming another file
+    raises PreparationError."""
+    with _Prepared.lock:
+        try:
+            return _marrowby.identity()
+        except RuntimeError:  # no plug-in loaded yet
+            pass
+        found, looked = _locations.find_plugin()
+        if found is None:
+            raise PreparationError(f"cannot find the plug-in {_locations.PLUGIN_FILE} (looked at "
+                                   + ", ".join(map(str, looked)) + ")")
+        try:
+            _marrowby.load_plugin(str(found))
+        except RuntimeError as error:
+            raise PreparationError(str(error)) from None
+        return _marrowby.identity()
 
 
 def __getattr__(name):

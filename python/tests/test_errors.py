@@ -10,7 +10,7 @@ import pandas as pd
 import pytest
 
 import marrowby
-from conftest import DEMO_TABLES, SOURCE, TOOL, run_python
+from conftest import BUILD, DEMO_TABLES, SOURCE, TOOL, run_python
 
 
 def em_frame(**columns):
@@ -143,6 +143,26 @@ def test_info_and_schema(grouper):
     assert [field["Name"] for field in em["OutputEpisodeFields"]] == ["Id", "Errors", "HRG"]
     with pytest.raises(ValueError, match="unknown mode 'RENAL'"):
         grouper.schema("RENAL")
+
+
+def test_the_version_is_the_commands_and_the_plugin_identity_needs_no_grouper(grouper, tmp_path):
+    tool = subprocess.run([str(TOOL), "--version"], capture_output=True, text=True, check=True)
+    assert tool.stdout.split("\n")[0] == "marrowby " + marrowby.__version__
+    identity = {"plugin": str(BUILD / "ProcessorMarrowby.so"), "name": "Marrowby",
+                "description": "Tallivant 2020-21", "protocol_format": "JSON", "version_major": 1,
+                "version_minor": 0, "version": 11, "kind": "Processor"}
+    assert marrowby.plugin_identity() == identity
+    # In a fresh process, before any Grouper: the plug-in of the build tree is loaded, no tables
+    # prepared, and a Grouper naming another file cannot load that beside it.
+    other = tmp_path / "other.so"
+    shutil.copy(BUILD / "ProcessorMarrowby.so", other)
+    run = run_python("import marrowby\n"
+                     "print(repr(marrowby.plugin_identity()))\n"
+                     f"marrowby.Grouper(plugin='{other}')\n")
+    assert run.stdout == repr(identity) + "\n", run.stderr
+    assert run.stderr.strip().endswith(
+        f"PreparationError: this process has already loaded the plug-in {identity['plugin']}; "
+        f"it cannot load {other} beside it")
 
 
 def encipher(tables, folder, key_file=None):

@@ -185,5 +185,28 @@ TEST_F(CompareCommand, BadUsageAndUnreadableFilesExitWithTwo) {
   EXPECT_FALSE(readFile(path("old.jsonl")).empty());
 }
 
+TEST_F(CompareCommand, AnAnswersFileAgainstASpellsFileIsRefused) {
+  const std::string episodes = " holds episodes (answers: one per episode)";
+  const std::string spells = " holds spells (a --spells file: no Id column)";
+  const std::string tail = ": compare two answers files, or two --spells files\n"
+                           "Try 'marrowby compare --help'.\n";
+  struct Case {
+    std::string oldFile, newFile, message;
+  };
+  const Case cases[] = {
+      {"old-spells.csv", "new.jsonl",
+       "marrowby: cannot compare " + path("old-spells.csv") + spells + " with " + path("new.jsonl") + episodes},
+      {"old.csv", "new-spells.csv",
+       "marrowby: cannot compare " + path("old.csv") + episodes + " with " + path("new-spells.csv") + spells},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = compare({path(c.oldFile), path(c.newFile), "-o", path("refused.csv")});
+    EXPECT_EQ(result.exitCode, 2) << c.oldFile;
+    EXPECT_EQ(result.err, c.message + tail);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("refused.csv")));
+}
+
 }  // namespace
 }  // namespace marrowby

@@ -320,7 +320,7 @@ TEST(GroupCommand, CsvQuotingWorksBothWays) {
             "\"E,1\",1,EM,34,10,\"0,1\",01\r\n"
             "E2,1,EM,34,10,\"0\"\"5\",05\r\n");
   ToolResult result = group({folder.path() + "in.csv"});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(result.exitCode, 4) << result.err;  // both fail
   EXPECT_EQ(result.out,
             "SpellId,Id,Success,HRG,Errors,SpellErrors\n"
             "\"E,1\",1,false,UZ01Z,\"Invest[0]: is invalid (0,1)\",\n"
@@ -355,7 +355,7 @@ TEST(GroupCommand, ApplySchemaFillsDefaultsAndUpperCases) {
   const std::string input = folder.path() + "in.csv";
   ToolResult plain = group({"--mode", "NAC", input});
   ToolResult applied = group({"--mode", "NAC", "--apply-schema", input});
-  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(plain.exitCode, 4) << plain.err;  // its one record fails
   ASSERT_EQ(applied.exitCode, 0) << applied.err;
   EXPECT_EQ(plain.out,
             "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
@@ -482,6 +482,62 @@ TEST(GroupCommand, ClearErrorsForWhatUsersGetWrong) {
   }
 }
 
+// A run that grouped to its end but gave nothing worth using ends with 4, after the outputs are
+// written, and its summary ends with why and the three most frequent errors.
+TEST(GroupCommand, ARunWhoseRecordsFailedExitsWithFour) {
+  TempFolder folder;
+  const std::string header = "SpellId,Id,Group,Age,AEPatGroup,Invest,Treat\n";
+  const std::string failing = "E1,1,EM,,10,01,\nE2,1,EM,,10,01,\nE3,1,EM,abc,10,01,\nE4,1,EM,34,99,01,\n"
+                              "E5,1,EM,34,10,ZZ,\n";
+  const std::string grouped = "G1,1,EM,34,10,05;12,05\n";
+  writeFile(folder.path() + "failing.csv", header + failing);
+  writeFile(folder.path() + "half.csv", header + "E1,1,EM,,10,01,\n" + grouped);
+  writeFile(folder.path() + "malformed.csv", header + failing + "E6,1,EM,34\n");
+  writeFile(folder.path() + "unsent.jsonl", "not json\n[1]\n");
+  writeFile(folder.path() + "empty.csv", header);
+  const std::string topThree =
+      "  most frequent errors:\n"
+      "           2  Age: is blank\n"
+      "           1  AEPatGroup: is invalid\n"
+      "           1  Age: is invalid\n";
+  struct Case {
+    std::string input;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string closing;  // the summary after its throughput line
+  };
+  const Case cases[] = {
+      {"failing.csv", {}, 4, "  run failed: no episode was grouped (5 read, 5 failed)\n" + topThree},
+      // Failing and malformed: 4 outranks 3.
+      {"malformed.csv", {}, 4, "  run failed: no episode was grouped (5 read, 5 failed)\n" + topThree},
+      {"unsent.jsonl", {}, 4, "  run failed: no record could be sent (2 malformed, named above)\n"},
+      {"half.csv", {}, 0, ""},
+      {"half.csv", {"--max-failed", "50"}, 0, ""},
+      {"half.csv", {"--max-failed", "49.5%"}, 4,
+       "  run failed: 1 of 2 episodes failed (50%), more than the 49.5% allowed\n"
+       "  most frequent errors:\n"
+       "           1  Age: is blank\n"},
+      {"empty.csv", {"--max-failed", "0"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {folder.path() + c.input, "-o", folder.path() + "out.csv"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolResult result = group(arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.input << "\n" << result.err;
+    const std::size_t throughput = result.err.find("  throughput: ");
+    ASSERT_NE(throughput, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.find('\n', throughput) + 1), c.closing) << c.input;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "out.csv")) << c.input;
+    std::filesystem::remove(folder.path() + "out.csv");
+  }
+  for (const char* percent : {"101", "-1", "five", "nan", "5%%"}) {
+    const ToolResult result = group({folder.path() + "half.csv", "--max-failed", percent});
+    EXPECT_EQ(result.exitCode, 2) << percent;
+    EXPECT_EQ(result.err, "marrowby: --max-failed takes a percentage from 0 to 100 (5, 2.5 or 5%), not '" +
+                              std::string(percent) + "'\nTry 'marrowby group --help'.\n");
+  }
+}
+
 TEST(GroupCommand, ATableLoadErrorIsReportedWithItsText) {
   testing::TableRows rows;
   rows.validationLists = {"ICD,K297"};
@@ -505,6 +561,28 @@ TEST(SchemaAndInfoCommands, DescribeThePlugin) {
   ToolResult info = runTool(kTool, {"info"});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   EXPECT_NE(info.out.find("description:     Tallivant 2020-21"), std::string::npos) << info.out;
+}
+
+TEST(VersionOption, NamesTheProgramAndThePlugin) {
+  const std::string program = std::string("marrowby ") + MARROWBY_VERSION + "\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, program + "plug-in: Marrowby 1.0 (Tallivant 2020-21), version 11\n", ""},
+      {{"--version", "--plugin", "/nowhere/none.so"}, 1, program,
+       "marrowby: the plug-in /nowhere/none.so does not exist\n"},
+      {{"--version", "--verbose"}, 2, "",
+       "marrowby: unexpected argument --verbose\nTry 'marrowby --version --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = runTool(kTool, c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.back();
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ const std::vector<CsvCase> kCsvCases = {
     {"a required field without a column is named",
      {},
      "SpellId,Id,Group,AEPatGroup,Invest,Treat\nE1,1,EM,10,05,05\n",
-     0,
+     4,  // its one record fails
      kOutHeader + "E1,1,false,UZ01Z,Age: is blank,\n",
      {"in.csv: the header has no column for the required field Age of EM; it is "
       "missing in every row\n"}},
@@ -322,30 +322,52 @@ TEST(GroupCsvInput, ALongFileAnswersAsTheSameSpellsInJsonLines) {
 }
 
 // JSON lines of several modes written as CSV: the columns are the output fields of the modes of
-// the first batch, and a later mode whose fields have no column is named.
+// the first batch, with a Group column when they are several, and a later mode whose fields have
+// no column is named.
 TEST(GroupCsvInput, MixedModesWrittenAsCsvKeepEveryField) {
   TempFolder folder;
   const std::string em = testing::lines(readFile(kRequests + "em.jsonl"))[0];
   const std::string nac = testing::lines(readFile(kRequests + "nac.jsonl"))[1];
   const std::string acc = testing::lines(readFile(kRequests + "acc.jsonl"))[0];
   writeFile(folder.path() + "mixed.jsonl", em + "\n" + nac + "\n");
-  const ToolResult mixed = group({folder.path() + "mixed.jsonl", "--output-format", "csv"});
+  // Several modes: each row says its mode, and compare reads it from there.
+  const ToolResult mixed = group({folder.path() + "mixed.jsonl", "-o", folder.path() + "mixed.csv",
+                                  "--spells", folder.path() + "mixed-spells.csv"});
   ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
-  EXPECT_EQ(mixed.out,
-            "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
-            "E3001,1,true,VE11Z,,,,,,\n"
-            "N2002,1,true,WF02B,O,X622,WA30Z,,,\n");
+  EXPECT_EQ(readFile(folder.path() + "mixed.csv"),
+            "SpellId,Id,Group,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
+            "E3001,1,EM,true,VE11Z,,,,,,\n"
+            "N2002,1,NAC,true,WF02B,O,X622,WA30Z,,,\n");
+  EXPECT_EQ(readFile(folder.path() + "mixed-spells.csv"),
+            "SpellId,Group,Success,Errors\n"
+            "E3001,EM,true,\n"
+            "N2002,NAC,true,\n");
+  for (const char* file : {"mixed.csv", "mixed-spells.csv"}) {
+    const ToolResult compared = testing::runTool(testing::kTool, {"compare", folder.path() + file, folder.path() + file});
+    EXPECT_EQ(compared.exitCode, 0) << compared.err;
+    EXPECT_NE(compared.out.find("\nNAC\n  records in both:            1\n"), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("\nEM\n  records in both:            1\n"), std::string::npos) << compared.out;
+  }
+  // --mode names the columns: those of one mode, without a Group column.
+  const ToolResult named = group({folder.path() + "mixed.jsonl", "--output-format", "csv", "--mode", "em"});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(named.out,
+            "SpellId,Id,Success,HRG,Errors,SpellErrors\n"
+            "E3001,1,true,VE11Z,,\n"
+            "N2002,1,true,WF02B,,\n");
 
   std::string late;
   for (int i = 0; i < 1100; ++i) late += em + "\n";
   late += acc + "\n";
   writeFile(folder.path() + "late.jsonl", late);
-  const ToolResult named = group({folder.path() + "late.jsonl", "--output-format", "csv"});
-  EXPECT_EQ(named.exitCode, 0) << named.err;
-  EXPECT_NE(named.err.find("late.jsonl, line 1101: ACC records have output fields that the CSV "
+  const ToolResult lateMode = group({folder.path() + "late.jsonl", "--output-format", "csv"});
+  EXPECT_EQ(lateMode.exitCode, 0) << lateMode.err;
+  // The modes of the first records choose the columns: one, so no Group column.
+  EXPECT_EQ(lateMode.out.substr(0, lateMode.out.find('\n')), "SpellId,Id,Success,HRG,Errors,SpellErrors");
+  EXPECT_NE(lateMode.err.find("late.jsonl, line 1101: ACC records have output fields that the CSV "
                            "columns lack (Calc_CC_Days, Flag); they are not written"),
             std::string::npos)
-      << named.err;
+      << lateMode.err;
 }
 
 }  // namespace

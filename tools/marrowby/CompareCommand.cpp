@@ -40,8 +40,11 @@ const char* const kCompareHelp =
     "  --format csv|jsonl   the format of both files (default: from their names)\n"
     "  --delimiter ,|;|tab  the delimiter of CSV files (default: from each header)\n"
     "\n"
-    "Exit codes: 0 nothing changed; 1 some record changed; 2 wrong command line or\n"
-    "a file that cannot be read.\n";
+    "Both files hold episodes (answers, CSV or JSON lines) or both spells (--spells\n"
+    "files); one of each is refused.\n"
+    "\n"
+    "Exit codes: 0 nothing changed; 1 some record changed; 2 wrong command line, a\n"
+    "file that cannot be read, or an answers file against a --spells file.\n";
 
 struct CompareOptions {
   std::string oldPath, newPath, changes, report, mode, format, delimiter;
@@ -114,6 +117,9 @@ int runCompare(const Arguments& arguments) {
       !newReader.open(options.newPath, options.format, options.mode, delimiter, error)) {
     printError(error);
     return kExitUsage;
+  }
+  if (Status same = sameRecords(oldReader, newReader); !same.ok()) {
+    return usageError("compare", same.message());
   }
   OutputFile changes, report;
   if (!options.changes.empty() && !changes.open(options.changes, "the changes file")) {

@@ -16,6 +16,7 @@ int runExplain(const Arguments& arguments);
 int runSchema(const Arguments& arguments);
 int runInfo(const Arguments& arguments);
 int runCompare(const Arguments& arguments);
+int runVersion(const Arguments& arguments);
 
 namespace {
 
@@ -46,7 +47,8 @@ void printHelp(std::ostream& out) {
     out << "  " << name << subcommand.summary << '\n';
   }
   out << "\n"
-         "Run 'marrowby SUBCOMMAND --help' for the arguments of one subcommand.\n";
+         "Run 'marrowby SUBCOMMAND --help' for the arguments of one subcommand, and\n"
+         "'marrowby --version' for the versions of this program and of the plug-in.\n";
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   Arguments arguments(argv + 2, argv + argc);
+  if (name == "--version") return runVersion(arguments);
   for (const Subcommand& subcommand : kSubcommands) {
     if (name == subcommand.name) {
       try {

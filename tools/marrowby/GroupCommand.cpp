@@ -7,13 +7,16 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "CommandLine.h"
 #include "InputFile.h"
 #include "PreparedHost.h"
 #include "host/answers/GroupSummary.h"
+#include "host/answers/RunVerdict.h"
 #include "host/base/Cpus.h"
 #include "host/base/FileNames.h"
 #include "host/base/StopSignals.h"
@@ -33,6 +36,9 @@ namespace {
 
 // Some records could not be sent (malformed lines or rows); the others were grouped.
 constexpr int kExitMalformedInput = 3;
+// The run went to its end, but its answers are not worth using (RunVerdict.h): no episode was
+// grouped, or more failed than --max-failed allows. Outranks 3, which it may come with.
+constexpr int kExitFailedRecords = 4;
 
 const char* const kGroupHelp =
     "Usage: marrowby group [OPTIONS] INPUT [-o OUTPUT]\n"
@@ -64,6 +70,8 @@ const char* const kGroupHelp =
     "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
+    "  --max-failed PERCENT exit 4 when more than PERCENT (0 to 100) of the episodes\n"
+    "                       answered failed\n"
     "  --jobs N             grouping threads (default: the CPUs this process may use)\n"
     "  --plugin PATH        the plug-in to load (default: next to this program)\n"
     "  --key-file FILE      read the table key from FILE (else MARROWBY_TABLE_KEY)\n"
@@ -78,11 +86,20 @@ const char* const kGroupHelp =
     "any case (each column read so is named); a list as Diagnosis_1, Diagnosis_2, ...\n"
     "or one Diagnosis cell of codes split by ';'.\n"
     "An empty cell is an absent field. A field that starts with '\"' is quoted.\n"
+    "CSV output of several modes (no --mode) has a Group column after SpellId, Id.\n"
     "\n"
-    "Exit codes: 0 grouped; 3 grouped, but some records were malformed and not sent\n"
-    "(each is named with its line number); 1 could not group (plug-in, data folder,\n"
-    "tables, input or output); 2 wrong command line (or a header warning with\n"
-    "--strict); 130 and 143 stopped by SIGINT and SIGTERM.\n";
+    "Exit codes (the first that applies):\n"
+    "  130, 143  stopped by SIGINT, SIGTERM\n"
+    "  2         wrong command line (or a header warning with --strict)\n"
+    "  1         could not group (plug-in, data folder, tables, input or output)\n"
+    "  4         grouped to the end and wrote the outputs, but no episode was grouped\n"
+    "            (every one failed, or no record could be sent), or more than\n"
+    "            --max-failed PERCENT of the episodes answered failed; the summary\n"
+    "            ends with why and the three most frequent errors. An input without\n"
+    "            records is not a failure. Records not sent are outside the share.\n"
+    "  3         grouped, but some records were malformed and not sent (each is\n"
+    "            named with its line number)\n"
+    "  0         grouped\n";
 
 struct GroupOptions {
   std::string data;
@@ -103,7 +120,18 @@ struct GroupOptions {
   bool applySchema = false;
   bool strict = false;
   unsigned jobs = 0;
+  std::optional<double> maxFailedPercent;
 };
+
+// "5", "2.5" or "5%": a share from 0 to 100.
+std::optional<double> percentOf(std::string text) {
+  if (!text.empty() && text.back() == '%') text.pop_back();
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !(value >= 0.0 && value <= 100.0)) return std::nullopt;
+  return value;
+}
 
 bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
   const std::string command = "group";
@@ -149,6 +177,15 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         options.delimiter = '\t';
       } else {
         usageError(command, "--delimiter takes ',', ';' or tab, not '" + delimiter + "'");
+        return false;
+      }
+    } else if (argument == "--max-failed") {
+      std::string percent;
+      if (!take(percent)) return false;
+      options.maxFailedPercent = percentOf(percent);
+      if (!options.maxFailedPercent) {
+        usageError(command, "--max-failed takes a percentage from 0 to 100 (5, 2.5 or 5%), not '" +
+                                percent + "'");
         return false;
       }
     } else if (argument == "--apply-schema" && !hasValue) {
@@ -352,9 +389,7 @@ int runGroup(const Arguments& arguments) {
     ReportFacts report;
     report.input = inputName;
     report.dataFolder = prepared->folder;
-    report.plugin = std::string(plugin.name()) + " " + std::to_string(plugin.versionMajor()) + "." +
-                    std::to_string(plugin.versionMinor()) + " (" + plugin.description() + "), version " +
-                    std::to_string(plugin.version());
+    report.plugin = plugin.identity();
     report.started = started;
     report.seconds = seconds;
     report.threads = options.jobs;
@@ -362,6 +397,10 @@ int runGroup(const Arguments& arguments) {
   }
   if (Status committed = outputs.commit(); !committed.ok()) return abandon(committed.message(), kExitFailed);
   std::cerr << summaryText(summary, facts);
+  if (Status verdict = judgeRun(summary, options.maxFailedPercent); !verdict.ok()) {
+    std::cerr << failedRunText(verdict, summary);
+    return kExitFailedRecords;
+  }
   if (summary.malformedRecords > 0) return kExitMalformedInput;
   return kExitOk;
 }

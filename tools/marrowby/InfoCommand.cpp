@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
-#include "host/plugin/PluginFiles.h"
+#include "PreparedHost.h"
 #include "host/plugin/PluginLibrary.h"
 
 namespace marrowby::cli {
@@ -26,20 +26,8 @@ int runInfo(const Arguments& arguments) {
       return usageError(command, "unexpected argument " + arguments[i]);
     }
   }
-  std::string tried;
-  std::optional<std::string> path = findPlugin(given, tried);
-  if (!path) {
-    printError(given.empty() ? "cannot find the plug-in ProcessorMarrowby.so (looked at " + tried +
-                                   "); name it with --plugin PATH"
-                             : "the plug-in " + given + " does not exist");
-    return kExitFailed;
-  }
-  std::string error;
-  std::optional<PluginLibrary> plugin = PluginLibrary::open(*path, error);
-  if (!plugin) {
-    printError("cannot load the plug-in: " + error);
-    return kExitFailed;
-  }
+  std::optional<PluginLibrary> plugin = loadPlugin(given);
+  if (!plugin) return kExitFailed;
   const PluginInfo info = plugin->info();
   std::cout << "plug-in:         " << plugin->path() << "\n"
             << "name:            " << plugin->name() << "\n"

@@ -26,10 +26,7 @@ std::optional<PluginSchema> preparedSchema(const PluginLibrary& plugin, const st
   return schema;
 }
 
-std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, std::string folder,
-                                                 const std::optional<std::string>& keyFile,
-                                                 int& exitCode) {
-  exitCode = kExitFailed;
+std::optional<PluginLibrary> loadPlugin(const std::string& pluginPath) {
   std::string tried;
   std::optional<std::string> plugin = findPlugin(pluginPath, tried);
   if (!plugin) {
@@ -40,10 +37,16 @@ std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, 
   }
   std::string error;
   std::optional<PluginLibrary> library = PluginLibrary::open(*plugin, error);
-  if (!library) {
-    printError("cannot load the plug-in: " + error);
-    return std::nullopt;
-  }
+  if (!library) printError("cannot load the plug-in: " + error);
+  return library;
+}
+
+std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, std::string folder,
+                                                 const std::optional<std::string>& keyFile,
+                                                 int& exitCode) {
+  exitCode = kExitFailed;
+  std::optional<PluginLibrary> library = loadPlugin(pluginPath);
+  if (!library) return std::nullopt;
 
   const bool demoTables = folder.empty();
   if (demoTables) {

@@ -14,6 +14,10 @@ namespace marrowby::cli {
 
 using namespace marrowby::host;
 
+// The plug-in at pluginPath (when empty: next to this program, or in the build or install tree
+// around it), loaded but not prepared. Prints what went wrong and returns nothing on failure.
+std::optional<PluginLibrary> loadPlugin(const std::string& pluginPath);
+
 // The plug-in loaded and prepared with the tables of folder (the demo data when empty), for the
 // subcommands that group or describe. Prints what went wrong and returns nothing on failure;
 // exitCode is then the code to exit with. Says once on stderr when it falls back to the demo data.
