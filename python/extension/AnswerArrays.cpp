@@ -1,5 +1,6 @@
 #include "AnswerArrays.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -47,7 +48,9 @@ PyObject* AnswerArrays::TextCache::make(std::string_view text, std::size_t hash)
   std::size_t slot = hash & mask;
   for (; slots_[slot].object != nullptr; slot = (slot + 1) & mask) {
     Entry& entry = slots_[slot];
-    if (entry.hash == hash && entry.text == text) {
+    // Most lookups find their text: the length and hash decide before the bytes are compared.
+    if (entry.hash == hash && entry.text.size() == text.size() &&
+        std::memcmp(entry.text.data(), text.data(), text.size()) == 0) {
       Py_INCREF(entry.object);
       return entry.object;
     }
@@ -95,8 +98,9 @@ void AnswerArrays::addColumns(std::vector<std::unique_ptr<Column>>& into, py::ar
 }
 
 
-AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells)
-    : shape_(shape), episodeSuccess_(episodes), spellSuccess_(spells) {
+AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells,
+                           SentIds sent)
+    : shape_(shape), sent_(std::move(sent)), episodeSuccess_(episodes), spellSuccess_(spells) {
   // Texts of the output fields repeat; identifiers and error lists do not.
   std::vector<std::string> names = {"SpellId", "Id"};
   for (const AnswerShape::Field& field : shape.episodeFields) names.push_back(field.name);
@@ -115,6 +119,22 @@ AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::
 AnswerArrays::~AnswerArrays() {
   // What a row held when making it failed part way.
   for (PyObject* value : rowValues_) Py_XDECREF(value);
+}
+
+PyObject* AnswerArrays::sentCell(const py::array& cells, std::size_t row) {
+  // Looked up each time: the frame's arrays are the caller's, read only with the lock held.
+  if (row >= static_cast<std::size_t>(cells.size())) return nullptr;
+  return static_cast<PyObject* const*>(cells.data())[row];
+}
+
+PyObject* AnswerArrays::idObject(std::string_view text, PyObject* sent) {
+  if (sent != nullptr && PyUnicode_CheckExact(sent) && PyUnicode_IS_COMPACT_ASCII(sent) &&
+      static_cast<std::size_t>(PyUnicode_GET_LENGTH(sent)) == text.size() &&
+      std::memcmp(PyUnicode_DATA(sent), text.data(), text.size()) == 0) {
+    Py_INCREF(sent);
+    return sent;
+  }
+  return newText(text);
 }
 
 PyObject* AnswerArrays::valueObject(const AnswerColumns& answers, const AnswerValue& value,
@@ -173,7 +193,11 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
     const std::size_t row = spellsDone_ + s;
     PyObject* id = Py_None;
     if (spell.hasId) {
-      id = newText(answers.text(spell.id));
+      PyObject* sent = nullptr;
+      if (sent_.spells != nullptr && row < sent_.spells->size()) {
+        sent = sentCell(sent_.spellIds, (*sent_.spells)[row].firstRow);
+      }
+      id = idObject(answers.text(spell.id), sent);
     } else {
       Py_INCREF(id);
     }
@@ -197,7 +221,7 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
     episodeColumns_[0]->put(row, spellId);
     PyObject* id = Py_None;
     if (record.hasId) {
-      id = newText(answers.text(record.id));
+      id = idObject(answers.text(record.id), sentCell(sent_.episodeIds, row));
     } else {
       Py_INCREF(id);
     }

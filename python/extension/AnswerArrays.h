@@ -15,9 +15,20 @@
 
 namespace marrowby::python {
 
+// The "SpellId" and "Id" cells of the frame that was sent, as its own objects: an answer's id
+// that is the text of the cell it answers (as it is, unless the plug-in changed it) is given as
+// that same text object rather than a new one. Each is a contiguous one-dimensional array of
+// objects with a cell per row, or empty (the frame has no such column of objects).
+// REQUIRES: spells (each spell's first row; null: none) outlives the arrays.
+struct SentIds {
+  pybind11::array spellIds;
+  pybind11::array episodeIds;
+  const std::vector<FrameSpell>* spells = nullptr;
+};
+
 class AnswerArrays {
  public:
-  AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells);
+  AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::size_t spells, SentIds sent);
   ~AnswerArrays();
   AnswerArrays(const AnswerArrays&) = delete;
   AnswerArrays& operator=(const AnswerArrays&) = delete;
@@ -77,10 +88,16 @@ class AnswerArrays {
   pybind11::tuple columnsOf(const std::vector<std::unique_ptr<Column>>& columns,
                             const pybind11::array& block, const pybind11::array_t<bool>& success) const;
 
+  // The cell of row row of cells (an array as SentIds holds), or null when there is none.
+  static PyObject* sentCell(const pybind11::array& cells, std::size_t row);
+  // A new reference to sent when it is a plain text of exactly those (ASCII) bytes, else to a
+  // new text.
+  static PyObject* idObject(std::string_view text, PyObject* sent);
   PyObject* valueObject(const AnswerColumns& answers, const AnswerValue& value, TextCache& cache);
   PyObject* errorsObject(const AnswerColumns& answers, const AnswerRecord& record);
 
   const AnswerShape& shape_;
+  SentIds sent_;
   std::size_t episodesDone_ = 0;
   std::size_t spellsDone_ = 0;
   // Episode columns: SpellId, Id, fields..., Errors, SpellErrors; Success apart.

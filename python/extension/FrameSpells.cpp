@@ -13,6 +13,8 @@ namespace {
 // Problems are named row by row up to this many; the rest are counted.
 constexpr std::size_t kNamedRows = 5;
 constexpr std::size_t kListedWarnings = 20;
+// Spells whose SpellIds are looked up together.
+constexpr std::size_t kResolvedAtOnce = 4096;
 
 // Collects the rows of one problem for a single message.
 class RowList {
@@ -55,6 +57,29 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   // Rows are numbered from 1 for the reader: row + 1.
   host::SpellReader reader;
   std::size_t repeated = 0;
+  // Room for a spell per row: only the pages that the spells fill are ever touched, and the list
+  // is never copied as it grows.
+  plan.spells.reserve(table.rows);
+  // Whether a SpellId came back is asked for many spells at once, so that the index's reads
+  // (far larger than the caches) overlap.
+  std::vector<host::SpellIdIndex::Lookup> starts;
+  starts.reserve(kResolvedAtOnce);
+  auto resolveStarts = [&] {
+    reader.resolve(starts.data(), starts.size());
+    for (const host::SpellIdIndex::Lookup& start : starts) {
+      const std::size_t row = start.line - 1;
+      const std::string_view id = spellIds->cell(row);
+      if (start.firstLine == 0 || id.empty()) continue;
+      if (repeated++ < kListedWarnings) {
+        plan.warnings.push_back("SpellId " + std::string(id) + " comes back on row " + rowName(row) +
+                                " after other spells (first seen on row " +
+                                rowName(start.firstLine - 1) +
+                                "); its rows are grouped as a spell of their own. Sort the frame "
+                                "so that the rows of a spell are consecutive.");
+      }
+    }
+    starts.clear();
+  };
 
   // The mode is looked up once per run of rows with the same mode text.
   std::string_view runMode;
@@ -77,22 +102,15 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
     }
     if (mode.empty()) missingMode.add(row);
     if (runUnknown != nullptr) runUnknown->add(row);
-    const host::SpellReader::Step step = reader.add(id, mode, row + 1);
-    if (!step.startsSpell) {
+    if (!reader.startsSpell(id, mode)) {
       ++plan.spells.back().rows;
       continue;
     }
     plan.spells.push_back(FrameSpell{row, 1, std::string(mode)});
-    const std::uint64_t seen = id.empty() ? 0 : step.firstSeen;
-    if (seen != 0) {
-      if (repeated++ < kListedWarnings) {
-        plan.warnings.push_back("SpellId " + std::string(id) + " comes back on row " + rowName(row) +
-                                " after other spells (first seen on row " + rowName(seen - 1) +
-                                "); its rows are grouped as a spell of their own. Sort the frame "
-                                "so that the rows of a spell are consecutive.");
-      }
-    }
+    starts.push_back(host::SpellIdIndex::Lookup{host::SpellIdIndex::hashOf(id), row + 1, 0});
+    if (starts.size() == kResolvedAtOnce) resolveStarts();
   }
+  resolveStarts();
   plan.repeatedSpells = repeated;
   if (repeated > kListedWarnings) {
     plan.warnings.push_back("... and " + std::to_string(repeated - kListedWarnings) +

@@ -174,7 +174,17 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
       if (wasEnabled) PyGC_Enable();
     }
   } pause;
-  AnswerArrays arrays(shape, rows, plan.spells.size());
+  SentIds sent;
+  sent.spells = &plan.spells;
+  for (const FrameColumn& column : columns) {
+    const bool objects = column.kind == "object" && column.values.dtype().kind() == 'O' &&
+                         static_cast<std::size_t>(column.values.size()) == rows &&
+                         (rows == 0 || column.values.strides(0) == static_cast<py::ssize_t>(sizeof(PyObject*)));
+    if (!objects) continue;
+    if (column.name == "SpellId") sent.spellIds = column.values;
+    if (column.name == "Id") sent.episodeIds = column.values;
+  }
+  AnswerArrays arrays(shape, rows, plan.spells.size(), std::move(sent));
 
   host::GroupSummary summary;
   summary.spellsSplit = plan.repeatedSpells;

@@ -111,3 +111,16 @@ def test_a_request_dict_takes_values_as_a_frame_does(grouper):
     as_values = grouper.group(em(Age=34, AEPatGroup=10.0, Invest=["01", None, "05"], Treat=None))
     assert as_values == as_texts
     assert as_values["Episodes"][0]["HRG"]
+
+
+def test_ids_come_back_as_plain_texts_of_what_was_sent(grouper):
+    class Code(str):
+        pass
+
+    frame = pd.DataFrame({"SpellId": [Code("S1"), "Sé", 7], "Id": ["1", Code("2"), "é3"],
+                          "Group": "EM", "Age": "34", "AEPatGroup": "10"})
+    result = grouper.group_frame(frame)
+    plain = [(str, "S1"), (str, "Sé"), (str, "7")]
+    assert [(type(id), id) for id in result.episodes["SpellId"]] == plain
+    assert [(type(id), id) for id in result.spells["SpellId"]] == plain
+    assert [(type(id), id) for id in result.episodes["Id"]] == [(str, "1"), (str, "2"), (str, "é3")]
