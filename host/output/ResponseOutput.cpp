@@ -141,11 +141,13 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   // The episodes that failed, by Id (or position), for a spell that failed only through them.
   std::string failedEpisodes;
 
+  bool episodeFailed = false;
   std::size_t position = 0;
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     ++position;
     if (!episode.IsObject()) continue;
     const bool success = flag(episode);
+    episodeFailed = episodeFailed || !success;
     count(&ModeCounts::episodesRead);
     count(success ? &ModeCounts::episodesGrouped : &ModeCounts::episodesFailed);
     const std::string hrg = text(episode, "HRG");
@@ -178,6 +180,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
       row += '\n';
     }
   }
+  if (episodeFailed) count(&ModeCounts::spellsWithFailedEpisode);
   if (sinks.spellRows != nullptr && sinks.shape != nullptr) {
     std::string& row = *sinks.spellRows;
     appendCsvField(row, spellId, d);
