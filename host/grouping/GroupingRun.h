@@ -35,6 +35,9 @@ struct GroupingOptions {
   bool unbundledRows = false;
   bool errorRows = false;
   bool report = false;
+  // CSV input with report: the report counts the spells by the value of this column in their
+  // first row. prepare() fails when the header has no such column.
+  std::string reportBy;
   bool progress = false;     // a progress line on standard error
   unsigned jobs = 1;
 };
@@ -62,6 +65,8 @@ class GroupingRun {
   Status prepare();
   // The problems of the CSV header that do not stop the run (empty for JSON lines).
   const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
+  // The header's name of the --report-by column once prepare() found it (else as given).
+  const std::string& reportBy() const { return options_.reportBy; }
 
   // Writes the headers of the CSV outputs, then groups the whole input into files and lists its
   // problems on standard error. Stops early, after the batches in flight, on a stop signal or a

@@ -123,7 +123,9 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
                    sinks.shape != nullptr ? sinks.shape->delimiter() : ',');
   }
-  if (sinks.tally != nullptr) sinks.tally->add(scratch, sinks.tallyMode != nullptr ? *sinks.tallyMode : "");
+  if (sinks.tally != nullptr) {
+    sinks.tally->add(scratch, sinks.tallyMode != nullptr ? *sinks.tallyMode : "", sinks.tallyBy);
+  }
 
   ModeCounts ignored;
   ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;

@@ -53,6 +53,7 @@ struct ResponseSinks {
   std::string* errorRows = nullptr;      // one CSV row per error
   ReportTally* tally = nullptr;          // the figures of the grouping report
   const std::string* tallyMode = nullptr;  // the "Group" of the request, for the tally
+  const std::string* tallyBy = nullptr;    // the spell's --report-by value, for the tally; may be null
   ResponseVisitor* visitor = nullptr;  // may be null
 };
 
