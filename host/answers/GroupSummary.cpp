@@ -60,6 +60,7 @@ void ModeCounts::merge(const ModeCounts& other) {
   episodesFailed += other.episodesFailed;
   groupedWithoutHrg += other.groupedWithoutHrg;
   failedWithoutError += other.failedWithoutError;
+  spellsWithFailedEpisode += other.spellsWithFailedEpisode;
 }
 
 void GroupSummary::merge(const GroupSummary& other) {
@@ -91,17 +92,19 @@ std::string summaryText(const GroupSummary& s, const RunFacts& facts) {
             " came back after another spell had started and were grouped on their own (see above)\n";
   }
   if (!s.modes.empty()) {
-    text += "  by mode:  episodes   grouped    failed   grouped without HRG   failed without error\n";
+    text += "  by mode:  episodes   grouped    failed   grouped without HRG   failed without error"
+            "   spells with a failed episode\n";
     for (const auto& [mode, counts] : s.modes) {
       if (counts.spellsRead == 0) continue;  // only requests that got no grouping answer
-      char line[160];
-      std::snprintf(line, sizeof line, "    %-5s %9llu %9llu %9llu %21llu %22llu\n",
+      char line[192];
+      std::snprintf(line, sizeof line, "    %-5s %9llu %9llu %9llu %21llu %22llu %30llu\n",
                     mode.empty() ? "?" : mode.c_str(),
                     static_cast<unsigned long long>(counts.episodesRead),
                     static_cast<unsigned long long>(counts.episodesGrouped),
                     static_cast<unsigned long long>(counts.episodesFailed),
                     static_cast<unsigned long long>(counts.groupedWithoutHrg),
-                    static_cast<unsigned long long>(counts.failedWithoutError));
+                    static_cast<unsigned long long>(counts.failedWithoutError),
+                    static_cast<unsigned long long>(counts.spellsWithFailedEpisode));
       text += line;
     }
   }
@@ -166,6 +169,8 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
     writer.Uint64(m.groupedWithoutHrg);
     writer.Key("failedWithoutError");
     writer.Uint64(m.failedWithoutError);
+    writer.Key("spellsWithFailedEpisode");
+    writer.Uint64(m.spellsWithFailedEpisode);
   };
   modeCounts(s);
   writer.Key("modes");

@@ -24,6 +24,9 @@ struct ModeCounts {
   std::uint64_t groupedWithoutHrg = 0;
   // Episodes that say "Success": false with no error of their own nor of their spell.
   std::uint64_t failedWithoutError = 0;
+  // Spells with at least one episode that says "Success": false. A mode whose spell success rests
+  // on the spell's own errors alone (neonatal critical care) counts such spells as grouped.
+  std::uint64_t spellsWithFailedEpisode = 0;
 
   void merge(const ModeCounts& other);
 };

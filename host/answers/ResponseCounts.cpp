@@ -224,7 +224,9 @@ bool countResponse(char* text, GroupSummary& summary, ModeCounts* byMode) {
   for (const ErrorSeen& error : seen.errors) {
     ++summary.errors[ErrorKey{std::string(error.field), std::string(error.message)}];
   }
+  bool episodeFailed = false;
   for (const EpisodeSeen& episode : seen.episodes) {
+    episodeFailed = episodeFailed || !episode.success;
     count(&ModeCounts::episodesRead);
     count(episode.success ? &ModeCounts::episodesGrouped : &ModeCounts::episodesFailed);
     if (!episode.hrg.empty()) {
@@ -236,6 +238,7 @@ bool countResponse(char* text, GroupSummary& summary, ModeCounts* byMode) {
       count(&ModeCounts::failedWithoutError);
     }
   }
+  if (episodeFailed) count(&ModeCounts::spellsWithFailedEpisode);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "host/grouping/GroupingRun.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "host/base/StopSignals.h"
@@ -30,6 +31,27 @@ std::size_t blockBytes(std::uint64_t inputSize, unsigned jobs) {
   std::size_t bytes = kSmallest;
   while (bytes < kLargest && 2 * bytes <= share) bytes *= 2;
   return bytes;
+}
+
+// The column of the header named name: by its exact name, else by the one name that differs
+// from it only in case.
+Result<int> reportByColumn(const CsvLayout& layout, const std::string& name) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::vector<CsvColumn>& columns = layout.columns();
+  int matched = -1;
+  int alike = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == name) return static_cast<int>(i);
+    if (lower(columns[i].name) == lower(name)) {
+      matched = static_cast<int>(i);
+      ++alike;
+    }
+  }
+  if (alike == 1) return matched;
+  return Status::Error("has no column " + name + " to count the report by (--report-by)");
 }
 
 }  // namespace
@@ -71,6 +93,12 @@ Status GroupingRun::prepare() {
     if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Offered, options_.columns); !header.ok()) return header;
     settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
                                      options_.delimiter};
+    if (options_.report && !options_.reportBy.empty()) {
+      Result<int> column = reportByColumn(csv_->layout(), options_.reportBy);
+      if (!column.ok()) return column.status();
+      settings_.reportByColumn = column.value();
+      options_.reportBy = csv_->layout().columns()[static_cast<std::size_t>(column.value())].name;
+    }
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0) {
       std::unique_ptr<RecordBatch> batch = newBatch();

@@ -36,6 +36,9 @@ struct GroupingOptions {
   bool unbundledRows = false;
   bool errorRows = false;
   bool report = false;
+  // CSV input with report: the report counts the spells by the value of this column in their
+  // first row. prepare() fails when the header has no such column.
+  std::string reportBy;
   bool progress = false;     // a progress line on standard error
   unsigned jobs = 1;
 };
@@ -66,6 +69,8 @@ class GroupingRun {
   // The CSV columns read as a field that they name in another case, one note each (empty for
   // JSON lines).
   const std::vector<std::string>& headerNotes() const;
+  // The header's name of the --report-by column once prepare() found it (else as given).
+  const std::string& reportBy() const { return options_.reportBy; }
 
   // Writes the headers of the CSV outputs, then groups the whole input into files and lists its
   // problems on standard error. Stops early, after the batches in flight, on a stop signal or a

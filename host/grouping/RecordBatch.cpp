@@ -48,6 +48,7 @@ void RecordBatch::group() {
   if (settings_.unbundledRows) sinks_.unbundledRows = &unbundledOutput;
   if (settings_.errorRows) sinks_.errorRows = &errorsOutput;
   if (settings_.report) sinks_.tally = &tally;
+  if (settings_.report && settings_.reportByColumn >= 0) sinks_.tallyBy = &reportByValue_;
   modeCounts_ = nullptr;
   groupRecords();
   groupLines();
@@ -78,6 +79,10 @@ void RecordBatch::groupRecords() {
         // The spell's SpellId is that of its first row.
         const std::string_view spellId = cells_[static_cast<std::size_t>(csv->layout.spellIdColumn())];
         builder_->start(record.mode, spellId, rules == csv->rules.end() ? nullptr : &rules->second);
+        if (settings_.reportByColumn >= 0) {
+          const auto column = static_cast<std::size_t>(settings_.reportByColumn);
+          reportByValue_.assign(column < cells_.size() ? cells_[column] : std::string_view());
+        }
       }
       builder_->addRow(cells_.data(), cells_.size());
     }

@@ -48,6 +48,7 @@ struct RecordGroupingSettings {
   bool unbundledRows = false;  // one CSV row per unbundled HRG
   bool errorRows = false;      // one CSV row per error
   bool report = false;         // the figures of the grouping report
+  int reportByColumn = -1;     // CSV input: the column the report counts spells by, or -1
 };
 
 class RecordBatch final : public GroupingBatch {
@@ -88,6 +89,7 @@ class RecordBatch final : public GroupingBatch {
   std::vector<std::string_view> cells_;
   std::vector<std::string> quotedCells_;
   std::string mode_;
+  std::string reportByValue_;  // the value of the spell being grouped, for the report
   // A buffer of its own keeps the parse of an ordinary response off the heap.
   std::vector<char> poolBuffer_ = std::vector<char>(256 * 1024);
   rapidjson::MemoryPoolAllocator<> pool_{poolBuffer_.data(), poolBuffer_.size()};

@@ -133,7 +133,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   static const std::string kNoMode;
   const std::string& requestMode = sinks.requestMode != nullptr ? *sinks.requestMode : kNoMode;
   const bool groupColumn = sinks.shape != nullptr && sinks.shape->groupColumn();
-  if (sinks.tally != nullptr) sinks.tally->add(scratch, requestMode);
+  if (sinks.tally != nullptr) sinks.tally->add(scratch, requestMode, sinks.tallyBy);
 
   ModeCounts ignored;
   ModeCounts& byMode = modeCounts != nullptr ? *modeCounts : ignored;
@@ -151,11 +151,13 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   // The episodes that failed, by Id (or position), for a spell that failed only through them.
   std::string failedEpisodes;
 
+  bool episodeFailed = false;
   std::size_t position = 0;
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     ++position;
     if (!episode.IsObject()) continue;
     const bool success = flag(episode);
+    episodeFailed = episodeFailed || !success;
     count(&ModeCounts::episodesRead);
     count(success ? &ModeCounts::episodesGrouped : &ModeCounts::episodesFailed);
     const std::string hrg = text(episode, "HRG");
@@ -192,6 +194,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
       row += '\n';
     }
   }
+  if (episodeFailed) count(&ModeCounts::spellsWithFailedEpisode);
   if (sinks.spellRows != nullptr && sinks.shape != nullptr) {
     std::string& row = *sinks.spellRows;
     appendCsvField(row, spellId, d);

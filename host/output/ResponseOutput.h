@@ -58,6 +58,7 @@ struct ResponseSinks {
   ReportTally* tally = nullptr;          // the figures of the grouping report
   // The "Group" of the request, for the tally and the Group column of the CSV rows.
   const std::string* requestMode = nullptr;
+  const std::string* tallyBy = nullptr;  // the spell's --report-by value, for the tally; may be null
   ResponseVisitor* visitor = nullptr;  // may be null
 };
 

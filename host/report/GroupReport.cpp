@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kChartedHrgs = 25;
 constexpr std::size_t kChartedErrors = 15;
+// The values of the --report-by column shown, the largest first, and the HRGs of each.
+constexpr std::size_t kShownValues = 50;
+constexpr std::size_t kHrgsPerValue = 5;
 
 const char* const kGrouped = "#3f8f5f";
 const char* const kWithoutHrg = "#d9a23a";
@@ -174,6 +177,7 @@ void modeSection(HtmlPage& page, const std::string& mode, const ModeCounts& coun
     tiles.push_back({"spells read", groupedNumber(counts.spellsRead)});
     tiles.push_back({"spells grouped", groupedNumber(counts.spellsGrouped)});
     tiles.push_back({"spells failed", groupedNumber(counts.spellsFailed)});
+    tiles.push_back({"spells with a failed episode", groupedNumber(counts.spellsWithFailedEpisode)});
   }
   if (mode == "ACC") tiles.push_back({"day counts flagged (Flag F)", groupedNumber(tally.flagged)});
   page.tiles(tiles);
@@ -187,14 +191,45 @@ void modeSection(HtmlPage& page, const std::string& mode, const ModeCounts& coun
     page.paragraph(groupedNumber(counts.failedWithoutError) +
                    " records failed without an error of their own or of their spell.");
   }
+  if (tally.groupedWithFailedEpisode > 0) {
+    page.paragraph(groupedNumber(tally.groupedWithFailedEpisode) +
+                   " spells count as grouped although an episode of theirs failed: in this mode a "
+                   "spell fails by its own errors only, so \"spells with a failed episode\" counts "
+                   "the spells that hold a failure.");
+  }
   outcomeFigure(page, counts);
+  // The spell's own HRG, where the answers have one, is what the activity is counted by; the
+  // episodes' HRGs follow it. Failed records carry the failure HRG and are shown under Outcome.
+  const bool bySpell = !tally.spellHrgs.empty();
+  if (bySpell) {
+    rankedFigure(page, "Most frequent spell HRGs",
+                 "The " + std::to_string(kChartedHrgs) + " most frequent spell HRGs", "spell HRG",
+                 ranked(tally.spellHrgs), counts.spellsRead, kChartedHrgs, "spells");
+    if (counts.spellsFailed > 0) {
+      page.paragraph(groupedNumber(counts.spellsFailed) + " failed spells (" +
+                     percentText(counts.spellsFailed, counts.spellsRead) +
+                     ") are not ranked: their HRG marks the failure.");
+    }
+  }
   if (!tally.hrgs.empty()) {
-    rankedFigure(page, "Most frequent HRGs", "The " + std::to_string(kChartedHrgs) + " most frequent HRGs",
-                 "HRG", ranked(tally.hrgs), counts.episodesRead, kChartedHrgs);
+    rankedFigure(page, bySpell ? "Most frequent episode HRGs" : "Most frequent HRGs",
+                 "The " + std::to_string(kChartedHrgs) + (bySpell ? " most frequent episode HRGs" : " most frequent HRGs"),
+                 bySpell ? "episode HRG" : "HRG", ranked(tally.hrgs), counts.episodesRead, kChartedHrgs);
+  }
+  if (counts.episodesFailed > 0 && (bySpell || !tally.hrgs.empty())) {
+    page.paragraph(groupedNumber(counts.episodesFailed) + " failed records (" +
+                   percentText(counts.episodesFailed, counts.episodesRead) +
+                   ") are not ranked as an HRG nor as a chapter: their HRG (UZ01Z) marks the failure, "
+                   "and they are counted under Outcome.");
+  }
+  const auto& charted = bySpell ? tally.spellHrgs : tally.hrgs;
+  if (!charted.empty()) {
     std::unordered_map<std::string, std::uint64_t> chapters;
-    for (const auto& [hrg, count] : tally.hrgs) chapters[hrg.substr(0, 1)] += count;
-    rankedFigure(page, "HRG chapters", "Records by HRG chapter (first letter)", "chapter",
-                 ranked(chapters), counts.episodesRead, chapters.size());
+    for (const auto& [hrg, count] : charted) chapters[hrg.substr(0, 1)] += count;
+    rankedFigure(page, "HRG chapters",
+                 bySpell ? "Spells by the chapter of their HRG (first letter)" : "Records by HRG chapter (first letter)",
+                 "chapter", ranked(chapters), bySpell ? counts.spellsRead : counts.episodesRead, chapters.size(),
+                 bySpell ? "spells" : "records");
   }
   errorFigure(page, tally, counts);
   if (!tally.methodFlags.empty()) methodFlagFigure(page, tally, counts.episodesRead);
@@ -207,6 +242,49 @@ void modeSection(HtmlPage& page, const std::string& mode, const ModeCounts& coun
                    "The " + std::to_string(kChartedHrgs) + " most frequent unbundled HRGs", "unbundled HRG",
                    ranked(tally.unbundled), tally.unbundledElements, kChartedHrgs, "elements");
     }
+    if (tally.unbundledFailed > 0) {
+      page.paragraph(groupedNumber(tally.unbundledFailed) + " unbundled elements (" +
+                     percentText(tally.unbundledFailed, tally.unbundledElements) +
+                     ") are UZ01Z, a procedure that cannot be grouped (its record fails): not ranked.");
+    }
+  }
+}
+
+// Records, grouped, failed and the most frequent HRGs per value of the --report-by column.
+void valueSection(HtmlPage& page, const std::string& column, const ReportTally& tally) {
+  page.section("By " + column, "by-value");
+  if (tally.byValue.empty()) {
+    page.paragraph("No spell was grouped.");
+    return;
+  }
+  std::vector<const std::pair<const std::string, ValueTally>*> values;
+  for (const auto& entry : tally.byValue) values.push_back(&entry);
+  std::sort(values.begin(), values.end(), [](const auto* a, const auto* b) {
+    return a->second.records != b->second.records ? a->second.records > b->second.records : a->first < b->first;
+  });
+  HtmlTable table;
+  table.caption = "Per value of " + column + " (of each spell's first row), most records first. The HRGs "
+                  "are the spell's own where the mode has one, else the episodes'; failed records are "
+                  "not among them.";
+  table.headers = {column, "records", "grouped", "failed", "share failed",
+                   "the " + std::to_string(kHrgsPerValue) + " most frequent HRGs"};
+  table.numeric = {false, true, true, true, true, false};
+  table.sortable = values.size() > 1;
+  for (std::size_t i = 0; i < values.size() && i < kShownValues; ++i) {
+    const auto& [value, counted] = *values[i];
+    std::string hrgs;
+    const Ranked top = ranked(counted.hrgs);
+    for (std::size_t h = 0; h < top.size() && h < kHrgsPerValue; ++h) {
+      hrgs += (h == 0 ? "" : ", ") + top[h].first + " " + groupedNumber(top[h].second);
+    }
+    table.rows.push_back({value.empty() ? "(empty)" : value, groupedNumber(counted.records),
+                          groupedNumber(counted.grouped), groupedNumber(counted.failed),
+                          percentText(counted.failed, counted.records), hrgs});
+  }
+  page.table("Records by " + column, table);
+  if (values.size() > kShownValues) {
+    page.paragraph("The table shows the " + std::to_string(kShownValues) + " values with the most records; " +
+                   groupedNumber(values.size() - kShownValues) + " more values are not shown.");
   }
 }
 
@@ -232,16 +310,19 @@ std::string groupReportHtml(const GroupSummary& summary, const ReportTally& tall
   HtmlTable overview;
   overview.caption = "Records (episodes) and spells per mode";
   overview.headers = {"mode", "records read", "grouped", "failed", "grouped without an HRG", "spells read",
-                      "spells grouped", "spells failed"};
-  overview.numeric = {false, true, true, true, true, true, true, true};
+                      "spells grouped", "spells failed", "spells with a failed episode"};
+  overview.numeric = {false, true, true, true, true, true, true, true, true};
   for (const std::string& mode : modes) {
     const ModeCounts& c = summary.modes.at(mode);
     overview.rows.push_back({mode.empty() ? "not known" : mode, groupedNumber(c.episodesRead),
                              groupedNumber(c.episodesGrouped), groupedNumber(c.episodesFailed),
                              groupedNumber(c.groupedWithoutHrg), groupedNumber(c.spellsRead),
-                             groupedNumber(c.spellsGrouped), groupedNumber(c.spellsFailed)});
+                             groupedNumber(c.spellsGrouped), groupedNumber(c.spellsFailed),
+                             groupedNumber(c.spellsWithFailedEpisode)});
   }
   page.table("Modes", overview);
+
+  if (!facts.reportBy.empty()) valueSection(page, facts.reportBy, tally);
 
   static const ModeTally kNothing;
   for (const std::string& mode : modes) {

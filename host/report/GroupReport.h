@@ -1,8 +1,10 @@
 #pragma once
 // The grouping report of "marrowby group --report": one self-contained HTML page with, per mode,
-// the records read, grouped and failed, the most frequent HRGs and HRG chapters, errors by field
-// and message, grouping method flags, and for admitted care episodes per spell and unbundled
-// HRGs; every chart with the table of its numbers.
+// the records read, grouped and failed (and the spells, with those holding a failed episode), the
+// most frequent HRGs of grouped records (the spells' own first where the answers have them) and
+// their chapters, errors by field and message, grouping method flags, and for admitted care
+// episodes per spell and unbundled HRGs; every chart with the table of its numbers. With a
+// --report-by column, a table of the records per value of it.
 
 #include <string>
 
@@ -18,6 +20,7 @@ struct ReportFacts {
   std::string started;    // local time the run started, "2026-12-25 08:10:12 UTC"
   double seconds = 0;
   unsigned threads = 1;
+  std::string reportBy;   // the input column of the tally's byValue, empty when none
 };
 
 std::string groupReportHtml(const GroupSummary& summary, const ReportTally& tally,

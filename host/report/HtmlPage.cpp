@@ -50,6 +50,29 @@ dl.facts { display: grid; grid-template-columns: max-content 1fr; gap: 2px 18px;
 dl.facts dt { color: var(--muted); }
 dl.facts dd { margin: 0; word-break: break-all; }
 p.note { color: var(--muted); }
+/* On paper every table prints whole: no box scrolls or clips, long tables run on over pages with
+   their headings repeated, and no row is cut in two. */
+@media print {
+  body { background: #fff; font-size: 11px; }
+  header { background: none; color: #000; padding: 0 0 6px; border-bottom: 1px solid #000; }
+  header p { color: #333; }
+  nav { display: none; }
+  main { padding: 0; max-width: none; }
+  section.mode { border: 0; border-radius: 0; margin: 0; padding: 0 0 12px; }
+  section.mode + section.mode { break-before: page; }
+  .figure-row { display: block; }
+  .figure-row .picture { width: auto; max-width: 560px; min-width: 0; break-inside: avoid; }
+  .numbers, .figure-row .numbers { max-height: none; overflow: visible; width: 100%; }
+  th { position: static; }
+  thead { display: table-header-group; }
+  tr, .tile, svg.chart { break-inside: avoid; }
+  h2, h3, caption { break-after: avoid; }
+  /* A heading repeated on the next page shows the text of a button blank: the heading's text
+     is printed from its label instead. */
+  th button { display: none; }
+  th[data-label]::before { content: attr(data-label); }
+  .tile { background: none; }
+}
 )css";
 
 // Sorts a table by the column whose header button was pressed; a second press reverses.
@@ -94,7 +117,9 @@ std::string tableHtml(const HtmlTable& table) {
   for (std::size_t i = 0; i < table.headers.size(); ++i) {
     const bool numeric = i < table.numeric.size() && table.numeric[i];
     html += std::string("<th scope=\"col\"") + (numeric ? " class=\"number\"" : "") +
-            (table.sortable ? " aria-sort=\"none\"><button type=\"button\">" : ">") +
+            (table.sortable ? " aria-sort=\"none\" data-label=\"" + escapeHtml(table.headers[i]) +
+                                  "\"><button type=\"button\">"
+                            : ">") +
             escapeHtml(table.headers[i]) + (table.sortable ? "</button></th>" : "</th>");
   }
   html += "</tr></thead><tbody>";

@@ -258,8 +258,9 @@ TEST(GroupOutput, MessagesSayWhy) {
 }
 
 // The summary names the field of each error, and counts per mode the episodes that grouped
-// without an HRG and those that failed without any error; the spells file says which episodes
-// made a spell fail.
+// without an HRG, those that failed without any error and the spells with a failed episode (a
+// neonatal spell is grouped whatever its episodes); the spells file says which episodes made a
+// spell fail.
 TEST(GroupOutput, SummariesAndSpellsSayWhatHappened) {
   TempFolder folder;
   writeFile(folder.path() + "in.jsonl",
@@ -267,16 +268,35 @@ TEST(GroupOutput, SummariesAndSpellsSayWhatHappened) {
             R"({"Group":"EM","Spell":{"Id":"E1","Episodes":[{"Id":"1","AEPatGroup":"10","Invest":["05"],"Treat":["05"]}]}})" "\n"
             R"({"Group":"EM","Spell":{"Id":"E2","Episodes":[{"Id":"1","Age":"34","AEPatGroup":"10","Invest":["02"],"Treat":["03"]}]}})" "\n"
             // PCC: "60" ranks 0 in PCCHier, so no HRG and no error.
-            R"({"Group":"PCC","Spell":{"Id":"P2","Episodes":[{"Id":"1","CCDate":"20200401","DISDATE":"20200420","DISMETH":"1","PCC_CCUF":"04","CCAC":["60"]}]}})" "\n");
+            R"({"Group":"PCC","Spell":{"Id":"P2","Episodes":[{"Id":"1","CCDate":"20200401","DISDATE":"20200420","DISMETH":"1","PCC_CCUF":"04","CCAC":["60"]}]}})" "\n"
+            // NCC: activity code 07 fails the day (UZ11); the spell stays grouped.
+            R"({"Group":"NCC","Spell":{"Id":"N1","Episodes":[{"Id":"1","PROCODET":"RX1","CCDate":"20200401","DISDATE":"20200415","NCC_CCUF":"13","Age_days":"10","DISMETH":"1","GestLen":"38","PerWt":"3.100","CCAC":["07"]},)"
+            R"({"Id":"2","PROCODET":"RX1","CCDate":"20200401","DISDATE":"20200415","NCC_CCUF":"13","Age_days":"10","DISMETH":"1","GestLen":"38","PerWt":"3.100","CCAC":["07"]}]}})" "\n");
   const ToolResult result = group({folder.path() + "in.jsonl", "-o", "/dev/null", "--summary",
                                    folder.path() + "s.json"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.err.find("  by mode:  episodes   grouped    failed   grouped without HRG   failed without error\n"
-                            "    EM            2         0         2                     0                      1\n"
-                            "    PCC           1         1         0                     1                      0\n"),
+  EXPECT_NE(result.err.find("  spells:    4 read, 2 grouped, 2 failed\n"
+                            "  episodes:  5 read, 1 grouped, 4 failed\n"
+                            "  by mode:  episodes   grouped    failed   grouped without HRG   failed without error"
+                            "   spells with a failed episode\n"
+                            "    EM            2         0         2                     0                      1"
+                            "                              2\n"
+                            "    NCC           2         0         2                     0                      0"
+                            "                              1\n"
+                            "    PCC           1         1         0                     1                      0"
+                            "                              0\n"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("  errors by field and message:\n           1  Age: is blank\n"), std::string::npos)
+  // Counted the same when the answers are read whole (for the spells file) as when only counted.
+  const ToolResult whole = group({folder.path() + "in.jsonl", "-o", "/dev/null", "--summary",
+                                  folder.path() + "s2.json", "--spells", "/dev/null"});
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  const auto modes = [](const std::string& json) { return json.substr(0, json.find("\"seconds\"")); };
+  EXPECT_EQ(modes(readFile(folder.path() + "s2.json")), modes(readFile(folder.path() + "s.json")));
+  EXPECT_NE(result.err.find("  errors by field and message:\n"
+                            "           2  CCAC: UZ11 - Neonatal Critical Care Error\n"
+                            "           1  Age: is blank\n"),
+            std::string::npos)
       << result.err;
   const std::string summary = readFile(folder.path() + "s.json");
   EXPECT_NE(summary.find(R"("field": "Age",
@@ -285,6 +305,28 @@ TEST(GroupOutput, SummariesAndSpellsSayWhatHappened) {
             std::string::npos)
       << summary;
   EXPECT_NE(summary.find(R"("groupedWithoutHrg": 1,)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(R"("NCC": {
+            "spells": {
+                "read": 1,
+                "grouped": 1,
+                "failed": 0
+            },
+            "episodes": {
+                "read": 2,
+                "grouped": 0,
+                "failed": 2
+            },
+            "groupedWithoutHrg": 0,
+            "failedWithoutError": 0,
+            "spellsWithFailedEpisode": 1
+        },)"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find(R"("failedWithoutError": 1,
+    "spellsWithFailedEpisode": 3,
+    "modes")"),
+            std::string::npos)
+      << summary;
 
   // APC: the first episode has an exception to chapter U; the spell, led by the second, fails
   // through the first alone.

@@ -3,6 +3,7 @@
 // nothing else and escapes what it shows, and a report that cannot be written costs no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,103 @@ TEST(GroupReport, WhatItShowsIsEscaped) {
   const std::string html = readFile(folder.path() + "moves.html");
   EXPECT_EQ(occurrences(html, "<b onclick"), 0u);
   EXPECT_GT(occurrences(html, "&lt;b onclick=&#39;x&#39;&gt;&amp;"), 0u) << html;
+}
+
+// The rows of the page's table under the heading, from its body: one text per row, its cells
+// joined with '|'.
+std::vector<std::string> tableRows(const std::string& html, const std::string& heading) {
+  std::vector<std::string> rows;
+  const std::size_t at = html.find("<h3>" + heading + "</h3>");
+  if (at == std::string::npos) return rows;
+  const std::size_t end = html.find("</tbody>", at);
+  for (std::size_t row = html.find("<tr>", html.find("<tbody>", at)); row < end;
+       row = html.find("<tr>", row + 1)) {
+    const std::size_t stop = html.find("</tr>", row);
+    std::string cells;
+    for (std::size_t cell = html.find("<td", row); cell < stop; cell = html.find("<td", cell + 1)) {
+      const std::size_t text = html.find('>', cell) + 1;
+      cells += (cells.empty() ? "" : "|") + html.substr(text, html.find("</td>", text) - text);
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// --report-by counts each spell under the value of its first row: records, grouped, failed and
+// the most frequent HRGs of grouped records, largest first, an empty value shown as such.
+TEST(GroupReport, CountsByTheValueOfAColumn) {
+  TempFolder folder;
+  struct Case {
+    const char* csv;
+    const char* column;  // as given, in any case
+    const char* heading;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"SpellId,Id,Group,Provider,Age,SEX,MAINSPEF,TRETSPEF,FIRSTATT,Procedure\n"
+       "N2001,1,NAC,RX1,45,2,300,300,1,\n"
+       "N2010,1,NAC,RX1,45,2,300,315,1,\n"
+       "N2016,1,NAC,RX1,45,2,300,300,1,X929\n"  // UZ06: fails
+       "N2002,1,NAC,ry2,45,2,300,300,1,X622\n"
+       "N2017,1,NAC,,45,2,300,300,,\n",  // FIRSTATT blank: fails
+       "provider", "Records by Provider",
+       {"RX1|3|2|1|33.3%|WF01B 2", "(empty)|1|0|1|100.0%|", "ry2|1|1|0|0.0%|WF02B 1"}},
+      // Neonatal days: the spell's unit is that of its first day; the failed day (code 07) is
+      // counted as failed although its spell is grouped.
+      {"SpellId,Id,Group,Unit,PROCODET,CCDate,DISDATE,NCC_CCUF,Age_days,DISMETH,GestLen,PerWt,CCAC\n"
+       "NC5001,1,NCC,U1,RX1,20200401,20200415,13,10,1,38,3.100,02\n"
+       "NC5001,2,NCC,U2,RX1,20200402,20200415,13,10,1,38,3.100,02;05\n"
+       "NC5001,3,NCC,U2,RX1,20200403,20200415,14,10,1,38,3.100,05\n"
+       "NC5005,1,NCC,U2,RX1,20200401,20200415,13,10,1,38,3.100,07\n",
+       "Unit", "Records by Unit", {"U1|3|3|0|0.0%|XN02Z 2, XN04Z 1", "U2|1|0|1|100.0%|"}},
+  };
+  for (const Case& c : cases) {
+    writeFile(folder.path() + "in.csv", c.csv);
+    const ToolResult result = group({folder.path() + "in.csv", "-o", folder.path() + "out.csv", "--report",
+                                     folder.path() + "report.html", "--report-by", c.column});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(tableRows(readFile(folder.path() + "report.html"), c.heading), c.rows) << c.column;
+  }
+
+  // Only the largest values are listed, and the page says how many more there are.
+  std::string many = "SpellId,Id,Group,Clinic,Age,SEX,MAINSPEF,TRETSPEF,FIRSTATT\n";
+  for (int spell = 1; spell <= 53; ++spell) {
+    many += "S" + std::to_string(spell) + ",1,NAC,C" + std::to_string(100 + spell) + ",45,2,300,300,1\n";
+  }
+  many += "S54,1,NAC,C101,45,2,300,300,1\n";
+  writeFile(folder.path() + "many.csv", many);
+  ASSERT_EQ(group({folder.path() + "many.csv", "-o", folder.path() + "out.csv", "--report",
+                   folder.path() + "many.html", "--report-by", "Clinic"}).exitCode, 0);
+  const std::string html = readFile(folder.path() + "many.html");
+  const std::vector<std::string> rows = tableRows(html, "Records by Clinic");
+  ASSERT_EQ(rows.size(), 50u);
+  EXPECT_EQ(rows.front(), "C101|2|2|0|0.0%|WF01B 2");
+  EXPECT_EQ(rows.back(), "C150|1|1|0|0.0%|WF01B 1");
+  EXPECT_GT(occurrences(html, "The table shows the 50 values with the most records; 3 more values are not shown."), 0u);
+
+  // What --report-by needs.
+  struct Refusal {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals = {
+      {{folder.path() + "in.csv", "-o", folder.path() + "out.csv", "--report-by", "Unit"}, 2,
+       "--report-by counts the report by a column: name the report with --report FILE.html"},
+      {{kRequests + "nac.jsonl", "-o", folder.path() + "out.jsonl", "--report", folder.path() + "r.html",
+        "--report-by", "Unit"},
+       2, "--report-by names a column of CSV input; JSON lines have none"},
+      {{folder.path() + "in.csv", "-o", folder.path() + "out.csv", "--report", folder.path() + "r.html",
+        "--report-by", "Ward"},
+       1, "the input " + folder.path() + "in.csv has no column Ward to count the report by (--report-by)"},
+  };
+  for (const Refusal& r : refusals) {
+    const ToolResult result = group(r.arguments);
+    EXPECT_EQ(result.exitCode, r.exitCode) << result.err;
+    EXPECT_GT(occurrences(result.err, r.message), 0u) << result.err;
+  }
+  const std::vector<std::string> names = folderNames(folder.path());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "r.html"), 0) << "no report of a refused run";
 }
 
 TEST(GroupReport, AReportThatCannotBeWrittenCostsNoFile) {

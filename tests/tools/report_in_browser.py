@@ -4,8 +4,11 @@
 Groups the demo requests of every mode in one run with --report, opens the page in Chromium over
 its DevTools protocol and checks what a user would meet: the page loads with no console error and
 no request for anything but itself, every chart is there with the figures of the run (read from
-the DOM and compared with the run's own answers and summary), the errors table sorts when its
-heading is pressed, and a screenshot of the page is not blank.
+the DOM and compared with the run's own answers and summary: admitted care's spell HRGs before its
+episodes', failed records never ranked, the spells with a failed episode beside the spells
+failed), the errors table sorts when its heading is pressed, printed every table stands whole with
+its headings, and a screenshot of the page is not blank. A second run, of the admitted-care CSV
+with a Provider column and --report-by, shows the table per provider of the spells' first rows.
 
 Usage: report_in_browser.py --tool MARROWBY --data DEMO_TABLES --requests DEMO_REQUESTS
                             --work FOLDER [--screenshot PNG]
@@ -17,6 +20,7 @@ script exits 77 (skipped), unless MARROWBY_REQUIRE_BROWSER=1, when that is a fai
 import argparse
 import base64
 import collections
+import csv
 import json
 import os
 import shutil
@@ -164,23 +168,72 @@ def ranked(counter):
 
 
 def expected_figures(requests, answers_path):
-    """Per mode, the HRG and chapter counts of the run's answers (one answer per request line)."""
+    """Per mode, the HRG and chapter counts of the run's answers (one answer per request line): of
+    grouped records only, and for admitted care of grouped spells first."""
     answers = open(answers_path, encoding="utf-8").read().splitlines()
     figures = {}
     at = 0
     for mode in MODES:
         lines = [line for line in open(os.path.join(requests, mode + ".jsonl"), encoding="utf-8")]
-        hrgs = collections.Counter()
+        hrgs, spell_hrgs = collections.Counter(), collections.Counter()
         for answer in answers[at:at + len(lines)]:
-            for episode in json.loads(answer).get("Episodes", []):
-                if episode.get("HRG"):
+            answer = json.loads(answer)
+            if answer.get("Success") and answer.get("HRG"):
+                spell_hrgs[answer["HRG"]] += 1
+            for episode in answer.get("Episodes", []):
+                if episode.get("Success") and episode.get("HRG"):
                     hrgs[episode["HRG"]] += 1
         at += len(lines)
         chapters = collections.Counter()
-        for hrg, count in hrgs.items():
+        for hrg, count in (spell_hrgs or hrgs).items():
             chapters[hrg[0]] += count
-        figures[mode.upper()] = {"hrgs": ranked(hrgs)[:25], "chapters": ranked(chapters)}
+        figures[mode.upper()] = {"hrgs": ranked(hrgs)[:25], "spell_hrgs": ranked(spell_hrgs)[:25],
+                                 "chapters": ranked(chapters)}
     return figures
+
+
+def csv_with_column(requests, path):
+    """The demo admitted-care CSV with a Provider column: one value per spell on its first row,
+    another on the rows after it (which the report must not count by)."""
+    with open(os.path.join(requests, "apc.csv"), encoding="utf-8", newline="") as source:
+        rows = list(csv.reader(source))
+    header, body = rows[0], rows[1:]
+    out, spells, last = [header + ["Provider"]], 0, None
+    for row in body:
+        first = row[0] != last
+        if first:
+            spells += 1
+        last = row[0]
+        out.append(row + [("RX%d" % (spells % 3)) if first else "LATER"])
+    with open(path, "w", encoding="utf-8", newline="") as target:
+        csv.writer(target, lineterminator="\n").writerows(out)
+
+
+def expected_by_provider(csv_path, answers_path):
+    """Per Provider of each spell's first row: records, grouped, failed and the five most frequent
+    spell HRGs of grouped spells, as the report's table rows."""
+    with open(csv_path, encoding="utf-8", newline="") as source:
+        rows = list(csv.DictReader(source))
+    providers, last = [], None
+    for row in rows:
+        if row["SpellId"] != last:
+            providers.append(row["Provider"])
+        last = row["SpellId"]
+    answers = [json.loads(line) for line in open(answers_path, encoding="utf-8")]
+    tally = {}
+    for provider, answer in zip(providers, answers):
+        t = tally.setdefault(provider, {"records": 0, "grouped": 0, "failed": 0, "hrgs": collections.Counter()})
+        for episode in answer["Episodes"]:
+            t["records"] += 1
+            t["grouped" if episode.get("Success") else "failed"] += 1
+        if answer.get("Success") and answer.get("HRG"):
+            t["hrgs"][answer["HRG"]] += 1
+    table = []
+    for provider, t in sorted(tally.items(), key=lambda item: (-item[1]["records"], item[0])):
+        hrgs = ", ".join(f"{hrg} {count}" for hrg, count in ranked(t["hrgs"])[:5])
+        table.append([provider, str(t["records"]), str(t["grouped"]), str(t["failed"]),
+                      "%.1f%%" % (100.0 * t["failed"] / t["records"]), hrgs])
+    return table
 
 
 # Reads every chart of every mode section: its title and its bars' labels and values, and
@@ -196,6 +249,45 @@ Array.from(document.querySelectorAll('section.mode')).map(function (section) {
             })};
   })};
 })
+"""
+
+# The tiles of every mode section, by name.
+READ_TILES = """
+Object.fromEntries(Array.from(document.querySelectorAll('section.mode')).map(function (section) {
+  return [section.id, Object.fromEntries(Array.from(section.querySelectorAll('.tile')).map(function (tile) {
+    return [tile.querySelector('.name').textContent, Number(tile.querySelector('.figure').textContent.replace(/,/g, ''))];
+  }))];
+}))
+"""
+
+# With the print media: the boxes that would scroll or clip a table, and the sortable headings
+# whose text would not print.
+READ_PRINT = """
+(function () {
+  var clipped = Array.from(document.querySelectorAll('.numbers')).filter(function (box) {
+    var style = getComputedStyle(box);
+    return box.scrollHeight > box.clientHeight + 1 || style.overflowY !== 'visible' || style.maxHeight !== 'none';
+  }).length;
+  var silent = Array.from(document.querySelectorAll('table.sortable thead th')).filter(function (th) {
+    var before = getComputedStyle(th, '::before').content;
+    return before !== JSON.stringify(th.textContent.trim());
+  }).length;
+  return {boxes: document.querySelectorAll('.numbers').length, clipped: clipped, silent: silent};
+})()
+"""
+
+# The rows of the table under the "Records by Provider" heading, cell by cell.
+READ_BY_VALUE = """
+(function () {
+  var heading = Array.from(document.querySelectorAll('h3')).find(function (h) {
+    return h.textContent === 'Records by Provider';
+  });
+  if (!heading) return null;
+  var table = heading.nextElementSibling.querySelector('table');
+  return Array.from(table.tBodies[0].rows).map(function (row) {
+    return Array.from(row.cells).map(function (cell) { return cell.textContent; });
+  });
+})()
 """
 
 # Presses the "errors" heading of the first errors table twice; gives the column before and after.
@@ -288,6 +380,13 @@ def main():
                    stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     figures = expected_figures(options.requests, answers)
     counts = json.load(open(summary))["modes"]
+    by_csv, by_answers, by_report = (os.path.join(work, name) for name in ("apc-provider.csv", "apc-provider.jsonl",
+                                                                           "by-provider.html"))
+    csv_with_column(options.requests, by_csv)
+    subprocess.run([options.tool, "group", "--data", options.data, by_csv, "-o", by_answers,
+                    "--report", by_report, "--report-by", "Provider"], check=True, env=environment,
+                   stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    by_provider = expected_by_provider(by_csv, by_answers)
 
     failures = []
     browser = Browser(chromium)
@@ -300,9 +399,18 @@ def main():
         browser.call("Page.navigate", url=url)
         browser.wait_for("Page.loadEventFired")
         charts = browser.evaluate(READ_CHARTS)
+        tiles = browser.evaluate(READ_TILES)
         sorting = browser.evaluate(SORT_ERRORS)
         browser.evaluate("window.scrollTo(0, 0)")
         shot = browser.call("Page.captureScreenshot", format="png")["data"]
+        browser.call("Emulation.setEmulatedMedia", media="print")
+        printed = browser.evaluate(READ_PRINT)
+        pdf = base64.b64decode(browser.call("Page.printToPDF")["data"])
+        browser.call("Emulation.setEmulatedMedia", media="")
+        by_url = "file://" + os.path.abspath(by_report)
+        browser.call("Page.navigate", url=by_url)
+        browser.wait_for("Page.loadEventFired")
+        by_rows = browser.evaluate(READ_BY_VALUE)
 
         for event in browser.events:
             method, params = event.get("method"), event.get("params", {})
@@ -312,7 +420,7 @@ def main():
                 failures.append("script error: " + json.dumps(params.get("exceptionDetails")))
             elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
                 failures.append("browser error: " + params["entry"].get("text", ""))
-            elif method == "Network.requestWillBeSent" and params["request"]["url"] != url:
+            elif method == "Network.requestWillBeSent" and params["request"]["url"] not in (url, by_url):
                 failures.append("request for another resource: " + params["request"]["url"])
 
         # The page's own request shows that requests are seen at all.
@@ -335,18 +443,53 @@ def main():
                     ["grouped without an HRG", c["groupedWithoutHrg"]], ["failed", c["episodes"]["failed"]]]
             if outcome != want:
                 failures.append(f"{mode}: outcome {outcome}, the run gave {want}")
-            hrgs = by_title.get("The 25 most frequent HRGs", {}).get("bars")
+            # Admitted care ranks its spells' HRGs first, then its episodes'.
+            by_spell = bool(expected["spell_hrgs"])
+            titles = [chart["title"] for chart in found]
+            episode_title = "The 25 most frequent episode HRGs" if by_spell else "The 25 most frequent HRGs"
+            chapter_title = ("Spells by the chapter of their HRG (first letter)" if by_spell
+                             else "Records by HRG chapter (first letter)")
+            if by_spell:
+                spell_hrgs = by_title.get("The 25 most frequent spell HRGs", {}).get("bars")
+                if spell_hrgs != [list(entry) for entry in expected["spell_hrgs"]]:
+                    failures.append(f"{mode}: spell HRG chart {spell_hrgs}, the run gave {expected['spell_hrgs']}")
+                elif titles.index("The 25 most frequent spell HRGs") > titles.index(episode_title):
+                    failures.append(f"{mode}: the spell HRGs do not come first: {titles}")
+            hrgs = by_title.get(episode_title, {}).get("bars")
             if hrgs != [list(entry) for entry in expected["hrgs"]]:
                 failures.append(f"{mode}: HRG chart {hrgs}, the run gave {expected['hrgs']}")
-            chapters = by_title.get("Records by HRG chapter (first letter)", {}).get("bars")
+            chapters = by_title.get(chapter_title, {}).get("bars")
             if chapters != [list(entry) for entry in expected["chapters"]]:
                 failures.append(f"{mode}: chapter chart {chapters}, the run gave {expected['chapters']}")
+            # Failed records are shown as failed, never ranked as an HRG.
+            for chart in found:
+                if any(label == "UZ01Z" for label, _ in chart["bars"]):
+                    failures.append(f"{mode}: the failure HRG ranked in {chart['title']}")
+            shown = tiles.get("mode-" + mode, {})
+            want_tiles = {"failed": c["episodes"]["failed"]}
+            if c["spells"]["read"] != c["episodes"]["read"]:
+                want_tiles.update({"spells failed": c["spells"]["failed"],
+                                   "spells with a failed episode": c["spellsWithFailedEpisode"]})
+            for name, value in want_tiles.items():
+                if shown.get(name) != value:
+                    failures.append(f"{mode}: tile {name!r} shows {shown.get(name)}, the run gave {value}")
+        # Neonatal spells stay grouped whatever their days: their failed days are shown beside.
+        if not (counts["NCC"]["spells"]["failed"] == 0 < counts["NCC"]["spellsWithFailedEpisode"]):
+            failures.append("NCC: the demo no longer has grouped spells with failed days: " + json.dumps(counts["NCC"]))
         if "Spells by their number of episodes" not in [c["title"] for c in sections.get("mode-APC", [])]:
             failures.append("APC: no episodes-per-spell chart")
 
         if sorting["descending"] != sorted(sorting["before"], reverse=True) or \
                 sorting["ascending"] != sorted(sorting["before"]) or sorting["sort"] != "ascending":
             failures.append("the errors table does not sort: " + json.dumps(sorting))
+
+        if printed["boxes"] == 0 or printed["clipped"] or printed["silent"]:
+            failures.append("printed, a table scrolls, is cut or loses its headings: " + json.dumps(printed))
+        if not pdf.startswith(b"%PDF"):
+            failures.append("the page does not print")
+
+        if by_rows != by_provider:
+            failures.append(f"--report-by Provider: the table {by_rows}, the run gave {by_provider}")
 
         browser.call("Page.navigate", url="about:blank")
         time.sleep(0.5)

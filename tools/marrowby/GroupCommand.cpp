@@ -60,6 +60,9 @@ const char* const kGroupHelp =
     "  --summary FILE       also write the summary as JSON to FILE\n"
     "  --report FILE.html   also write the grouping report: one self-contained HTML\n"
     "                       page of charts and tables per mode\n"
+    "  --report-by COLUMN   (CSV input) the report also counts records, grouped,\n"
+    "                       failed and the five most frequent HRGs per value of\n"
+    "                       COLUMN, read from each spell's first row\n"
     "  --unbundled FILE     also write one CSV row per unbundled HRG: SpellId, Id,\n"
     "                       Level, Position, HRG, Days\n"
     "  --errors FILE        also write one CSV row per error: SpellId, Id, Level,\n"
@@ -111,6 +114,7 @@ struct GroupOptions {
   std::string spells;
   std::string summary;
   std::string report;
+  std::string reportBy;
   std::string unbundled;
   std::string errors;
   std::string columns;
@@ -149,7 +153,8 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         {"-o", &options.output},             {"--output", &options.output},
         {"--format", &options.format},       {"--output-format", &options.outputFormat},
         {"--spells", &options.spells},       {"--summary", &options.summary},
-        {"--report", &options.report},       {"--unbundled", &options.unbundled},
+        {"--report", &options.report},       {"--report-by", &options.reportBy},
+        {"--unbundled", &options.unbundled},
         {"--errors", &options.errors},       {"--plugin", &options.plugin},
         {"--columns", &options.columns}};
     const auto text = std::find_if(std::begin(texts), std::end(texts),
@@ -247,6 +252,14 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     options.outputFormat = formatOfName(options.output);
   }
   if (options.outputFormat.empty()) options.outputFormat = options.format;
+  if (!options.reportBy.empty() && options.report.empty()) {
+    usageError(command, "--report-by counts the report by a column: name the report with --report FILE.html");
+    return false;
+  }
+  if (!options.reportBy.empty() && options.format != "csv") {
+    usageError(command, "--report-by names a column of CSV input; JSON lines have none");
+    return false;
+  }
   if (options.applySchema && options.format != "csv") {
     std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
                  "exactly as read\n";
@@ -341,6 +354,7 @@ int runGroup(const Arguments& arguments) {
   grouping.unbundledRows = outputs.unbundled.isOpen();
   grouping.errorRows = outputs.errors.isOpen();
   grouping.report = outputs.report.isOpen();
+  grouping.reportBy = options.reportBy;
   grouping.progress = isTerminal(stderr);
   grouping.jobs = options.jobs;
   GroupingRun run(plugin, schema, inputFile, grouping);
@@ -393,6 +407,7 @@ int runGroup(const Arguments& arguments) {
     report.started = started;
     report.seconds = seconds;
     report.threads = options.jobs;
+    report.reportBy = run.reportBy();
     outputs.report.write(groupReportHtml(summary, tally, report));
   }
   if (Status committed = outputs.commit(); !committed.ok()) return abandon(committed.message(), kExitFailed);
