@@ -34,8 +34,8 @@ std::size_t blockBytes(std::uint64_t inputSize, unsigned jobs) {
 }
 
 // The column of the header named name: by its exact name, else by the one name that differs
-// from it only in case.
-Result<int> reportByColumn(const CsvLayout& layout, const std::string& name) {
+// from it only in case; -1 when there is none.
+int columnNamed(const CsvLayout& layout, const std::string& name) {
   const auto lower = [](std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -50,8 +50,16 @@ Result<int> reportByColumn(const CsvLayout& layout, const std::string& name) {
       ++alike;
     }
   }
-  if (alike == 1) return matched;
-  return Status::Error("has no column " + name + " to count the report by (--report-by)");
+  return alike == 1 ? matched : -1;
+}
+
+// The columns of the output rows that a kept column would stand beside under the same name.
+bool outputHasColumn(const CsvOutputShape& shape, const std::string& name) {
+  static const char* const kOwn[] = {"SpellId", "Id", "Group", "Success", "Defaulted", "Errors", "SpellErrors"};
+  const auto same = [&name](const std::string& column) { return column == name; };
+  return std::any_of(std::begin(kOwn), std::end(kOwn), same) ||
+         std::any_of(shape.episodeFields().begin(), shape.episodeFields().end(), same) ||
+         std::any_of(shape.spellFields().begin(), shape.spellFields().end(), same);
 }
 
 }  // namespace
@@ -94,10 +102,21 @@ Status GroupingRun::prepare() {
     settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
                                      options_.delimiter};
     if (options_.report && !options_.reportBy.empty()) {
-      Result<int> column = reportByColumn(csv_->layout(), options_.reportBy);
-      if (!column.ok()) return column.status();
-      settings_.reportByColumn = column.value();
-      options_.reportBy = csv_->layout().columns()[static_cast<std::size_t>(column.value())].name;
+      const int column = columnNamed(csv_->layout(), options_.reportBy);
+      if (column < 0) return Status::Error("has no column " + options_.reportBy + " to count the report by (--report-by)");
+      settings_.reportByColumn = column;
+      options_.reportBy = csv_->layout().columns()[static_cast<std::size_t>(column)].name;
+    }
+    for (std::string& name : options_.keep) {
+      const int column = columnNamed(csv_->layout(), name);
+      keepRefused_ = true;
+      if (column < 0) return Status::Error("has no column " + name + " to keep (--keep)");
+      if (std::find(settings_.keptColumns.begin(), settings_.keptColumns.end(), column) != settings_.keptColumns.end()) {
+        return Status::Error("has its column " + name + " named twice in --keep");
+      }
+      keepRefused_ = false;
+      settings_.keptColumns.push_back(column);
+      name = csv_->layout().columns()[static_cast<std::size_t>(column)].name;
     }
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0) {
@@ -139,7 +158,7 @@ Status GroupingRun::prepare() {
     }
   }
   if (rowModes.empty() && !options_.mode.empty()) rowModes = modesMet;
-  if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema);
+  if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
 
   if (options_.csvOutput || options_.spellRows) {
     // With --mode the columns are that mode's.
@@ -148,6 +167,14 @@ Status GroupingRun::prepare() {
     for (const SchemaMode& mode : schema_.modes) {
       settings_.missingColumns[mode.name] = settings_.shape->missingFields(mode);
     }
+    for (const std::string& name : options_.keep) {
+      if (outputHasColumn(*settings_.shape, name)) {
+        keepRefused_ = true;
+        return Status::Error("has its column " + name + " kept (--keep), but the output has a column " + name + " of its own");
+      }
+    }
+    settings_.shape->keep(options_.keep);
+    if (csv_ && options_.applySchema) settings_.shape->addDefaulted();
   }
   return Status::Ok();
 }

@@ -30,7 +30,8 @@ struct GroupingOptions {
   char delimiter = ',';
   ColumnMap columns;         // renames the columns of CSV input
   bool strict = false;       // a spell whose SpellId comes back is not sent
-  bool applySchema = false;  // CSV input gets the schema's defaults and upper-casing
+  // CSV input gets the schema's defaults and upper-casing, and its CSV output a Defaulted column.
+  bool applySchema = false;
   bool csvOutput = false;
   bool spellRows = false;
   bool unbundledRows = false;
@@ -39,6 +40,10 @@ struct GroupingOptions {
   // CSV input with report: the report counts the spells by the value of this column in their
   // first row. prepare() fails when the header has no such column.
   std::string reportBy;
+  // CSV input: columns copied into every row of the CSV outputs, after SpellId, Id and Group
+  // (spell rows: from the spell's first row). prepare() fails on a name the header lacks, one
+  // given twice, or one the output has a column of already.
+  std::vector<std::string> keep;
   bool progress = false;     // a progress line on standard error
   unsigned jobs = 1;
 };
@@ -64,6 +69,9 @@ class GroupingRun {
   // says why the input cannot be grouped, to follow its name ("has no CSV header line"). Stops
   // early when a stop signal came (stopSignal()).
   Status prepare();
+  // True when prepare() failed on the columns that --keep names rather than on the input: a
+  // wrong command line for the front.
+  bool keepRefused() const { return keepRefused_; }
   // The problems of the CSV header that do not stop the run (empty for JSON lines).
   const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
   // The CSV columns read as a field that they name in another case, one note each (empty for
@@ -91,6 +99,7 @@ class GroupingRun {
   // Read before the grouping starts, in input order.
   std::vector<std::unique_ptr<RecordBatch>> held_;
   std::vector<std::string> headerWarnings_;
+  bool keepRefused_ = false;
 };
 
 }  // namespace marrowby::host

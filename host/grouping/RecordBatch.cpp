@@ -49,6 +49,9 @@ void RecordBatch::group() {
   if (settings_.errorRows) sinks_.errorRows = &errorsOutput;
   if (settings_.report) sinks_.tally = &tally;
   if (settings_.report && settings_.reportByColumn >= 0) sinks_.tallyBy = &reportByValue_;
+  if (!settings_.keptColumns.empty()) sinks_.keptCells = &keptCells_;
+  const bool defaulted = settings_.shape && settings_.shape->defaulted();
+  if (defaulted) sinks_.defaulted = &defaulted_;
   modeCounts_ = nullptr;
   groupRecords();
   groupLines();
@@ -73,6 +76,8 @@ void RecordBatch::groupRecords() {
     }
     if (!builder_) builder_.emplace(csv->layout, csv->applySchema);
     auto rules = csv->rules.find(record.mode);
+    std::size_t keptAt = 0;
+    std::size_t defaultedAt = 0;
     for (std::size_t r = 0; r < record.rowCount; ++r) {
       rowCells(input, input.rows[record.firstRow + r], csv->delimiter, cells_, quotedCells_);
       if (r == 0) {
@@ -85,7 +90,20 @@ void RecordBatch::groupRecords() {
         }
       }
       builder_->addRow(cells_.data(), cells_.size());
+      if (sinks_.keptCells != nullptr) {
+        for (const int column : settings_.keptColumns) {
+          if (keptAt == keptCells_.size()) keptCells_.emplace_back();
+          const auto c = static_cast<std::size_t>(column);
+          keptCells_[keptAt++].assign(c < cells_.size() ? cells_[c] : std::string_view());
+        }
+      }
+      if (sinks_.defaulted != nullptr) {
+        if (defaultedAt == defaulted_.size()) defaulted_.emplace_back();
+        defaulted_[defaultedAt++] = builder_->defaulted();
+      }
     }
+    keptCells_.resize(keptAt);
+    defaulted_.resize(defaultedAt);
     const char* request = builder_->finish();
     summary.rowsMissingRequired += builder_->rowsMissingRequired();
     groupOne(record.line, record.mode, request);

@@ -49,6 +49,8 @@ struct RecordGroupingSettings {
   bool errorRows = false;      // one CSV row per error
   bool report = false;         // the figures of the grouping report
   int reportByColumn = -1;     // CSV input: the column the report counts spells by, or -1
+  // CSV input: the columns copied into the CSV rows, in the order of shape->kept().
+  std::vector<int> keptColumns;
 };
 
 class RecordBatch final : public GroupingBatch {
@@ -90,6 +92,9 @@ class RecordBatch final : public GroupingBatch {
   std::vector<std::string> quotedCells_;
   std::string mode_;
   std::string reportByValue_;  // the value of the spell being grouped, for the report
+  // Of the spell being grouped, per row: its kept cells and the fields that got a default.
+  std::vector<std::string> keptCells_;
+  std::vector<std::string> defaulted_;
   // A buffer of its own keeps the parse of an ordinary response off the heap.
   std::vector<char> poolBuffer_ = std::vector<char>(256 * 1024);
   rapidjson::MemoryPoolAllocator<> pool_{poolBuffer_.data(), poolBuffer_.size()};

@@ -149,7 +149,7 @@ std::string missingRequired(const CsvLayout& layout, const SchemaMode& mode, boo
 }  // namespace
 
 std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
-                                     bool applySchema) {
+                                     bool applySchema, const std::vector<std::string>& kept) {
   std::vector<std::string> warnings;
   std::string modeNames;
   for (const SchemaMode* mode : modes) modeNames += (modeNames.empty() ? "" : " or ") + mode->name;
@@ -161,7 +161,7 @@ std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<
     const bool array = column.kind != CsvColumn::Kind::Scalar;
     bool known = false;
     for (const SchemaMode* mode : modes) known = known || isInput(*mode, column.item, array);
-    if (known) continue;
+    if (known || std::find(kept.begin(), kept.end(), column.name) != kept.end()) continue;
     std::string warning = "column " + column.name + " is not an input field of " + modeNames;
     const std::string field = fieldMeant(column.name, modes);
     if (!field.empty()) warning += "; did you mean " + field + "?";

@@ -58,10 +58,11 @@ class CsvLayout {
 // field of the modes (with the field meant, when one matches but for case and spaces), and, per
 // mode, the required fields that have no column. modes are those of the rows (a Group column may
 // mix them); a column counts when it is an input field of any of them. applySchema tells whether
-// the defaults of the missing fields are used.
+// the defaults of the missing fields are used. The columns named in kept (as the header names
+// them) are the caller's own, copied into the output, and draw no warning for being no field.
 // REQUIRES: modes is not empty and holds no null.
 std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
-                                     bool applySchema);
+                                     bool applySchema, const std::vector<std::string>& kept = {});
 
 // One spell read from consecutive rows.
 struct CsvSpell {

@@ -92,6 +92,7 @@ std::string& RequestBuilder::ownText() {
 void RequestBuilder::addRow(const std::string_view* cells, std::size_t count) {
   id_ = std::string_view();
   hasId_ = false;
+  defaulted_.clear();
   scalars_.clear();
   arrayCount_ = 0;
   ownCount_ = 0;
@@ -223,6 +224,8 @@ bool RequestBuilder::applyRules() {
     if (!applySchema_) continue;
     if (value == nullptr && field.defaultValue != nullptr) {
       scalars_.push_back(Scalar{-1, field.name, *field.defaultValue});
+      if (!defaulted_.empty()) defaulted_ += ';';
+      defaulted_ += field.name;
       value = &scalars_.back().value;
     }
     if (value != nullptr && field.uppercase) *value = upper(*value);

@@ -36,6 +36,9 @@ class RequestBuilder {
   std::size_t length() const { return text_.size(); }
   // The rows of the request that miss a required field of the mode (before defaults).
   std::size_t rowsMissingRequired() const { return missing_; }
+  // The fields of the row added last that took the schema's default, in the mode's order,
+  // joined by ';' ("Age;SEX"); empty without the schema applied. Valid until the next addRow().
+  const std::string& defaulted() const { return defaulted_; }
 
  private:
   struct Array {
@@ -68,6 +71,7 @@ class RequestBuilder {
   std::string text_;  // the request so far
   bool firstRow_ = true;
   std::size_t missing_ = 0;
+  std::string defaulted_;
   // The items of the row being added.
   std::string_view id_;
   bool hasId_ = false;

@@ -78,11 +78,16 @@ std::string CsvOutputShape::episodeHeader() const {
   const char d = delimiter_;
   std::string line = std::string("SpellId") + d + "Id" + d;
   if (groupColumn_) line += std::string("Group") + d;
+  for (const std::string& name : kept_) {
+    appendCsvField(line, name, d);
+    line += d;
+  }
   line += "Success";
   for (const std::string& field : episodeFields_) {
     line += d;
     appendCsvField(line, field, d);
   }
+  if (defaulted_) line += d + std::string("Defaulted");
   return line + d + "Errors" + d + "SpellErrors\n";
 }
 
@@ -90,6 +95,10 @@ std::string CsvOutputShape::spellHeader() const {
   const char d = delimiter_;
   std::string line = std::string("SpellId") + d;
   if (groupColumn_) line += std::string("Group") + d;
+  for (const std::string& name : kept_) {
+    appendCsvField(line, name, d);
+    line += d;
+  }
   line += "Success";
   for (const std::string& field : spellFields_) {
     line += d;
@@ -148,6 +157,16 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   const std::string spellId = text(scratch, "Id");
   const std::string spellErrors = errors(scratch, summary);
   const char d = sinks.shape != nullptr ? sinks.shape->delimiter() : ',';
+  const std::size_t keptCount = sinks.shape != nullptr ? sinks.shape->kept().size() : 0;
+  // The kept cells of the request's row-th row, each followed by the delimiter.
+  auto appendKept = [&sinks, keptCount, d](std::string& row, std::size_t index) {
+    for (std::size_t k = 0; k < keptCount; ++k) {
+      const std::size_t at = index * keptCount + k;
+      if (sinks.keptCells != nullptr && at < sinks.keptCells->size()) appendCsvField(row, (*sinks.keptCells)[at], d);
+      row += d;
+    }
+  };
+  const bool defaultedColumn = sinks.shape != nullptr && sinks.shape->defaulted();
   // The episodes that failed, by Id (or position), for a spell that failed only through them.
   std::string failedEpisodes;
 
@@ -182,10 +201,17 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
         appendCsvField(row, requestMode, d);
         row += d;
       }
+      appendKept(row, position - 1);
       row += success ? "true" : "false";
       for (const std::string& field : sinks.shape->episodeFields()) {
         row += d;
         appendCsvField(row, cell(episode, field), d);
+      }
+      if (defaultedColumn) {
+        row += d;
+        if (sinks.defaulted != nullptr && position - 1 < sinks.defaulted->size()) {
+          appendCsvField(row, (*sinks.defaulted)[position - 1], d);
+        }
       }
       row += d;
       appendCsvField(row, episodeErrors, d);
@@ -203,6 +229,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
       appendCsvField(row, requestMode, d);
       row += d;
     }
+    appendKept(row, 0);  // the spell's first row
     row += spellSuccess ? "true" : "false";
     for (const std::string& field : sinks.shape->spellFields()) {
       row += d;

@@ -3,6 +3,7 @@
 // line itself or as CSV rows (one per episode, and one per spell for --spells).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -16,7 +17,8 @@ namespace marrowby::host {
 // The CSV columns of the output: the output fields of the modes it is made for, in the order
 // met, each field once. delimiter separates the cells. Made for several modes, the rows also
 // carry the mode of their request in a Group column, after SpellId and Id (spell rows: after
-// SpellId); made for one, they have none.
+// SpellId); made for one, they have none. Kept input columns follow (keep()), and with the schema
+// applied the episode rows end with a Defaulted column before Errors (addDefaulted()).
 class CsvOutputShape {
  public:
   explicit CsvOutputShape(const SchemaMode* mode, char delimiter = ',');
@@ -25,19 +27,27 @@ class CsvOutputShape {
   // empty when every one has.
   std::string missingFields(const SchemaMode& mode) const;
   char delimiter() const { return delimiter_; }
-  // "SpellId,Id,[Group,]Success,<episode fields>,Errors,SpellErrors" and
-  // "SpellId,[Group,]Success,<spell fields>,Errors", each with a line feed.
+  // The input columns copied into every row, after SpellId, Id and Group; names as in the header.
+  void keep(std::vector<std::string> names) { kept_ = std::move(names); }
+  // The episode rows name the fields that got the schema's default.
+  void addDefaulted() { defaulted_ = true; }
+  // "SpellId,Id,[Group,][<kept>,]Success,<episode fields>,[Defaulted,]Errors,SpellErrors" and
+  // "SpellId,[Group,][<kept>,]Success,<spell fields>,Errors", each with a line feed.
   std::string episodeHeader() const;
   std::string spellHeader() const;
   bool groupColumn() const { return groupColumn_; }
   const std::vector<std::string>& episodeFields() const { return episodeFields_; }
   const std::vector<std::string>& spellFields() const { return spellFields_; }
+  const std::vector<std::string>& kept() const { return kept_; }
+  bool defaulted() const { return defaulted_; }
 
  private:
   std::vector<std::string> episodeFields_;
   std::vector<std::string> spellFields_;
   char delimiter_ = ',';
   bool groupColumn_ = false;
+  std::vector<std::string> kept_;
+  bool defaulted_ = false;
 };
 
 // Receives every grouping answer that digestResponse has read and counted, as the parsed document
@@ -60,6 +70,11 @@ struct ResponseSinks {
   const std::string* requestMode = nullptr;
   const std::string* tallyBy = nullptr;  // the spell's --report-by value, for the tally; may be null
   ResponseVisitor* visitor = nullptr;  // may be null
+  // Per row of the spell's request, in the answer's episode order: the cells of the shape's kept
+  // columns (shape->kept().size() per row, one row after another) and the fields that got a
+  // default. May be null; an episode past their rows gets empty cells.
+  const std::vector<std::string>* keptCells = nullptr;
+  const std::vector<std::string>* defaulted = nullptr;
 };
 
 // Counts and writes one response; byMode, when given, receives the counts of the answer's mode

@@ -79,6 +79,9 @@ def test_group_frame_answers_as_the_tool(grouper, source, options, arguments, tm
         result = grouper.group_frame(pd.read_csv(source, dtype=str), **arguments)
 
     expected_episodes = read_rows(episodes_csv)
+    # The tool's Defaulted column (the schema applied) is not in the frame.
+    for row in expected_episodes:
+        row.pop("Defaulted", None)
     assert list(result.episodes.columns) == list(expected_episodes[0].keys())
     assert frame_rows(result.episodes) == expected_episodes
     expected_spells = read_rows(spells_csv)

@@ -361,8 +361,8 @@ TEST(GroupCommand, ApplySchemaFillsDefaultsAndUpperCases) {
             "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
             "O1,1,false,UZ01Z,U,S062,,,FIRSTATT: is blank,\n");
   EXPECT_EQ(applied.out,
-            "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
-            "O1,1,true,JC43C,P,S062,WA10Z,,,\n");
+            "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Defaulted,Errors,SpellErrors\n"
+            "O1,1,true,JC43C,P,S062,WA10Z,,FIRSTATT,,\n");
   for (const ToolResult* result : {&plain, &applied}) {
     EXPECT_NE(result->err.find("rows missing a required field: 1"), std::string::npos) << result->err;
   }

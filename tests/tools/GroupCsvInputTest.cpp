@@ -155,12 +155,12 @@ const std::vector<CsvCase> kCsvCases = {
      {"in.csv names the column \"SpellId\" twice in its header (as KEY and SpellId)"},
      "in.csv",
      "KEY,SpellId\n"},
-    {"with --apply-schema a missing required column is filled by its default",
+    {"with --apply-schema a missing required column is filled by its default, and named",
      {"--mode", "NAC", "--apply-schema"},
      "SpellId,Id,Age,SEX,MAINSPEF,TRETSPEF,Procedure\nO1,1,45,2,100,100,s062\n",
      0,
-     "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Errors,SpellErrors\n"
-     "O1,1,true,JC43C,P,S062,WA10Z,,,\n",
+     "SpellId,Id,Success,HRG,GroupingMethodFlag,DGVP,ALT_HRG,UnbundledHRG,Defaulted,Errors,SpellErrors\n"
+     "O1,1,true,JC43C,P,S062,WA10Z,,FIRSTATT,,\n",
      {"the header has no column for the required field FIRSTATT of NAC; the default is used for "
       "every row (FIRSTATT 1)"}},
     {"a SpellId that comes back is grouped as a spell of its own and counted",

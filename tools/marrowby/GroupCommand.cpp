@@ -22,6 +22,7 @@
 #include "host/base/StopSignals.h"
 #include "host/base/SystemError.h"
 #include "host/grouping/GroupingRun.h"
+#include "host/input/ColumnMap.h"
 #include "host/input/InputFormat.h"
 #include "host/output/RunOutputs.h"
 #include "host/plugin/PluginLibrary.h"
@@ -70,7 +71,13 @@ const char* const kGroupHelp =
     "  --columns MAP        read CSV columns by the names MAP gives them: one FROM,TO\n"
     "                       line each (DIAG_{n},Diagnosis_{n} reads DIAG_01 as\n"
     "                       Diagnosis_1)\n"
-    "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
+    "  --keep COLUMN[,COLUMN...]\n"
+    "                       (CSV input and output) copy these input columns into\n"
+    "                       every episode row after SpellId, Id (and Group), and\n"
+    "                       into --spells rows from the spell's first row\n"
+    "  --apply-schema       give CSV input the schema's defaults and upper-casing;\n"
+    "                       its CSV output names the defaulted fields of each row in\n"
+    "                       a Defaulted column, before Errors\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
     "  --max-failed PERCENT exit 4 when more than PERCENT (0 to 100) of the episodes\n"
@@ -118,6 +125,7 @@ struct GroupOptions {
   std::string unbundled;
   std::string errors;
   std::string columns;
+  std::string keep;
   std::string plugin;
   std::optional<std::string> keyFile;
   char delimiter = ',';
@@ -156,7 +164,7 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         {"--report", &options.report},       {"--report-by", &options.reportBy},
         {"--unbundled", &options.unbundled},
         {"--errors", &options.errors},       {"--plugin", &options.plugin},
-        {"--columns", &options.columns}};
+        {"--columns", &options.columns},     {"--keep", &options.keep}};
     const auto text = std::find_if(std::begin(texts), std::end(texts),
                                    [&argument](const auto& entry) { return argument == entry.first; });
     if (text != std::end(texts)) {
@@ -260,6 +268,15 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     usageError(command, "--report-by names a column of CSV input; JSON lines have none");
     return false;
   }
+  if (!options.keep.empty() && options.format != "csv") {
+    usageError(command, "--keep copies columns of CSV input; JSON lines have none");
+    return false;
+  }
+  if (!options.keep.empty() && options.outputFormat != "csv") {
+    usageError(command, "--keep copies columns into CSV output, and JSON lines answers are the "
+                        "plug-in's own: write CSV (-o FILE.csv or --output-format csv)");
+    return false;
+  }
   if (options.applySchema && options.format != "csv") {
     std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
                  "exactly as read\n";
@@ -267,6 +284,19 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
   if (options.jobs == 0) options.jobs = availableCpus();
   exitCode = kExitOk;
   return true;
+}
+
+// "PatientId, Ward" as its names, trimmed; empty names dropped.
+std::vector<std::string> keptColumns(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    std::string name = trimmedName(list.substr(start, comma - start));
+    if (!name.empty()) names.push_back(std::move(name));
+    start = comma + 1;
+  }
+  return names;
 }
 
 bool isTerminal(std::FILE* file) { return isatty(fileno(file)) == 1; }
@@ -355,11 +385,13 @@ int runGroup(const Arguments& arguments) {
   grouping.errorRows = outputs.errors.isOpen();
   grouping.report = outputs.report.isOpen();
   grouping.reportBy = options.reportBy;
+  grouping.keep = keptColumns(options.keep);
   grouping.progress = isTerminal(stderr);
   grouping.jobs = options.jobs;
   GroupingRun run(plugin, schema, inputFile, grouping);
   if (Status prepared = run.prepare(); !prepared.ok()) {
-    return abandon("the input " + inputName + " " + prepared.message(), kExitFailed);
+    return abandon("the input " + inputName + " " + prepared.message(),
+                   run.keepRefused() ? kExitUsage : kExitFailed);
   }
   if (stopSignal() != 0) return stopped(0);
   for (const std::string& note : run.headerNotes()) printError("the input " + inputName + ": " + note);
