@@ -157,20 +157,24 @@ class Grouper:
 
     # -- a DataFrame ---------------------------------------------------------------------------
 
-    def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None, columns=None):
+    def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None, columns=None, keep=()):
         """Groups a DataFrame with one row per episode (columns as ``marrowby group`` reads CSV:
         SpellId, Id, an optional Group, the input fields, in any case) on ``jobs`` threads
         (default: every CPU this process may use). Consecutive rows of one SpellId form one spell.
         ``columns`` maps the frame's column names to fields as ``marrowby group --columns`` does
         ({"DIAG_{n}": "Diagnosis_{n}"} reads DIAG_01 as Diagnosis_1). ``mode`` and the Group
         values are mode names in any case ("apc" is "APC"). Numeric columns where the field holds
-        codes warn with a DataWarning (their leading zeros may be gone)."""
-        return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs, columns=columns)
+        codes warn with a DataWarning (their leading zeros may be gone). ``keep`` names frame
+        columns (exactly, else in any case) copied as they are into the episodes, after SpellId and
+        Id, and into the spells from each spell's first row."""
+        return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs, columns=columns,
+                                 keep=keep)
 
     def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True,
-                     columns=None):
+                     columns=None, keep=()):
         if not isinstance(df, pd.DataFrame):
             raise TypeError(f"group_frame takes a pandas DataFrame, not {type(df).__name__}")
+        kept = _kept_columns(df, keep)
         code = None if mode is None else self._mode_code(mode)
         names = list(df.columns)
         for position, name in enumerate(names):
@@ -234,12 +238,49 @@ class Grouper:
         spells = _frame(*answer["spells"], index=None, success_at=1)
         summary = json.loads(answer["summary"])
         summary["dataFolder"] = self._folder
+        if kept:
+            _add_kept(episodes, spells, df, renamed["SpellId"], kept)
         return GroupResult(episodes, spells, summary)
 
     def _list_fields(self):
         return {field["Name"] for entry in self._modes()
                 for key in ("InputEpisodeFields", "OutputEpisodeFields")
                 for field in entry[key] if field["Type"] == "stringarray"}
+
+
+def _kept_columns(df, keep):
+    """The frame's names of the columns that keep names, in its order."""
+    if isinstance(keep, str) or not all(isinstance(name, str) for name in keep):
+        raise TypeError("keep is a list of column names")
+    found = []
+    for name in keep:
+        column = name if name in df.columns else None
+        if column is None:
+            alike = [c for c in df.columns if isinstance(c, str) and c.lower() == name.lower()]
+            column = alike[0] if len(alike) == 1 else None
+        if column is None:
+            raise ValueError(f"the frame has no column {name} to keep")
+        if column in found:
+            raise ValueError(f"the column {column} is named twice in keep")
+        found.append(column)
+    return found
+
+
+def _add_kept(episodes, spells, df, spell_ids, kept):
+    """Adds the kept columns of df by position: the episodes are the frame's rows in order, and
+    the spells start where the SpellId changes from the row before."""
+    for name in kept:
+        if name in episodes.columns or name in spells.columns:
+            raise ValueError(f"the column {name} is kept, but the answers have a column {name} of "
+                             "their own")
+    spell_ids = spell_ids.tolist()
+    firsts = [row for row in range(len(spell_ids)) if row == 0 or spell_ids[row] != spell_ids[row - 1]]
+    at = 2 + ("Group" in episodes.columns)
+    spell_at = 1 + ("Group" in spells.columns)
+    for offset, name in enumerate(kept):
+        values = df[name].to_numpy()
+        episodes.insert(at + offset, name, values)
+        spells.insert(spell_at + offset, name, values[firsts])
 
 
 def _frame(names, block, success, index, success_at):
