@@ -10,6 +10,7 @@
 #include "host/grouping/ProgressSink.h"
 #include "host/grouping/RecordSink.h"
 #include "host/grouping/TotalsSink.h"
+#include "host/input/DateColumnCheck.h"
 #include "host/input/RequestGroup.h"
 #include "host/output/LongOutputs.h"
 
@@ -93,6 +94,7 @@ Status GroupingRun::prepare() {
     if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Offered, options_.columns); !header.ok()) return header;
     settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
                                      options_.delimiter};
+    settings_.csv->layout.setDateOrder(options_.dateOrder);
     if (options_.report && !options_.reportBy.empty()) {
       Result<int> column = reportByColumn(csv_->layout(), options_.reportBy);
       if (!column.ok()) return column.status();
@@ -140,6 +142,13 @@ Status GroupingRun::prepare() {
   }
   if (rowModes.empty() && !options_.mode.empty()) rowModes = modesMet;
   if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema);
+  if (csv_) {
+    headerNotes_ = csv_->layout().readAs();
+    DateColumnCheck dates(settings_.csv->layout);
+    for (const auto& batch : held_) dates.look(batch->input, options_.delimiter);
+    headerNotes_.insert(headerNotes_.end(), dates.notes().begin(), dates.notes().end());
+    headerWarnings_.insert(headerWarnings_.end(), dates.warnings().begin(), dates.warnings().end());
+  }
 
   if (options_.csvOutput || options_.spellRows) {
     // With --mode the columns are that mode's.
@@ -150,11 +159,6 @@ Status GroupingRun::prepare() {
     }
   }
   return Status::Ok();
-}
-
-const std::vector<std::string>& GroupingRun::headerNotes() const {
-  static const std::vector<std::string> kNone;
-  return csv_ ? csv_->layout().readAs() : kNone;
 }
 
 GroupingOutcome GroupingRun::run(const RunFiles& files) {

@@ -29,6 +29,7 @@ struct GroupingOptions {
   std::string mode;          // of rows without a Group cell, and the columns of CSV output
   char delimiter = ',';
   ColumnMap columns;         // renames the columns of CSV input
+  DateOrder dateOrder = DateOrder::Unknown;  // of CSV dates written with slashes
   bool strict = false;       // a spell whose SpellId comes back is not sent
   bool applySchema = false;  // CSV input gets the schema's defaults and upper-casing
   bool csvOutput = false;
@@ -66,9 +67,9 @@ class GroupingRun {
   Status prepare();
   // The problems of the CSV header that do not stop the run (empty for JSON lines).
   const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
-  // The CSV columns read as a field that they name in another case, one note each (empty for
-  // JSON lines).
-  const std::vector<std::string>& headerNotes() const;
+  // The CSV columns read as a field that they name in another case, then the date columns whose
+  // cells are rewritten (judged from the first records), one note each (empty for JSON lines).
+  const std::vector<std::string>& headerNotes() const { return headerNotes_; }
   // The header's name of the --report-by column once prepare() found it (else as given).
   const std::string& reportBy() const { return options_.reportBy; }
 
@@ -91,6 +92,7 @@ class GroupingRun {
   // Read before the grouping starts, in input order.
   std::vector<std::unique_ptr<RecordBatch>> held_;
   std::vector<std::string> headerWarnings_;
+  std::vector<std::string> headerNotes_;
 };
 
 }  // namespace marrowby::host

@@ -70,6 +70,8 @@ const char* const kGroupHelp =
     "  --columns MAP        read CSV columns by the names MAP gives them: one FROM,TO\n"
     "                       line each (DIAG_{n},Diagnosis_{n} reads DIAG_01 as\n"
     "                       Diagnosis_1)\n"
+    "  --date-format dmy|mdy  read CSV dates written with slashes (01/04/2020) day\n"
+    "                       first or month first (2020-04-01 needs nothing)\n"
     "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
@@ -118,6 +120,7 @@ struct GroupOptions {
   std::string unbundled;
   std::string errors;
   std::string columns;
+  std::string dateFormat;
   std::string plugin;
   std::optional<std::string> keyFile;
   char delimiter = ',';
@@ -156,7 +159,7 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         {"--report", &options.report},       {"--report-by", &options.reportBy},
         {"--unbundled", &options.unbundled},
         {"--errors", &options.errors},       {"--plugin", &options.plugin},
-        {"--columns", &options.columns}};
+        {"--columns", &options.columns},     {"--date-format", &options.dateFormat}};
     const auto text = std::find_if(std::begin(texts), std::end(texts),
                                    [&argument](const auto& entry) { return argument == entry.first; });
     if (text != std::end(texts)) {
@@ -260,6 +263,15 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     usageError(command, "--report-by names a column of CSV input; JSON lines have none");
     return false;
   }
+  if (!options.dateFormat.empty() && options.dateFormat != "dmy" && options.dateFormat != "mdy") {
+    usageError(command, "--date-format takes dmy (01/04/2020 is 1 April) or mdy (April 1), not '" +
+                            options.dateFormat + "'");
+    return false;
+  }
+  if (!options.dateFormat.empty() && options.format != "csv") {
+    usageError(command, "--date-format reads the dates of CSV input; JSON lines are sent exactly as read");
+    return false;
+  }
   if (options.applySchema && options.format != "csv") {
     std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
                  "exactly as read\n";
@@ -347,6 +359,8 @@ int runGroup(const Arguments& arguments) {
   grouping.mode = options.mode;
   grouping.delimiter = options.delimiter;
   grouping.columns = std::move(columns);
+  if (options.dateFormat == "dmy") grouping.dateOrder = DateOrder::DayFirst;
+  if (options.dateFormat == "mdy") grouping.dateOrder = DateOrder::MonthFirst;
   grouping.strict = options.strict;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
