@@ -55,6 +55,25 @@ Result<int> reportByColumn(const CsvLayout& layout, const std::string& name) {
   return Status::Error("has no column " + name + " to count the report by (--report-by)");
 }
 
+std::string countOf(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::vector<std::string> encodingNotes(const LineReader& lines) {
+  std::vector<std::string> notes;
+  if (lines.linesNotUtf8() > 0) {
+    notes.push_back(countOf(lines.linesNotUtf8(), "line holds", "lines hold") +
+                    " bytes that are not UTF-8, the first line " + std::to_string(lines.firstLineNotUtf8()) +
+                    "; their records were sent as read (a Windows export reads with --encoding cp1252)");
+  }
+  if (lines.unitsReplaced() > 0) {
+    const bool one = lines.unitsReplaced() == 1;
+    notes.push_back(countOf(lines.unitsReplaced(), "character", "characters") + " could not be read as " +
+                    encodingName(lines.encoding()) + (one ? " and is" : " and are") + " sent as U+FFFD");
+  }
+  return notes;
+}
+
 }  // namespace
 
 GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema, std::FILE* input,
@@ -74,6 +93,8 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   } else {
     json_ = std::make_unique<JsonLinesReader>(input, blockBytes_);
   }
+  if (csv_) csv_->setEncoding(options_.encoding);
+  if (json_) json_->setEncoding(options_.encoding);
 }
 
 GroupingRun::~GroupingRun() = default;
@@ -199,6 +220,7 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
   progress.clear();
   problems.finish();
   outcome.summary = totals.summary();
+  outcome.encodingNotes = encodingNotes(csv_ ? csv_->lines() : json_->lines());
   if (options_.report) outcome.tally = totals.tally();
   const bool readFailed = csv_ ? csv_->failed() : json_->failed();
   if (stopSignal() != 0) {

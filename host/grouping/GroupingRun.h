@@ -30,6 +30,7 @@ struct GroupingOptions {
   char delimiter = ',';
   ColumnMap columns;         // renames the columns of CSV input
   DateOrder dateOrder = DateOrder::Unknown;  // of CSV dates written with slashes
+  InputEncoding encoding = InputEncoding::Utf8;  // of an input without a UTF-16 byte order mark
   bool strict = false;       // a spell whose SpellId comes back is not sent
   bool applySchema = false;  // CSV input gets the schema's defaults and upper-casing
   bool csvOutput = false;
@@ -50,6 +51,9 @@ struct GroupingOutcome {
   Ending ending = Ending::Grouped;
   std::string problem;   // GroupingFailed: why
   int readError = 0;     // ReadFailed: the system's error number
+  // What the encoding of the input made of some of its bytes, one sentence each: lines that hold
+  // bytes that are not UTF-8, units that the encoding does not define.
+  std::vector<std::string> encodingNotes;
   GroupSummary summary;
   ReportTally tally;     // when options.report
 };

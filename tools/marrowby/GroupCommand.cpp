@@ -72,6 +72,8 @@ const char* const kGroupHelp =
     "                       Diagnosis_1)\n"
     "  --date-format dmy|mdy  read CSV dates written with slashes (01/04/2020) day\n"
     "                       first or month first (2020-04-01 needs nothing)\n"
+    "  --encoding NAME      the input's encoding: utf-8 (default), cp1252, latin1;\n"
+    "                       a UTF-16 file is known by its byte order mark\n"
     "  --apply-schema       give CSV input the schema's defaults and upper-casing\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
@@ -121,6 +123,7 @@ struct GroupOptions {
   std::string errors;
   std::string columns;
   std::string dateFormat;
+  std::string encoding;
   std::string plugin;
   std::optional<std::string> keyFile;
   char delimiter = ',';
@@ -159,7 +162,8 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         {"--report", &options.report},       {"--report-by", &options.reportBy},
         {"--unbundled", &options.unbundled},
         {"--errors", &options.errors},       {"--plugin", &options.plugin},
-        {"--columns", &options.columns},     {"--date-format", &options.dateFormat}};
+        {"--columns", &options.columns},     {"--date-format", &options.dateFormat},
+        {"--encoding", &options.encoding}};
     const auto text = std::find_if(std::begin(texts), std::end(texts),
                                    [&argument](const auto& entry) { return argument == entry.first; });
     if (text != std::end(texts)) {
@@ -272,6 +276,12 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
     usageError(command, "--date-format reads the dates of CSV input; JSON lines are sent exactly as read");
     return false;
   }
+  if (!options.encoding.empty()) {
+    if (Result<InputEncoding> encoding = encodingNamed(options.encoding); !encoding.ok()) {
+      usageError(command, encoding.status().message());
+      return false;
+    }
+  }
   if (options.applySchema && options.format != "csv") {
     std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
                  "exactly as read\n";
@@ -359,6 +369,7 @@ int runGroup(const Arguments& arguments) {
   grouping.mode = options.mode;
   grouping.delimiter = options.delimiter;
   grouping.columns = std::move(columns);
+  if (!options.encoding.empty()) grouping.encoding = *encodingNamed(options.encoding);
   if (options.dateFormat == "dmy") grouping.dateOrder = DateOrder::DayFirst;
   if (options.dateFormat == "mdy") grouping.dateOrder = DateOrder::MonthFirst;
   grouping.strict = options.strict;
@@ -425,6 +436,7 @@ int runGroup(const Arguments& arguments) {
     outputs.report.write(groupReportHtml(summary, tally, report));
   }
   if (Status committed = outputs.commit(); !committed.ok()) return abandon(committed.message(), kExitFailed);
+  for (const std::string& note : outcome.encodingNotes) printError("warning: the input " + inputName + ": " + note);
   std::cerr << summaryText(summary, facts);
   if (Status verdict = judgeRun(summary, options.maxFailedPercent); !verdict.ok()) {
     std::cerr << failedRunText(verdict, summary);
