@@ -117,6 +117,7 @@ std::size_t LineReader::readRaw(char* into, std::size_t room) {
       failed_ = true;
       error_ = errno;
     }
+    rawRead_ += got;
     return got;
   }
   // read() hands over what a pipe holds now, where fread() would wait for a whole buffer: the
@@ -127,6 +128,7 @@ std::size_t LineReader::readRaw(char* into, std::size_t room) {
     failed_ = true;
     error_ = errno;
   }
+  rawRead_ += got > 0 ? static_cast<std::uint64_t>(got) : 0;
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 

@@ -51,8 +51,9 @@ class LineReader final : public LineSource {
   bool tooLong() const override { return tooLong_; }
   // True when the line last returned ended in a carriage return and a line feed.
   bool endedWithCarriageReturn() const override { return carriageReturn_; }
-  // Bytes consumed so far, for progress.
-  std::uint64_t bytesRead() const override { return bytesRead_; }
+  // Bytes consumed so far, for progress: of a decoded input, the bytes read from it (up to a
+  // buffer ahead of the lines returned), so that they compare with its size.
+  std::uint64_t bytesRead() const override { return decoder_ ? rawRead_ : bytesRead_; }
   bool failed() const { return failed_; }
   // The system's error number of the failed read (0 when none).
   int error() const { return error_; }
@@ -101,6 +102,7 @@ class LineReader final : public LineSource {
   std::vector<char> raw_;                 // bytes read and not yet decoded, from rawStart_ on
   std::size_t rawStart_ = 0;
   bool rawEnded_ = false;
+  std::uint64_t rawRead_ = 0;
   std::uint64_t linesNotUtf8_ = 0;
   std::uint64_t firstLineNotUtf8_ = 0;
 };
