@@ -10,6 +10,7 @@
 #include "host/grouping/ProgressSink.h"
 #include "host/grouping/RecordSink.h"
 #include "host/grouping/TotalsSink.h"
+#include "host/input/DateColumnCheck.h"
 #include "host/input/RequestGroup.h"
 #include "host/output/LongOutputs.h"
 
@@ -62,6 +63,25 @@ bool outputHasColumn(const CsvOutputShape& shape, const std::string& name) {
          std::any_of(shape.spellFields().begin(), shape.spellFields().end(), same);
 }
 
+std::string countOf(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::vector<std::string> encodingNotes(const LineReader& lines) {
+  std::vector<std::string> notes;
+  if (lines.linesNotUtf8() > 0) {
+    notes.push_back(countOf(lines.linesNotUtf8(), "line holds", "lines hold") +
+                    " bytes that are not UTF-8, the first line " + std::to_string(lines.firstLineNotUtf8()) +
+                    "; their records were sent as read (a Windows export reads with --encoding cp1252)");
+  }
+  if (lines.unitsReplaced() > 0) {
+    const bool one = lines.unitsReplaced() == 1;
+    notes.push_back(countOf(lines.unitsReplaced(), "character", "characters") + " could not be read as " +
+                    encodingName(lines.encoding()) + (one ? " and is" : " and are") + " sent as U+FFFD");
+  }
+  return notes;
+}
+
 }  // namespace
 
 GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema, std::FILE* input,
@@ -81,6 +101,8 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   } else {
     json_ = std::make_unique<JsonLinesReader>(input, blockBytes_);
   }
+  if (csv_) csv_->setEncoding(options_.encoding);
+  if (json_) json_->setEncoding(options_.encoding);
 }
 
 GroupingRun::~GroupingRun() = default;
@@ -101,6 +123,7 @@ Status GroupingRun::prepare() {
     if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Offered, options_.columns); !header.ok()) return header;
     settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
                                      options_.delimiter};
+    settings_.csv->layout.setDateOrder(options_.dateOrder);
     if (options_.report && !options_.reportBy.empty()) {
       const int column = columnNamed(csv_->layout(), options_.reportBy);
       if (column < 0) return Status::Error("has no column " + options_.reportBy + " to count the report by (--report-by)");
@@ -159,6 +182,13 @@ Status GroupingRun::prepare() {
   }
   if (rowModes.empty() && !options_.mode.empty()) rowModes = modesMet;
   if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
+  if (csv_) {
+    headerNotes_ = csv_->layout().readAs();
+    DateColumnCheck dates(settings_.csv->layout);
+    for (const auto& batch : held_) dates.look(batch->input, options_.delimiter);
+    headerNotes_.insert(headerNotes_.end(), dates.notes().begin(), dates.notes().end());
+    headerWarnings_.insert(headerWarnings_.end(), dates.warnings().begin(), dates.warnings().end());
+  }
 
   if (options_.csvOutput || options_.spellRows) {
     // With --mode the columns are that mode's.
@@ -177,11 +207,6 @@ Status GroupingRun::prepare() {
     if (csv_ && options_.applySchema) settings_.shape->addDefaulted();
   }
   return Status::Ok();
-}
-
-const std::vector<std::string>& GroupingRun::headerNotes() const {
-  static const std::vector<std::string> kNone;
-  return csv_ ? csv_->layout().readAs() : kNone;
 }
 
 GroupingOutcome GroupingRun::run(const RunFiles& files) {
@@ -222,6 +247,7 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
   progress.clear();
   problems.finish();
   outcome.summary = totals.summary();
+  outcome.encodingNotes = encodingNotes(csv_ ? csv_->lines() : json_->lines());
   if (options_.report) outcome.tally = totals.tally();
   const bool readFailed = csv_ ? csv_->failed() : json_->failed();
   if (stopSignal() != 0) {

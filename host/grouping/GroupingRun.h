@@ -29,6 +29,8 @@ struct GroupingOptions {
   std::string mode;          // of rows without a Group cell, and the columns of CSV output
   char delimiter = ',';
   ColumnMap columns;         // renames the columns of CSV input
+  DateOrder dateOrder = DateOrder::Unknown;  // of CSV dates written with slashes
+  InputEncoding encoding = InputEncoding::Utf8;  // of an input without a UTF-16 byte order mark
   bool strict = false;       // a spell whose SpellId comes back is not sent
   // CSV input gets the schema's defaults and upper-casing, and its CSV output a Defaulted column.
   bool applySchema = false;
@@ -54,6 +56,9 @@ struct GroupingOutcome {
   Ending ending = Ending::Grouped;
   std::string problem;   // GroupingFailed: why
   int readError = 0;     // ReadFailed: the system's error number
+  // What the encoding of the input made of some of its bytes, one sentence each: lines that hold
+  // bytes that are not UTF-8, units that the encoding does not define.
+  std::vector<std::string> encodingNotes;
   GroupSummary summary;
   ReportTally tally;     // when options.report
 };
@@ -74,9 +79,9 @@ class GroupingRun {
   bool keepRefused() const { return keepRefused_; }
   // The problems of the CSV header that do not stop the run (empty for JSON lines).
   const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
-  // The CSV columns read as a field that they name in another case, one note each (empty for
-  // JSON lines).
-  const std::vector<std::string>& headerNotes() const;
+  // The CSV columns read as a field that they name in another case, then the date columns whose
+  // cells are rewritten (judged from the first records), one note each (empty for JSON lines).
+  const std::vector<std::string>& headerNotes() const { return headerNotes_; }
   // The header's name of the --report-by column once prepare() found it (else as given).
   const std::string& reportBy() const { return options_.reportBy; }
 
@@ -100,6 +105,7 @@ class GroupingRun {
   std::vector<std::unique_ptr<RecordBatch>> held_;
   std::vector<std::string> headerWarnings_;
   bool keepRefused_ = false;
+  std::vector<std::string> headerNotes_;
 };
 
 }  // namespace marrowby::host

@@ -44,6 +44,10 @@ class CsvBlockReader {
   // the end of the input (or on a read error: see failed()).
   bool next(RecordBlock& block);
 
+  // The encoding of an input without a UTF-16 byte order mark. REQUIRES: nothing read yet.
+  void setEncoding(InputEncoding encoding) { lines_.setEncoding(encoding); }
+  // The lines read, for what they tell of the input's encoding.
+  const LineReader& lines() const { return lines_; }
   std::uint64_t bytesRead() const { return lines_.bytesRead(); }
   bool failed() const { return lines_.failed(); }
   int error() const { return lines_.error(); }

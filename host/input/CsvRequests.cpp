@@ -64,6 +64,9 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
       column.index = index;
     } else {
       column.item = name;
+      for (const SchemaMode& mode : schema.modes) {
+        for (const SchemaField& field : mode.inputEpisode) column.date = column.date || (field.name == name && holdsDate(field));
+      }
     }
     columns_.push_back(std::move(column));
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/input/ColumnMap.h"
+#include "host/input/DateCells.h"
 #include "host/plugin/PluginSchema.h"
 
 namespace marrowby::host {
@@ -22,6 +23,7 @@ struct CsvColumn {
   std::string name;      // the header's name, trimmed of surrounding spaces (for messages)
   std::string item;      // the data item (without "_N" for a numbered column)
   std::size_t index = 0; // 0-based position of a numbered column
+  bool date = false;     // a scalar field that holds a date in some mode: its cells are rewritten
 };
 
 // The columns of a header, read once and shared by all workers.
@@ -40,6 +42,9 @@ class CsvLayout {
   const std::vector<std::string>& readAs() const { return readAs_; }
   const std::vector<CsvColumn>& columns() const { return columns_; }
   bool hasGroup() const { return group_ >= 0; }
+  // How the date columns read dates written with slashes (Unknown: they are sent as written).
+  DateOrder dateOrder() const { return dateOrder_; }
+  void setDateOrder(DateOrder order) { dateOrder_ = order; }
   // The 0-based columns of "SpellId" and "Group" (-1 when absent).
   int spellIdColumn() const { return spellId_; }
   int groupColumn() const { return group_; }
@@ -52,6 +57,7 @@ class CsvLayout {
   std::vector<std::string> readAs_;
   int spellId_ = -1;
   int group_ = -1;
+  DateOrder dateOrder_ = DateOrder::Unknown;
 };
 
 // The problems of a header that do not stop the run, one text each: columns that are no input

@@ -25,6 +25,10 @@ class JsonLinesReader {
   // input.
   bool next(RecordBlock& block);
 
+  // The encoding of an input without a UTF-16 byte order mark. REQUIRES: nothing read yet.
+  void setEncoding(InputEncoding encoding) { lines_.setEncoding(encoding); }
+  // The lines read, for what they tell of the input's encoding.
+  const LineReader& lines() const { return lines_; }
   std::uint64_t bytesRead() const { return lines_.bytesRead(); }
   bool failed() const { return lines_.failed(); }
   int error() const { return lines_.error(); }

@@ -8,12 +8,106 @@
 
 namespace marrowby::host {
 
+namespace {
+
+// The decoder writes whole characters, of up to four bytes.
+constexpr std::size_t kDecodedRoom = 4;
+
+// The first byte of [at, end) that does not belong to a well-formed UTF-8 sequence, or end.
+const char* firstNotUtf8(const char* at, const char* end) {
+  while (at != end) {
+    const auto c = static_cast<unsigned char>(*at);
+    if (c < 0x80) {
+      ++at;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;   // no overlong form
+      if (c == 0xED) high = 0x9F;  // no surrogate
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+      return at;
+    }
+    if (static_cast<std::size_t>(end - at) < length) return at;
+    const auto second = static_cast<unsigned char>(at[1]);
+    if (second < low || second > high) return at;
+    for (std::size_t i = 2; i < length; ++i) {
+      if ((static_cast<unsigned char>(at[i]) & 0xC0) != 0x80) return at;
+    }
+    at += length;
+  }
+  return end;
+}
+
+}  // namespace
+
 LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
     : file_(file), buffer_(bufferSize > 0 ? bufferSize : 1), bufferSize_(buffer_.size()) {}
 
+LineReader::~LineReader() = default;
+
 std::size_t LineReader::readInto(std::size_t offset) {
+  if (decoder_) return decodeInto(offset);
   char* into = buffer_.data() + offset;
   const std::size_t room = buffer_.size() - offset;
+  std::size_t got = readRaw(into, room);
+  if (started_) return got;
+  started_ = true;
+  // The byte order mark of UTF-16 needs two bytes; a pipe may hand over one first.
+  const auto first = static_cast<unsigned char>(got > 0 ? into[0] : 0);
+  if (got == 1 && room > 1 && (first == 0xFF || first == 0xFE)) got += readRaw(into + 1, room - 1);
+  if (got >= 2) {
+    const auto second = static_cast<unsigned char>(into[1]);
+    if (first == 0xFF && second == 0xFE) return startDecoding(InputEncoding::Utf16LittleEndian, offset, got, 2);
+    if (first == 0xFE && second == 0xFF) return startDecoding(InputEncoding::Utf16BigEndian, offset, got, 2);
+  }
+  if (encoding_ != InputEncoding::Utf8) return startDecoding(encoding_, offset, got, 0);
+  return got;
+}
+
+std::size_t LineReader::startDecoding(InputEncoding encoding, std::size_t offset, std::size_t got, std::size_t skip) {
+  decoder_ = std::make_unique<TextDecoder>(encoding);
+  const char* read = buffer_.data() + offset;
+  raw_.assign(read + skip, read + got);
+  rawStart_ = 0;
+  rawEnded_ = got == 0;
+  if (bufferSize_ < kDecodedRoom) {
+    bufferSize_ = kDecodedRoom;
+    buffer_.resize(bufferSize_);
+  }
+  return decodeInto(offset);
+}
+
+std::size_t LineReader::decodeInto(std::size_t offset) {
+  char* into = buffer_.data() + offset;
+  const std::size_t room = buffer_.size() - offset;
+  for (;;) {
+    std::size_t used = 0;
+    const std::size_t made = decoder_->decode(raw_.data() + rawStart_, raw_.size() - rawStart_, used, into, room, rawEnded_);
+    rawStart_ += used;
+    if (made > 0 || rawEnded_) return made;
+    // More bytes are read only when those held are decoded (or end in a cut unit), so that
+    // what is held stays within about half a buffer.
+    raw_.erase(raw_.begin(), raw_.begin() + static_cast<std::ptrdiff_t>(rawStart_));
+    rawStart_ = 0;
+    const std::size_t held = raw_.size();
+    const std::size_t want = std::max<std::size_t>(room / 2, 64);
+    raw_.resize(held + want);
+    const std::size_t got = readRaw(raw_.data() + held, want);
+    raw_.resize(held + got);
+    if (got == 0) rawEnded_ = true;
+  }
+}
+
+std::size_t LineReader::readRaw(char* into, std::size_t room) {
   const int descriptor = fileno(file_);
   if (descriptor < 0) {
     // A stream without a descriptor (a memory stream).
@@ -23,6 +117,7 @@ std::size_t LineReader::readInto(std::size_t offset) {
       failed_ = true;
       error_ = errno;
     }
+    rawRead_ += got;
     return got;
   }
   // read() hands over what a pipe holds now, where fread() would wait for a whole buffer: the
@@ -33,6 +128,7 @@ std::size_t LineReader::readInto(std::size_t offset) {
     failed_ = true;
     error_ = errno;
   }
+  rawRead_ += got > 0 ? static_cast<std::uint64_t>(got) : 0;
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
@@ -50,7 +146,7 @@ bool LineReader::fill() {
 bool LineReader::fillMore() {
   if (atEnd_) return false;
   const std::size_t kept = end_ - position_;
-  if (kept == buffer_.size()) return false;
+  if (buffer_.size() - kept < (decoder_ ? kDecodedRoom : 1)) return false;
   std::memmove(buffer_.data(), buffer_.data() + position_, kept);
   position_ = 0;
   end_ = kept;
@@ -100,11 +196,13 @@ bool LineReader::next(std::string& line) {
 
 namespace {
 
-// The line feeds in [start, start + count), sixteen bytes a step.
-std::uint64_t countLineFeeds(const char* start, std::size_t count) {
+// The line feeds in [start, start + count), sixteen bytes a step; nonAscii tells whether any
+// byte is past 0x7F, found in the same pass.
+std::uint64_t countLineFeeds(const char* start, std::size_t count, bool& nonAscii) {
   typedef unsigned char Bytes __attribute__((vector_size(16)));
   std::uint64_t feeds = 0;
   std::size_t at = 0;
+  Bytes any = {};
   while (count - at >= sizeof(Bytes)) {
     // Each lane counts up to 255 before the lanes are added up.
     Bytes lanes = {};
@@ -113,10 +211,17 @@ std::uint64_t countLineFeeds(const char* start, std::size_t count) {
       Bytes bytes;
       std::memcpy(&bytes, start + at, sizeof bytes);
       lanes -= reinterpret_cast<Bytes>(bytes == '\n');
+      any |= bytes;
     }
     for (std::size_t lane = 0; lane < sizeof(Bytes); ++lane) feeds += lanes[lane];
   }
-  for (; at < count; ++at) feeds += start[at] == '\n';
+  unsigned char high = 0;
+  for (std::size_t lane = 0; lane < sizeof(Bytes); ++lane) high |= any[lane];
+  for (; at < count; ++at) {
+    feeds += start[at] == '\n';
+    high |= static_cast<unsigned char>(start[at]);
+  }
+  nonAscii = (high & 0x80) != 0;
   return feeds;
 }
 
@@ -154,7 +259,10 @@ bool LineReader::nextLines(LineBlock& block, std::size_t limit) {
       continue;
     }
     const std::size_t take = static_cast<std::size_t>(static_cast<const char*>(last) + 1 - start);
-    lineNumber_ += countLineFeeds(start, take);
+    bool nonAscii = false;
+    const std::uint64_t feeds = countLineFeeds(start, take, nonAscii);
+    if (nonAscii && !decoder_) countNotUtf8(start, take, lineNumber_ + 1);
+    lineNumber_ += feeds;
     bytesRead_ += take;
     const std::size_t rest = available - take;
     if (block.empty() && position_ == 0 && take >= limit / 2 && rest <= take / 8) {
@@ -176,7 +284,27 @@ bool LineReader::nextLines(LineBlock& block, std::size_t limit) {
   return !block.empty() || tooLong_;
 }
 
+void LineReader::countNotUtf8(const char* start, std::size_t count, std::uint64_t firstLine) {
+  const char* const end = start + count;
+  const char* lineStart = start;
+  std::uint64_t line = firstLine;
+  for (const char* bad = firstNotUtf8(start, end); bad != end; bad = firstNotUtf8(lineStart, end)) {
+    for (const char* at = lineStart; at != bad; ++at) line += *at == '\n';
+    if (firstLineNotUtf8_ == 0) firstLineNotUtf8_ = line;
+    ++linesNotUtf8_;
+    const void* feed = std::memchr(bad, '\n', static_cast<std::size_t>(end - bad));
+    if (feed == nullptr) break;
+    lineStart = static_cast<const char*>(feed) + 1;
+    ++line;
+  }
+}
+
 void LineReader::trim(std::string& line) {
+  if (!decoder_) {
+    unsigned char high = 0;
+    for (const char c : line) high |= static_cast<unsigned char>(c);
+    if ((high & 0x80) != 0) countNotUtf8(line.data(), line.size(), lineNumber_);
+  }
   carriageReturn_ = !line.empty() && line.back() == '\r';
   if (carriageReturn_) line.pop_back();
   // Spreadsheet programs start a UTF-8 file with a byte order mark; it is not part of the text.

@@ -110,9 +110,17 @@ void RequestBuilder::addRow(const std::string_view* cells, std::size_t count) {
         id_ = cell;
         hasId_ = true;
         break;
-      case CsvColumn::Kind::Scalar:
-        scalars_.push_back(Scalar{static_cast<int>(c), column.item, cell});
+      case CsvColumn::Kind::Scalar: {
+        char digits[8];
+        if (column.date && rewriteDate(cell, layout_.dateOrder(), digits)) {
+          std::string& own = ownText();
+          own.assign(digits, sizeof digits);
+          scalars_.push_back(Scalar{static_cast<int>(c), column.item, own});
+        } else {
+          scalars_.push_back(Scalar{static_cast<int>(c), column.item, cell});
+        }
         break;
+      }
       case CsvColumn::Kind::ArrayElement: {
         std::vector<std::string_view>& elements = array(columnArray_[c]).elements;
         if (elements.size() <= column.index) elements.resize(column.index + 1);

@@ -3,7 +3,8 @@
 // CSV header lays them out: the episode "Id", each scalar field with a non-empty cell, and each
 // list field from its numbered columns or its one column of codes joined by ';' (empty elements
 // before the last non-empty one keep their position; a list whose cells are all empty is
-// absent). With the schema applied, a missing field takes its default and upper-case fields are
+// absent). A date column's cells written as the layout's dates are sent as eight digits (see
+// DateCells.h). With the schema applied, a missing field takes its default and upper-case fields are
 // upper-cased. The builder keeps its storage from spell to spell, so that a worker building many
 // requests allocates almost nothing.
 

@@ -9,7 +9,7 @@ from typing import NamedTuple
 
 import pandas as pd
 
-from . import _codes, _locations, _marrowby, _modes, _values
+from . import _codes, _dates, _locations, _marrowby, _modes, _values
 from .errors import DataWarning, PreparationError, TableLoadError
 
 
@@ -157,7 +157,8 @@ class Grouper:
 
     # -- a DataFrame ---------------------------------------------------------------------------
 
-    def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None, columns=None, keep=()):
+    def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None, columns=None, keep=(),
+                    date_format=None):
         """Groups a DataFrame with one row per episode (columns as ``marrowby group`` reads CSV:
         SpellId, Id, an optional Group, the input fields, in any case) on ``jobs`` threads
         (default: every CPU this process may use). Consecutive rows of one SpellId form one spell.
@@ -166,12 +167,15 @@ class Grouper:
         values are mode names in any case ("apc" is "APC"). Numeric columns where the field holds
         codes warn with a DataWarning (their leading zeros may be gone). ``keep`` names frame
         columns (exactly, else in any case) copied as they are into the episodes, after SpellId and
-        Id, and into the spells from each spell's first row."""
+        Id, and into the spells from each spell's first row. In the columns of date fields, texts
+        written "2020-04-01" (also with a time of day) are sent as "20200401", and "01/04/2020"
+        with ``date_format`` "dmy" (day first) or "mdy"; each column so read is named by a
+        UserWarning, as is a column of slashed dates without ``date_format``."""
         return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs, columns=columns,
-                                 keep=keep)
+                                 keep=keep, date_format=date_format)
 
     def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True,
-                     columns=None, keep=()):
+                     columns=None, keep=(), date_format=None):
         if not isinstance(df, pd.DataFrame):
             raise TypeError(f"group_frame takes a pandas DataFrame, not {type(df).__name__}")
         kept = _kept_columns(df, keep)
@@ -206,6 +210,9 @@ class Grouper:
             raise ValueError(f"jobs must be a number of threads from 1 to 1024, not {jobs!r}")
         if not isinstance(apply_schema, bool):
             raise TypeError("apply_schema is True or False")
+        if date_format is not None and date_format not in _dates.DATE_FORMATS:
+            raise ValueError(f"date_format is \"dmy\" (01/04/2020 is 1 April) or \"mdy\" (April 1), "
+                             f"not {date_format!r}")
 
         # The frame's columns under the names they are read as; its data is not copied.
         renamed = df.set_axis(names, axis=1, copy=False) if names != originals else df
@@ -219,6 +226,11 @@ class Grouper:
         modes |= set(output_modes)
         codes_warning = _codes.numeric_code_columns(
             renamed, [entry for entry in self._modes() if entry["Name"] in modes])
+        dates, date_messages = _dates.rewrite_dates(renamed, _dates.date_fields(self._modes()), date_format)
+        sent.update(dates)
+        if column_warnings:
+            for message in date_messages:
+                warnings.warn(message, UserWarning, stacklevel=3)
 
         list_fields = self._list_fields()
         specs = [_values.column_spec(name, sent.get(name, renamed[name]), name in list_fields)

@@ -197,9 +197,21 @@ struct RunningTool {
   }
 };
 
+// ASCII text as UTF-16, little end first, with its byte order mark.
+std::string utf16(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  for (const char c : text) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 // SIGINT and SIGTERM while the input is still coming: the batches read are finished, the
-// temporary files removed, the earlier file kept, the count said, and 130 or 143 returned.
+// temporary files removed, the earlier file kept, the count said, and 130 or 143 returned. The
+// same when the input is decoded as it is read.
 TEST(GroupOutputThreads, AStopSignalLeavesNothingPartial) {
+  for (const bool decoded : {false, true})
   for (const int signal : {SIGINT, SIGTERM}) {
     TempFolder folder;
     writeFile(folder.path() + "out.jsonl", "earlier\n");
@@ -212,11 +224,11 @@ TEST(GroupOutputThreads, AStopSignalLeavesNothingPartial) {
     // Blank lines (skipped) after the requests fill the pipe: once they are written, the tool has
     // read every request, and it is waiting for more input when the signal comes.
     requests += std::string(256 * 1024, '\n');
-    tool.write(requests);
+    tool.write(decoded ? utf16(requests) : requests);
     tool.waitUntilReading();
     const int exitCode = tool.stop(signal);
     const std::string err = readFile(tool.errPath);
-    EXPECT_EQ(exitCode, 128 + signal) << err;
+    EXPECT_EQ(exitCode, 128 + signal) << (decoded ? "UTF-16\n" : "") << err;
     const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_NE(err.find("marrowby: stopped by " + name + ": 3000 records were grouped before the stop; "
                        "no output file was written\n"),

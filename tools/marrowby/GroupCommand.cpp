@@ -75,6 +75,10 @@ const char* const kGroupHelp =
     "                       (CSV input and output) copy these input columns into\n"
     "                       every episode row after SpellId, Id (and Group), and\n"
     "                       into --spells rows from the spell's first row\n"
+    "  --date-format dmy|mdy  read CSV dates written with slashes (01/04/2020) day\n"
+    "                       first or month first (2020-04-01 needs nothing)\n"
+    "  --encoding NAME      the input's encoding: utf-8 (default), cp1252, latin1;\n"
+    "                       a UTF-16 file is known by its byte order mark\n"
     "  --apply-schema       give CSV input the schema's defaults and upper-casing;\n"
     "                       its CSV output names the defaulted fields of each row in\n"
     "                       a Defaulted column, before Errors\n"
@@ -126,6 +130,8 @@ struct GroupOptions {
   std::string errors;
   std::string columns;
   std::string keep;
+  std::string dateFormat;
+  std::string encoding;
   std::string plugin;
   std::optional<std::string> keyFile;
   char delimiter = ',';
@@ -164,7 +170,8 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
         {"--report", &options.report},       {"--report-by", &options.reportBy},
         {"--unbundled", &options.unbundled},
         {"--errors", &options.errors},       {"--plugin", &options.plugin},
-        {"--columns", &options.columns},     {"--keep", &options.keep}};
+        {"--columns", &options.columns},     {"--keep", &options.keep},
+        {"--date-format", &options.dateFormat}, {"--encoding", &options.encoding}};
     const auto text = std::find_if(std::begin(texts), std::end(texts),
                                    [&argument](const auto& entry) { return argument == entry.first; });
     if (text != std::end(texts)) {
@@ -277,6 +284,21 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
                         "plug-in's own: write CSV (-o FILE.csv or --output-format csv)");
     return false;
   }
+  if (!options.dateFormat.empty() && options.dateFormat != "dmy" && options.dateFormat != "mdy") {
+    usageError(command, "--date-format takes dmy (01/04/2020 is 1 April) or mdy (April 1), not '" +
+                            options.dateFormat + "'");
+    return false;
+  }
+  if (!options.dateFormat.empty() && options.format != "csv") {
+    usageError(command, "--date-format reads the dates of CSV input; JSON lines are sent exactly as read");
+    return false;
+  }
+  if (!options.encoding.empty()) {
+    if (Result<InputEncoding> encoding = encodingNamed(options.encoding); !encoding.ok()) {
+      usageError(command, encoding.status().message());
+      return false;
+    }
+  }
   if (options.applySchema && options.format != "csv") {
     std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
                  "exactly as read\n";
@@ -377,6 +399,9 @@ int runGroup(const Arguments& arguments) {
   grouping.mode = options.mode;
   grouping.delimiter = options.delimiter;
   grouping.columns = std::move(columns);
+  if (!options.encoding.empty()) grouping.encoding = *encodingNamed(options.encoding);
+  if (options.dateFormat == "dmy") grouping.dateOrder = DateOrder::DayFirst;
+  if (options.dateFormat == "mdy") grouping.dateOrder = DateOrder::MonthFirst;
   grouping.strict = options.strict;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
@@ -443,6 +468,7 @@ int runGroup(const Arguments& arguments) {
     outputs.report.write(groupReportHtml(summary, tally, report));
   }
   if (Status committed = outputs.commit(); !committed.ok()) return abandon(committed.message(), kExitFailed);
+  for (const std::string& note : outcome.encodingNotes) printError("warning: the input " + inputName + ": " + note);
   std::cerr << summaryText(summary, facts);
   if (Status verdict = judgeRun(summary, options.maxFailedPercent); !verdict.ok()) {
     std::cerr << failedRunText(verdict, summary);

@@ -23,9 +23,11 @@ std::FILE* memoryFile(const std::string& text) {
   return file;
 }
 
-Lines oneByOne(const std::string& text, std::size_t bufferSize) {
+Lines oneByOne(const std::string& text, std::size_t bufferSize,
+               host::InputEncoding encoding = host::InputEncoding::Utf8) {
   std::FILE* file = memoryFile(text);
   LineReader reader(file, bufferSize);
+  reader.setEncoding(encoding);
   Lines lines;
   for (std::string line; reader.next(line);) lines.emplace_back(reader.lineNumber(), line);
   std::fclose(file);
@@ -35,9 +37,10 @@ Lines oneByOne(const std::string& text, std::size_t bufferSize) {
 // The first lines one by one, then the blocks split at their line feeds, each line without the
 // carriage return before it.
 Lines inBlocks(const std::string& text, std::size_t bufferSize, std::size_t limit, std::size_t& blocks,
-               std::size_t firstOneByOne = 0) {
+               std::size_t firstOneByOne = 0, host::InputEncoding encoding = host::InputEncoding::Utf8) {
   std::FILE* file = memoryFile(text);
   LineReader reader(file, bufferSize);
+  reader.setEncoding(encoding);
   Lines lines;
   blocks = 0;
   for (std::string line; lines.size() < firstOneByOne && reader.next(line);) {
@@ -102,6 +105,87 @@ TEST(LineReader, BlocksOfLinesHoldTheLinesGivenOneByOne) {
       // Lines given one by one leave the buffer part read, as "marrowby group" leaves it.
       EXPECT_EQ(inBlocks(text, sizes.buffer, sizes.limit, blocks, 3), oneByOne(text, sizes.buffer))
           << what << ", 3 lines one by one first, buffer " << sizes.buffer << ", limit " << sizes.limit;
+    }
+  }
+}
+
+// UTF-8 text as UTF-16 with its byte order mark.
+std::string utf16(const std::string& text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&out, bigEndian](unsigned value) {
+    const char high = static_cast<char>(value >> 8), low = static_cast<char>(value & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    unsigned value = length == 1 ? c : c & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += length;
+    if (value >= 0x10000) {
+      unit(0xD800 + ((value - 0x10000) >> 10));
+      unit(0xDC00 + ((value - 0x10000) & 0x3FF));
+    } else {
+      unit(value);
+    }
+  }
+  return out;
+}
+
+// A decoded input gives the lines of its UTF-8 text, one by one and in blocks, whatever the
+// buffer: characters of two, three and four bytes, and units cut at every place of a refill.
+TEST(LineReader, ADecodedInputGivesTheLinesOfItsText) {
+  std::string text = "SpellId,Name\r\nS1,caf\xC3\xA9\r\nS2,\xE2\x82\xAC 5\n\nS3,\xF0\x9F\x98\x80!\n";
+  text += manyLines();
+  text += "last \xC3\xA9";
+  const Lines expected = oneByOne(text, 1 << 10);
+  struct Input {
+    const char* what;
+    std::string bytes;
+    host::InputEncoding encoding;
+  };
+  const std::vector<Input> inputs = {
+      {"UTF-16LE", utf16(text, false), host::InputEncoding::Utf8},
+      {"UTF-16BE", utf16(text, true), host::InputEncoding::Utf8},
+      {"UTF-16 whatever the encoding named", utf16(text, false), host::InputEncoding::Windows1252},
+  };
+  for (const Input& input : inputs) {
+    for (const std::size_t buffer : {4, 7, 16, 64, 1 << 10}) {
+      EXPECT_EQ(oneByOne(input.bytes, buffer, input.encoding), expected) << input.what << ", buffer " << buffer;
+      std::size_t blocks = 0;
+      EXPECT_EQ(inBlocks(input.bytes, buffer, 10, blocks, 0, input.encoding), expected)
+          << input.what << ", buffer " << buffer;
+      EXPECT_EQ(inBlocks(input.bytes, buffer, 64, blocks, 3, input.encoding), expected)
+          << input.what << ", buffer " << buffer;
+    }
+  }
+  const std::string windows = "a,caf\xE9\r\nb,\x80 5\n";
+  EXPECT_EQ(oneByOne(windows, 7, host::InputEncoding::Windows1252),
+            (Lines{{1, "a,caf\xC3\xA9"}, {2, "b,\xE2\x82\xAC 5"}}));
+}
+
+// The lines of a UTF-8 read that hold other bytes are counted once each, the same whether they
+// come one by one or in blocks, and a well-formed character of any length is no such byte.
+TEST(LineReader, LinesThatAreNotUtf8AreCounted) {
+  const std::string text = std::string("ok \xC3\xA9 \xF0\x9F\x98\x80\n") +
+                           "bad \xE9 and \xFF\n" +                 // line 2: two bad bytes, one line
+                           "ok\n" +
+                           "overlong \xC0\xAF\n" +                // line 4
+                           "surrogate \xED\xA0\x80\n" +          // line 5
+                           "cut \xE2\x82\n" +                     // line 6
+                           std::string(40, 'x') + "\xE2\x82\xAC\n";  // fine, over a small buffer
+  for (const std::size_t buffer : {7, 16, 1 << 10}) {
+    for (const bool blocks : {false, true}) {
+      std::FILE* file = memoryFile(text);
+      LineReader reader(file, buffer);
+      host::LineBlock block;
+      std::string line;
+      while (blocks ? reader.nextLines(block, 16) : reader.next(line)) {
+      }
+      EXPECT_EQ(reader.linesNotUtf8(), 4u) << "buffer " << buffer << (blocks ? ", blocks" : "");
+      EXPECT_EQ(reader.firstLineNotUtf8(), 2u) << "buffer " << buffer << (blocks ? ", blocks" : "");
+      std::fclose(file);
     }
   }
 }
