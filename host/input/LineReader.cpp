@@ -49,8 +49,9 @@ const char* firstNotUtf8(const char* at, const char* end) {
 
 }  // namespace
 
+// The buffer holds a UTF-16 byte order mark whole, however small a size is asked for.
 LineReader::LineReader(std::FILE* file, std::size_t bufferSize)
-    : file_(file), buffer_(bufferSize > 0 ? bufferSize : 1), bufferSize_(buffer_.size()) {}
+    : file_(file), buffer_(std::max<std::size_t>(bufferSize, 4)), bufferSize_(buffer_.size()) {}
 
 LineReader::~LineReader() = default;
 

@@ -83,6 +83,10 @@ TEST(CsvBlockReader, ReadsLikeTheReferenceAtAnyBlockSize) {
     expectSameAsReference(text, "APC", false);
     expectSameAsReference(text, "", true);
   }
+  // A UTF-16 input is known by its byte order mark whatever the size of the blocks.
+  std::string utf16 = "\xFE\xFF";
+  for (const char c : std::string("SpellId,Id\nS1,1\nS1,\"2\r\n3\"\n")) utf16 += std::string(1, '\0') + c;
+  expectSameAsReference(utf16, "APC", false);
 }
 
 // A quoted field left open ends its record after so many lines or bytes, and reading goes on
