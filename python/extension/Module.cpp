@@ -147,7 +147,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   host::CsvLayout layout;
   std::string error;
   if (!layout.read(header, plugin.schema(), error)) throw FrameError("the frame " + error);
-  const SpellPlan plan = planSpells(table, mode, plugin.schema(), rules.rowName);
+  const SpellPlan plan = planSpells(table, mode, plugin.schema(), rules.rowName, jobs);
   // The columns of the modes met, and of those asked for (a Dask partition has the columns of
   // the whole frame).
   std::vector<std::string> shapeModes;
