@@ -29,6 +29,7 @@ void AnswerChunk::group() {
   summary = host::GroupSummary();
   try {
     groupRun();
+    input_.total->add(summary);
   } catch (const std::exception& error) {
     throw std::runtime_error(std::string("grouping failed: ") + error.what());
   }

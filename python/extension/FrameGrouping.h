@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,24 @@
 
 namespace marrowby::python {
 
-// What the workers read. REQUIRES: everything outlives the runs and stays unchanged.
+// The counts of all the runs together: each worker adds those of a run as it ends, so that the
+// thread that takes the runs back has no counting to do. The counts add up alike in any order.
+class SummaryTotal {
+ public:
+  void add(const host::GroupSummary& run) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    total_.merge(run);
+  }
+  // REQUIRES: every run has ended.
+  host::GroupSummary take() { return std::move(total_); }
+
+ private:
+  std::mutex mutex_;
+  host::GroupSummary total_;
+};
+
+// What the workers read. REQUIRES: everything outlives the runs and, but for total, stays
+// unchanged.
 struct GroupingInput {
   const TextTable* table = nullptr;
   const SpellPlan* plan = nullptr;
@@ -36,6 +54,7 @@ struct GroupingInput {
   bool applySchema = false;
   const host::PluginLibrary* plugin = nullptr;
   const AnswerShape* shape = nullptr;
+  SummaryTotal* total = nullptr;
 };
 
 // The answers to a run of consecutive spells of the plan, made by group() on a worker. A run
@@ -48,7 +67,7 @@ class AnswerChunk final : public host::GroupingBatch {
   // Set before the run is submitted.
   std::size_t firstSpell = 0;
   std::size_t spellCount = 0;
-  // Made by group().
+  // Made by group(), which also adds summary to the input's total.
   AnswerColumns answers;
   host::GroupSummary summary;
 

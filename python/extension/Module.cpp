@@ -186,8 +186,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   }
   AnswerArrays arrays(shape, rows, plan.spells.size(), std::move(sent));
 
-  host::GroupSummary summary;
-  summary.spellsSplit = plan.repeatedSpells;
+  SummaryTotal total;
   GroupingInput input;
   input.table = &table;
   input.plan = &plan;
@@ -196,6 +195,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   input.applySchema = applySchema;
   input.plugin = &plugin.library();
   input.shape = &shape;
+  input.total = &total;
   {
     const unsigned workers = jobs == 0 ? 1 : jobs;
     host::GroupingEngine engine(workers, kRunsInFlightPerJob);
@@ -210,11 +210,12 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
       if (!batch) break;
       const auto& chunk = static_cast<const AnswerChunk&>(*batch);
       arrays.add(chunk);
-      summary.merge(chunk.summary);
       feeder.recycle(std::move(batch));
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
   }
+  host::GroupSummary summary = total.take();
+  summary.spellsSplit = plan.repeatedSpells;
   host::RunFacts facts;
   facts.input = "DataFrame";
   facts.dataFolder = "";
