@@ -47,7 +47,6 @@ class RowList {
   std::size_t count_ = 0;
 };
 
-
 // The rows of one part of the frame read on their own: the spells that start in it, and its
 // problems, rows in order.
 struct PartPlan {
@@ -65,7 +64,9 @@ void scanPart(const TextColumn& spellIds, const TextColumn* groups, const std::s
               const host::PluginSchema& schema, PartPlan& part) {
   host::SpellReader reader;
   // The row before the part is the spell in progress when the part begins.
-  if (part.begin > 0) reader.startsSpell(spellIds.cell(part.begin - 1), rowMode(groups, part.begin - 1, defaultMode));
+  if (part.begin > 0) {
+    reader.startsSpell(spellIds.cell(part.begin - 1), rowMode(groups, part.begin - 1, defaultMode));
+  }
   // Room for a spell per row: only the pages that the spells fill are ever touched, and the
   // lists are never copied as they grow.
   part.spells.reserve(part.end - part.begin);
@@ -129,14 +130,15 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   if (spellIds == nullptr) throw FrameError("the frame has no SpellId column");
   const TextColumn* groups = table.find("Group");
 
-  const std::size_t partCount =
-      std::max<std::size_t>(1, std::min<std::size_t>(std::max(1u, threads), table.rows / kRowsPerPart));
+  const std::size_t partCount = std::max<std::size_t>(
+      1, std::min<std::size_t>(std::max(1u, threads), table.rows / kRowsPerPart));
   std::vector<PartPlan> parts(partCount);
   for (std::size_t p = 0; p < partCount; ++p) {
     parts[p].begin = table.rows * p / partCount;
     parts[p].end = table.rows * (p + 1) / partCount;
   }
-  onThreads(partCount, [&](std::size_t p) { scanPart(*spellIds, groups, defaultMode, schema, parts[p]); });
+  onThreads(partCount,
+            [&](std::size_t p) { scanPart(*spellIds, groups, defaultMode, schema, parts[p]); });
 
   std::string problems;
   auto problem = [&problems](const std::string& text) {
@@ -174,7 +176,8 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
   onThreads(partCount, [&](std::size_t shard) {
     // Each thread moves the spells of one part; the others read only its starts and hashes.
     PartPlan& own = parts[shard];
-    std::move(own.spells.begin(), own.spells.end(), plan.spells.begin() + static_cast<std::ptrdiff_t>(firstSpell[shard]));
+    std::move(own.spells.begin(), own.spells.end(),
+              plan.spells.begin() + static_cast<std::ptrdiff_t>(firstSpell[shard]));
     host::SpellIdIndex seen;
     std::vector<host::SpellIdIndex::Lookup> starts;
     std::vector<std::size_t> spells;
