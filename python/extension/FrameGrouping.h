@@ -6,6 +6,7 @@
 // order from the engine and turns each into Python objects while the workers go on. No Python
 // object is touched here, so the workers run without the interpreter lock.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -44,6 +45,28 @@ class SummaryTotal {
   host::GroupSummary total_;
 };
 
+// The frame's texts, freed by the worker that ends the last run of the plan: by then the
+// interpreter's thread still has runs to turn into objects. A run that fails never ends here, and
+// the texts are then freed with this.
+class TableRelease {
+ public:
+  // REQUIRES: runs is runCount() of the plan's spells.
+  TableRelease(TextTable table, std::size_t runs)
+      : table_(std::make_unique<TextTable>(std::move(table))), runsLeft_(runs) {}
+  // REQUIRES: no run has ended yet, or the reader is a run that has not.
+  const TextTable& table() const { return *table_; }
+  void runEnded() {
+    if (runsLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) table_.reset();
+  }
+
+ private:
+  std::unique_ptr<TextTable> table_;
+  std::atomic<std::size_t> runsLeft_;
+};
+
+// The runs that a plan of spells spells is grouped in.
+std::size_t runCount(std::size_t spells);
+
 // What the workers read. REQUIRES: everything outlives the runs and, but for total, stays
 // unchanged.
 struct GroupingInput {
@@ -55,6 +78,7 @@ struct GroupingInput {
   const host::PluginLibrary* plugin = nullptr;
   const AnswerShape* shape = nullptr;
   SummaryTotal* total = nullptr;
+  TableRelease* release = nullptr;  // null: the table outlives the runs
 };
 
 // The answers to a run of consecutive spells of the plan, made by group() on a worker. A run

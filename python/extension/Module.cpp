@@ -140,7 +140,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   const auto start = std::chrono::steady_clock::now();
   const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
 
-  const TextTable table = readFrameColumns(columns, rows, rules, jobs);
+  TextTable table = readFrameColumns(columns, rows, rules, jobs);
 
   std::vector<std::string> header;
   for (const TextColumn& column : table.columns) header.push_back(column.name());
@@ -187,8 +187,10 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   AnswerArrays arrays(shape, rows, plan.spells.size(), std::move(sent));
 
   SummaryTotal total;
+  TableRelease texts(std::move(table), runCount(plan.spells.size()));
   GroupingInput input;
-  input.table = &table;
+  input.table = &texts.table();
+  input.release = &texts;
   input.plan = &plan;
   input.layout = &layout;
   input.rules = &plugin.rules();
