@@ -12,6 +12,8 @@ constexpr std::size_t kSpellsPerRun = 512;
 
 }  // namespace
 
+std::size_t runCount(std::size_t spells) { return (spells + kSpellsPerRun - 1) / kSpellsPerRun; }
+
 AnswerChunk::AnswerChunk(const GroupingInput& input)
     : answers(*input.shape),
       input_(input),
@@ -29,6 +31,8 @@ void AnswerChunk::group() {
   summary = host::GroupSummary();
   try {
     groupRun();
+    input_.total->add(summary);
+    if (input_.release != nullptr) input_.release->runEnded();
   } catch (const std::exception& error) {
     throw std::runtime_error(std::string("grouping failed: ") + error.what());
   }

@@ -6,9 +6,11 @@
 // order from the engine and turns each into Python objects while the workers go on. No Python
 // object is touched here, so the workers run without the interpreter lock.
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +29,46 @@
 
 namespace marrowby::python {
 
-// What the workers read. REQUIRES: everything outlives the runs and stays unchanged.
+// The counts of all the runs together: each worker adds those of a run as it ends, so that the
+// thread that takes the runs back has no counting to do. The counts add up alike in any order.
+class SummaryTotal {
+ public:
+  void add(const host::GroupSummary& run) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    total_.merge(run);
+  }
+  // REQUIRES: every run has ended.
+  host::GroupSummary take() { return std::move(total_); }
+
+ private:
+  std::mutex mutex_;
+  host::GroupSummary total_;
+};
+
+// The frame's texts, freed by the worker that ends the last run of the plan: by then the
+// interpreter's thread still has runs to turn into objects. A run that fails never ends here, and
+// the texts are then freed with this.
+class TableRelease {
+ public:
+  // REQUIRES: runs is runCount() of the plan's spells.
+  TableRelease(TextTable table, std::size_t runs)
+      : table_(std::make_unique<TextTable>(std::move(table))), runsLeft_(runs) {}
+  // REQUIRES: no run has ended yet, or the reader is a run that has not.
+  const TextTable& table() const { return *table_; }
+  void runEnded() {
+    if (runsLeft_.fetch_sub(1, std::memory_order_acq_rel) == 1) table_.reset();
+  }
+
+ private:
+  std::unique_ptr<TextTable> table_;
+  std::atomic<std::size_t> runsLeft_;
+};
+
+// The runs that a plan of spells spells is grouped in.
+std::size_t runCount(std::size_t spells);
+
+// What the workers read. REQUIRES: everything outlives the runs and, but for total, stays
+// unchanged.
 struct GroupingInput {
   const TextTable* table = nullptr;
   const SpellPlan* plan = nullptr;
@@ -36,6 +77,8 @@ struct GroupingInput {
   bool applySchema = false;
   const host::PluginLibrary* plugin = nullptr;
   const AnswerShape* shape = nullptr;
+  SummaryTotal* total = nullptr;
+  TableRelease* release = nullptr;  // null: the table outlives the runs
 };
 
 // The answers to a run of consecutive spells of the plan, made by group() on a worker. A run
@@ -48,7 +91,7 @@ class AnswerChunk final : public host::GroupingBatch {
   // Set before the run is submitted.
   std::size_t firstSpell = 0;
   std::size_t spellCount = 0;
-  // Made by group().
+  // Made by group(), which also adds summary to the input's total.
   AnswerColumns answers;
   host::GroupSummary summary;
 

@@ -36,10 +36,11 @@ class FrameError : public std::invalid_argument {
 // Splits the rows of table into spells. defaultMode is the mode of rows without a "Group" cell
 // (empty: every row must have one). rowName names a row for messages (its label in the frame).
 // Throws FrameError naming the rows when a "SpellId" is missing, a row has no mode, or a mode is
-// unknown to the plug-in.
+// unknown to the plug-in. The rows are read on up to threads threads; rowName is called on the
+// calling thread only.
 SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
                      const host::PluginSchema& schema,
-                     const std::function<std::string(std::size_t)>& rowName);
+                     const std::function<std::string(std::size_t)>& rowName, unsigned threads);
 
 // The mode of a row: its "Group" cell, or defaultMode when it has none. groups may be null.
 std::string_view rowMode(const TextColumn* groups, std::size_t row, std::string_view defaultMode);

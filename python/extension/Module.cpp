@@ -140,14 +140,14 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   const auto start = std::chrono::steady_clock::now();
   const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
 
-  const TextTable table = readFrameColumns(columns, rows, rules, jobs);
+  TextTable table = readFrameColumns(columns, rows, rules, jobs);
 
   std::vector<std::string> header;
   for (const TextColumn& column : table.columns) header.push_back(column.name());
   host::CsvLayout layout;
   std::string error;
   if (!layout.read(header, plugin.schema(), error)) throw FrameError("the frame " + error);
-  const SpellPlan plan = planSpells(table, mode, plugin.schema(), rules.rowName);
+  const SpellPlan plan = planSpells(table, mode, plugin.schema(), rules.rowName, jobs);
   // The columns of the modes met, and of those asked for (a Dask partition has the columns of
   // the whole frame).
   std::vector<std::string> shapeModes;
@@ -186,16 +186,18 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   }
   AnswerArrays arrays(shape, rows, plan.spells.size(), std::move(sent));
 
-  host::GroupSummary summary;
-  summary.spellsSplit = plan.repeatedSpells;
+  SummaryTotal total;
+  TableRelease texts(std::move(table), runCount(plan.spells.size()));
   GroupingInput input;
-  input.table = &table;
+  input.table = &texts.table();
+  input.release = &texts;
   input.plan = &plan;
   input.layout = &layout;
   input.rules = &plugin.rules();
   input.applySchema = applySchema;
   input.plugin = &plugin.library();
   input.shape = &shape;
+  input.total = &total;
   {
     const unsigned workers = jobs == 0 ? 1 : jobs;
     host::GroupingEngine engine(workers, kRunsInFlightPerJob);
@@ -210,11 +212,12 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
       if (!batch) break;
       const auto& chunk = static_cast<const AnswerChunk&>(*batch);
       arrays.add(chunk);
-      summary.merge(chunk.summary);
       feeder.recycle(std::move(batch));
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
   }
+  host::GroupSummary summary = total.take();
+  summary.spellsSplit = plan.repeatedSpells;
   host::RunFacts facts;
   facts.input = "DataFrame";
   facts.dataFolder = "";

@@ -4,6 +4,7 @@ warn; preparation problems raise PreparationError or TableLoadError with the plu
 import datetime
 import shutil
 import subprocess
+import warnings
 from pathlib import Path
 
 import pandas as pd
@@ -218,3 +219,31 @@ def test_preparation_problems_raise_with_the_reason(tmp_path):
     assert output.startswith(f"TableLoadError: the reference tables in {tmp_path}/broken/ are "
                              "inconsistent: ")
     assert "plug-in: " in output and output.split("plug-in: ")[1].strip()
+
+
+def test_a_frame_read_in_parts_finds_the_spells_and_problems_of_one_read(grouper):
+    # Enough rows for several parts: one spell runs across whole parts, and a SpellId of the
+    # first part comes back in the last.
+    rows = 150_000
+    ids = [f"S{row // 3}" for row in range(rows)]
+    ids[40_000:120_000] = ["LONG"] * 80_000
+    ids[-1] = "S0"
+    frame = pd.DataFrame({"SpellId": ids, "Id": "1", "Age": "34", "AEPatGroup": "10"})
+    answers = []
+    for jobs in (1, 4):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            answers.append((grouper.group_frame(frame, mode="EM", jobs=jobs),
+                            [str(warning.message) for warning in caught]))
+    (one, said), (parts, said_in_parts) = answers
+    pd.testing.assert_frame_equal(parts.spells, one.spells)
+    pd.testing.assert_frame_equal(parts.episodes, one.episodes)
+    assert said_in_parts == said
+    assert len(one.spells) == 13_334 + 1 + 10_000 + 1
+    assert any("SpellId S0 comes back on row 149999 after other spells (first seen on row 0)" in text
+               for text in said)
+
+    frame.loc[[5, 60_000, 100_001, 130_000, 140_000, 149_000, 149_998], "SpellId"] = None
+    with pytest.raises(ValueError, match=r"SpellId is missing on rows 5, 60000, 100001, 130000, "
+                                         r"140000 and 2 more$"):
+        grouper.group_frame(frame, mode="EM", jobs=4)
