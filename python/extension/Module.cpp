@@ -134,7 +134,7 @@ py::tuple columnNames(const std::vector<std::string>& names,
 py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows, py::object rowName,
                       const std::string& mode, bool applySchema, unsigned jobs,
                       py::object convertOther, const std::vector<py::object>& missing,
-                      const std::vector<std::string>& outputModes) {
+                      const std::vector<std::string>& outputModes, const std::string& dateFormat) {
   HostPlugin& plugin = HostPlugin::instance();
   if (!plugin.prepared()) throw std::logic_error("the plug-in is not prepared");
   const auto start = std::chrono::steady_clock::now();
@@ -147,6 +147,9 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   host::CsvLayout layout;
   std::string error;
   if (!layout.read(header, plugin.schema(), error)) throw FrameError("the frame " + error);
+  // The date columns' texts are read as a CSV input's cells are (host/input/DateCells.h).
+  if (dateFormat == "dmy") layout.setDateOrder(host::DateOrder::DayFirst);
+  if (dateFormat == "mdy") layout.setDateOrder(host::DateOrder::MonthFirst);
   const SpellPlan plan = planSpells(table, mode, plugin.schema(), rules.rowName, jobs);
   // The columns of the modes met, and of those asked for (a Dask partition has the columns of
   // the whole frame).
@@ -303,7 +306,8 @@ PYBIND11_MODULE(_marrowby, module) {
   module.def("column_names", &columnNames, py::arg("names"), py::arg("columns"));
   module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"),
-             py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"));
+             py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"),
+             py::arg("date_format") = "");
   module.def("partition_edges", &partitionEdges, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("convert_other"), py::arg("missing"));
   module.def("continues_spell", &continuesPartition, py::arg("last"), py::arg("first"));

@@ -12,6 +12,8 @@ from . import _codes
 _DASHED = r"^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:[ T][0-9]{2}:[0-9]{2}:[0-9]{2})?$"
 _SLASHED = r"^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})(?: [0-9]{2}:[0-9]{2}(?::[0-9]{2})?)?$"
 DATE_FORMATS = ("dmy", "mdy")
+# The rows whose dates are looked at for the messages, as marrowby group looks at its first records.
+ROWS_LOOKED_AT = 1024
 
 
 def date_fields(modes):

@@ -226,8 +226,11 @@ class Grouper:
         modes |= set(output_modes)
         codes_warning = _codes.numeric_code_columns(
             renamed, [entry for entry in self._modes() if entry["Name"] in modes])
-        dates, date_messages = _dates.rewrite_dates(renamed, _dates.date_fields(self._modes()), date_format)
-        sent.update(dates)
+        # The dates are rewritten where the cells are read, as marrowby group rewrites a CSV input's;
+        # what the columns hold is told from their first rows, as the command tells it from the
+        # first records.
+        _, date_messages = _dates.rewrite_dates(renamed.head(_dates.ROWS_LOOKED_AT),
+                                                _dates.date_fields(self._modes()), date_format)
         if column_warnings:
             for message in date_messages:
                 warnings.warn(message, UserWarning, stacklevel=3)
@@ -238,7 +241,7 @@ class Grouper:
         index = df.index
         answer = _marrowby.group_columns(specs, len(df), lambda row: repr(index[row]), code or "",
                                          apply_schema, jobs, _values.convert_other,
-                                         _values.MISSING, list(output_modes))
+                                         _values.MISSING, list(output_modes), date_format or "")
         if column_warnings:
             if codes_warning is not None:
                 warnings.warn(codes_warning, DataWarning, stacklevel=3)
