@@ -75,6 +75,19 @@ bool takeKeyFileOption(Arguments& arguments, const std::string& command,
 
 
 
+std::optional<std::string> onlyPluginOption(const Arguments& arguments, const std::string& command) {
+  std::string given;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--plugin" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      given = arguments[++i];
+    } else {
+      usageError(command, "unexpected argument " + arguments[i]);
+      return std::nullopt;
+    }
+  }
+  return given;
+}
+
 bool rejectUnknownOptions(const Arguments& arguments, const std::string& command) {
   for (const std::string& argument : arguments) {
     if (argument.size() > 1 && argument[0] == '-') {

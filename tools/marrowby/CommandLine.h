@@ -43,6 +43,10 @@ OptionArgument splitOption(const std::string& argument);
 bool takeOptionValue(const Arguments& arguments, std::size_t& i, const OptionArgument& option,
                      const std::string& command, std::string& into);
 
+// The PATH of "--plugin PATH" for a command that takes no other argument ("" when not given);
+// nothing, with the usage error printed, for any other argument.
+std::optional<std::string> onlyPluginOption(const Arguments& arguments, const std::string& command);
+
 // Positional arguments must not look like options; prints a usage error for the first that does.
 bool rejectUnknownOptions(const Arguments& arguments, const std::string& command);
 

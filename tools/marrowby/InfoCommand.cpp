@@ -18,15 +18,9 @@ int runInfo(const Arguments& arguments) {
                  "description, protocol format and versions.\n";
     return kExitOk;
   }
-  std::string given;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--plugin" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
-      given = arguments[++i];
-    } else {
-      return usageError(command, "unexpected argument " + arguments[i]);
-    }
-  }
-  std::optional<PluginLibrary> plugin = loadPlugin(given);
+  const std::optional<std::string> given = onlyPluginOption(arguments, command);
+  if (!given) return kExitUsage;
+  std::optional<PluginLibrary> plugin = loadPlugin(*given);
   if (!plugin) return kExitFailed;
   const PluginInfo info = plugin->info();
   std::cout << "plug-in:         " << plugin->path() << "\n"

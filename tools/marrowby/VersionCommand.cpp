@@ -17,17 +17,11 @@ int runVersion(const Arguments& arguments) {
                  "next to this program): name, major.minor, description and interface version.\n";
     return kExitOk;
   }
-  std::string given;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--plugin" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
-      given = arguments[++i];
-    } else {
-      return usageError("--version", "unexpected argument " + arguments[i]);
-    }
-  }
+  const std::optional<std::string> given = onlyPluginOption(arguments, "--version");
+  if (!given) return kExitUsage;
   // The program's own version stands first, also when the plug-in cannot be loaded.
   std::cout << "marrowby " << MARROWBY_VERSION << std::endl;
-  std::optional<PluginLibrary> plugin = loadPlugin(given);
+  std::optional<PluginLibrary> plugin = loadPlugin(*given);
   if (!plugin) return kExitFailed;
   std::cout << "plug-in: " << plugin->identity() << "\n";
   return kExitOk;
