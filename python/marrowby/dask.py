@@ -81,15 +81,14 @@ def _assemble(frame, drop, heads, counts):
     return pd.concat(parts) if len(parts) > 1 else parts[0]
 
 
-def _group_partition(frame, mode, apply_schema, jobs, modes, data, key_file, plugin):
+def _group_partition(frame, mode, settings, jobs, modes, data, key_file, plugin):
     # The column warnings are given once, on the client (see _columns).
     result = _grouper(data, key_file, plugin)._group_frame(
-        frame, mode, apply_schema=apply_schema, jobs=jobs, output_modes=modes,
-        column_warnings=False)
+        frame, mode, jobs=jobs, output_modes=modes, column_warnings=False, **settings)
     return result.episodes, result.spells, result.summary
 
 
-def _columns(frame, mode, apply_schema, modes, data, key_file, plugin):
+def _columns(frame, mode, settings, modes, data, key_file, plugin):
     """The empty answer to an empty frame (the columns and kinds of every partition's answer),
     and the warnings about the frame's columns."""
     import warnings
@@ -97,33 +96,64 @@ def _columns(frame, mode, apply_schema, modes, data, key_file, plugin):
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         result = _grouper(data, key_file, plugin)._group_frame(
-            frame, mode, apply_schema=apply_schema, jobs=1, output_modes=modes)
+            frame, mode, jobs=1, output_modes=modes, **settings)
     return (result.episodes, result.spells,
             [(warning.category, str(warning.message)) for warning in caught])
 
 
-def _schema(data, key_file, plugin):
-    return _grouper(data, key_file, plugin).schema()
+def _naming(names, columns, data, key_file, plugin):
+    """The schema, and the names the frame's columns are read as (None: as it is named) with the
+    notes that say so, as group_frame names them."""
+    grouper = _grouper(data, key_file, plugin)
+    read_as, notes = _marrowby.column_names(names, columns)
+    return grouper.schema(), read_as, notes
 
 
-def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugin=None, jobs=1):
+def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugin=None, jobs=1,
+          columns=None, keep=(), date_format=None):
     """Groups a Dask DataFrame laid out as for ``Grouper.group_frame`` and returns the episode and
     spell frames as Dask DataFrames. ``data``, ``key_file`` and ``plugin`` are paths that every
     worker opens itself (the key is never sent); by default each worker uses the demo tables of
-    its own install. ``jobs`` is the number of grouping threads per partition.
+    its own install. ``jobs`` is the number of grouping threads per partition. ``columns``,
+    ``keep`` and ``date_format`` are those of group_frame: the columns are named as group_frame
+    names them (in any case, and through ``columns``), once for the whole frame.
 
     The spells at the partition boundaries are found first with one pass over the frame."""
     if not isinstance(ddf, dd.DataFrame):
         raise TypeError(f"marrowby.dask.group takes a Dask DataFrame, not {type(ddf).__name__}")
-    names = list(ddf.columns)
+    if columns is None:
+        columns = {}
+    if not isinstance(columns, dict) or not all(isinstance(k, str) and isinstance(v, str)
+                                                for k, v in columns.items()):
+        raise TypeError("columns is a dict of texts, from the frame's column names to fields")
+    if isinstance(keep, str) or not all(isinstance(name, str) for name in keep):
+        raise TypeError("keep is a list of column names")
+    originals = list(ddf.columns)
+    for position, name in enumerate(originals):
+        if not isinstance(name, str):
+            raise ValueError(f"column {position} is named {name!r}: column names must be texts "
+                             "(SpellId, Id, Group and the input fields)")
+
+    # The columns are named, and the mode checked against a worker's schema, before any
+    # partition is read.
+    schema, read_as, notes = dask.compute(dask.delayed(_naming)(
+        originals, list(columns.items()), data, key_file, plugin))[0]
+    for message in notes:
+        warnings.warn(message, UserWarning, stacklevel=2)
+    names = [new or old for new, old in zip(read_as, originals)]
+    if names != originals:
+        ddf = ddf.rename(columns=dict(zip(originals, names)))
+        # A kept column named as the frame names it is found under the name it is read as.
+        renamed = dict(zip(originals, names))
+        keep = [renamed.get(name, name) for name in keep]
     if "SpellId" not in names:
         raise ValueError("the frame has no SpellId column (the consecutive rows of one SpellId "
                          "form a spell)")
     if mode is None and "Group" not in names:
         raise ValueError("the frame has no Group column: name the mode (mode=\"APC\", ...)")
+    # The partitions' columns are named already.
+    settings = {"apply_schema": apply_schema, "keep": list(keep), "date_format": date_format}
 
-    # The mode is checked against a worker's schema before any partition is read.
-    schema = dask.compute(dask.delayed(_schema)(data, key_file, plugin))[0]
     known = {entry["Name"] for entry in schema["SpellEpisode"]["Modes"]}
     mode_text = None if mode is None else _modes.mode_code(mode, schema["SpellEpisode"]["Modes"])
 
@@ -134,7 +164,7 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
     # The empty frame's answer gives the columns (and kinds) of every partition's answer.
     empty = ddf._meta
     meta_episodes, meta_spells, messages = dask.compute(
-        dask.delayed(_columns)(empty, mode, apply_schema, modes, data, key_file, plugin))[0]
+        dask.delayed(_columns)(empty, mode, settings, modes, data, key_file, plugin))[0]
     for category, message in messages:
         warnings.warn(message, category, stacklevel=2)
 
@@ -145,7 +175,7 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
         counts = [count for _, count in take[j]]
         whole = dask.delayed(_assemble)(part, drop[j], heads, counts)
         grouped.append(dask.delayed(_group_partition, nout=3)(
-            whole, mode, apply_schema, jobs, modes, data, key_file, plugin))
+            whole, mode, settings, jobs, modes, data, key_file, plugin))
     episodes = dd.from_delayed([dask.delayed(itemgetter(0))(g) for g in grouped], meta=meta_episodes,
                                verify_meta=False)
     spells = dd.from_delayed([dask.delayed(itemgetter(1))(g) for g in grouped], meta=meta_spells,

@@ -102,3 +102,34 @@ def test_dask_warns_once_of_codes_read_as_numbers(client):
     assert [str(w.message) for w in caught if w.category is marrowby.DataWarning] == [
         "column Id (int64) holds numbers where the field holds codes: leading zeros may have been "
         "lost (\"01\" read as 1). Read the file with dtype=str, or with marrowby.read_csv"]
+
+
+def test_dask_names_columns_as_group_frame_does(client, grouper):
+    # Headers in another case and a warehouse's diagnosis names, across partitions; the kept
+    # column and the slashed dates are read as group_frame reads them.
+    frame = pd.read_csv(DEMO_REQUESTS / "apc.csv", dtype=str)
+    expected = grouper.group_frame(frame, keep=["PROCODET"])
+    renamed = frame.rename(columns=lambda name: name.replace("Diagnosis_", "DIAG_0")
+                           if name.startswith("Diagnosis_") else name.lower())
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = marrowby.dask.group(dd.from_pandas(renamed, npartitions=7, sort=False),
+                                     columns={"DIAG_{n}": "Diagnosis_{n}"}, keep=["procodet"])
+    messages = [str(w.message) for w in caught]
+    # Each name read in another case is told once, and no column goes unread.
+    assert messages[:2] == ["column spellid is read as SpellId", "column id is read as Id"]
+    assert len(messages) == len(frame.columns) - 4
+    assert all(" is read as " in message for message in messages)
+    pd.testing.assert_frame_equal(comparable(result.episodes.compute()),
+                                  comparable(expected.episodes))
+    pd.testing.assert_frame_equal(comparable(result.spells.compute()), comparable(expected.spells))
+
+    ncc = pd.DataFrame({"spellid": ["N1", "N1"], "id": ["1", "2"], "PROCODET": "RX1",
+                        "CCDate": ["02/04/2020", "03/04/2020"], "DISDATE": "20200420",
+                        "DISMETH": "1", "NCC_CCUF": "04", "CCAC": "41"})
+    slashed = marrowby.dask.group(dd.from_pandas(ncc, npartitions=2, sort=False), mode="ncc",
+                                  date_format="dmy")
+    by_frame = grouper.group_frame(ncc.rename(columns={"spellid": "SpellId", "id": "Id"}).assign(
+        CCDate=["20200402", "20200403"]), mode="NCC")
+    pd.testing.assert_frame_equal(comparable(slashed.episodes.compute()),
+                                  comparable(by_frame.episodes))
