@@ -104,8 +104,10 @@ AnswerArrays::AnswerArrays(const AnswerShape& shape, std::size_t episodes, std::
   // Texts of the output fields repeat; identifiers and error lists do not.
   std::vector<std::string> names = {"SpellId", "Id"};
   for (const AnswerShape::Field& field : shape.episodeFields) names.push_back(field.name);
+  if (shape.defaulted) names.push_back("Defaulted");
   names.insert(names.end(), {"Errors", "SpellErrors"});
-  addColumns(episodeColumns_, episodeBlock_, episodes, names, 2, 2 + shape.episodeFields.size());
+  addColumns(episodeColumns_, episodeBlock_, episodes, names, 2,
+             2 + shape.episodeFields.size() + (shape.defaulted ? 1 : 0));
   names = {"SpellId"};
   for (const AnswerShape::Field& field : shape.spellFields) names.push_back(field.name);
   names.push_back("Errors");
@@ -233,8 +235,13 @@ void AnswerArrays::add(const AnswerChunk& chunk) {
       rowValues_[field] = valueObject(answers, values[v], episodeColumns_[2 + field]->cache);
     }
     putRow(episodeColumns_, 2, row);
-    episodeColumns_[2 + fields]->put(row, errorsObject(answers, record));
-    episodeColumns_[3 + fields]->put(row, errorsObject(answers, spells[episode.spell]));
+    std::size_t at = 2 + fields;
+    if (shape_.defaulted) {
+      Column& defaulted = *episodeColumns_[at++];
+      defaulted.put(row, defaulted.cache.make(answers.text(episode.defaulted), episode.defaulted.hash));
+    }
+    episodeColumns_[at]->put(row, errorsObject(answers, record));
+    episodeColumns_[at + 1]->put(row, errorsObject(answers, spells[episode.spell]));
   }
   spellsDone_ += spells.size();
   episodesDone_ += episodes.size();

@@ -38,8 +38,8 @@ class AnswerArrays {
 
   // (names, block, success): the object columns as one two-dimensional array of objects, one
   // row of the block per column (so that a DataFrame takes it as one block, without a copy), and
-  // "Success" apart. Episodes: "SpellId", "Id", the fields, "Errors", "SpellErrors"; spells:
-  // "SpellId", the fields, "Errors".
+  // "Success" apart. Episodes: "SpellId", "Id", the fields, "Defaulted" (when the shape has
+  // it), "Errors", "SpellErrors"; spells: "SpellId", the fields, "Errors".
   // Rows that no answer reached are None throughout.
   pybind11::tuple episodeColumns();
   pybind11::tuple spellColumns();

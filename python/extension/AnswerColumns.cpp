@@ -151,7 +151,7 @@ void AnswerColumns::visit(const rapidjson::Value& response) {
   if (episodes == response.MemberEnd() || !episodes->value.IsArray()) return;
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     if (!episode.IsObject()) continue;
-    episodes_.push_back(Episode{spell, record(episode, episodeFields_)});
+    episodes_.push_back(Episode{spell, record(episode, episodeFields_), AnswerText()});
     ++lastSpellEpisodes_;
   }
 }
@@ -176,9 +176,16 @@ void AnswerColumns::addUnanswered(std::string_view spellId, const std::vector<st
     }
     episode.firstValue = values_.size();
     episode.firstError = errors_.size();
-    episodes_.push_back(Episode{spell, episode});
+    episodes_.push_back(Episode{spell, episode, AnswerText()});
   }
   lastSpellEpisodes_ = ids.size();
+}
+
+void AnswerColumns::addLastSpellDefaulted(const std::vector<std::string>& defaulted) {
+  const std::size_t first = episodes_.size() - lastSpellEpisodes_;
+  for (std::size_t i = 0; i < lastSpellEpisodes_ && i < defaulted.size(); ++i) {
+    episodes_[first + i].defaulted = add(defaulted[i]);
+  }
 }
 
 void AnswerColumns::dropLastSpell() {

@@ -26,6 +26,8 @@ struct AnswerShape {
   };
   std::vector<Field> episodeFields;
   std::vector<Field> spellFields;
+  // The episodes have a "Defaulted" column (the schema was applied).
+  bool defaulted = false;
 
   // REQUIRES: every mode is in the schema.
   static AnswerShape of(const host::PluginSchema& schema, const std::vector<std::string>& modes);
@@ -80,10 +82,14 @@ class AnswerColumns : public host::ResponseVisitor {
                      std::string_view reason);
   // Drops the last spell and its episodes (an answer that does not match its request).
   void dropLastSpell();
+  // The fields of each row of the last spell that got a default ("Age;SEX"), one per episode.
+  // REQUIRES: defaulted holds lastSpellEpisodes() texts.
+  void addLastSpellDefaulted(const std::vector<std::string>& defaulted);
 
   struct Episode {
     std::size_t spell = 0;  // index into spells()
     AnswerRecord record;
+    AnswerText defaulted;  // empty unless the shape has the column
   };
   const std::vector<AnswerRecord>& spells() const { return spells_; }
   const std::vector<Episode>& episodes() const { return episodes_; }

@@ -59,9 +59,11 @@ void AnswerChunk::groupRun() {
     }
     const std::string_view spellId = spellIds_->cell(spell.firstRow);
     builder_.start(spell.mode, spellId, rules);
+    if (input_.applySchema) rowDefaulted_.resize(spell.rows);
     for (std::size_t row = spell.firstRow; row < spell.firstRow + spell.rows; ++row) {
       for (std::size_t c = 0; c < columns.size(); ++c) cells_[c] = columns[c].cell(row);
       builder_.addRow(cells_.data(), cells_.size());
+      if (input_.applySchema) rowDefaulted_[row - spell.firstRow].assign(builder_.defaulted());
     }
     const char* request = builder_.finish();
     summary.rowsMissingRequired += builder_.rowsMissingRequired();
@@ -87,6 +89,7 @@ void AnswerChunk::groupRun() {
       answers.addUnanswered(spellId, unansweredIds_, problem);
       ++summary.malformedRecords;
     }
+    if (input_.applySchema) answers.addLastSpellDefaulted(rowDefaulted_);
   }
 }
 

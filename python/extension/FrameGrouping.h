@@ -107,6 +107,7 @@ class AnswerChunk final : public host::GroupingBatch {
   host::RequestBuilder builder_;
   std::vector<std::string_view> cells_;
   std::vector<std::string_view> unansweredIds_;
+  std::vector<std::string> rowDefaulted_;  // of the spell's rows, with the schema applied
   // Made by the first group(), on a worker rather than on the thread that submits.
   std::vector<char> buffer_;
   // A buffer of its own keeps the parse of an ordinary response off the heap.

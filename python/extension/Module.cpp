@@ -167,7 +167,8 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   // Columns that no mode met reads, required fields without a column: as marrowby group says.
   const std::vector<std::string> columnWarnings =
       schemaModes.empty() ? std::vector<std::string>() : host::checkHeader(layout, schemaModes, applySchema);
-  const AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
+  AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
+  shape.defaulted = applySchema;
 
   // Millions of new lists would start the cyclic collector again and again, each time walking
   // every list made so far; none of them can be part of a cycle.

@@ -79,9 +79,6 @@ def test_group_frame_answers_as_the_tool(grouper, source, options, arguments, tm
         result = grouper.group_frame(pd.read_csv(source, dtype=str), **arguments)
 
     expected_episodes = read_rows(episodes_csv)
-    # The tool's Defaulted column (the schema applied) is not in the frame.
-    for row in expected_episodes:
-        row.pop("Defaulted", None)
     assert list(result.episodes.columns) == list(expected_episodes[0].keys())
     assert frame_rows(result.episodes) == expected_episodes
     expected_spells = read_rows(spells_csv)
@@ -116,3 +113,23 @@ def test_episodes_keep_the_frames_index_and_types(grouper):
     assert failed["HRG"] == "UZ01Z"
     assert all(set(error) >= {"Field", "Message", "Value", "Index"} for error in failed["Errors"])
     assert all(isinstance(value, list) for value in episodes["SSC"].dropna())
+
+
+def test_defaulted_names_the_fields_that_got_a_default_as_the_tool_does(grouper, tmp_path):
+    # A blank Age, and a row without SEX either, beside a row that needs no default.
+    frame = pd.read_csv(DEMO_REQUESTS / "apc.csv", dtype=str).head(3)
+    frame.loc[0, "Age"] = None
+    frame.loc[1, ["Age", "SEX"]] = None
+    source = tmp_path / "blanks.csv"
+    frame.to_csv(source, index=False)
+    episodes_csv = tmp_path / "episodes.csv"
+    tool = subprocess.run([str(TOOL), "group", "--data", str(DEMO_TABLES), str(source), "-o",
+                           str(episodes_csv), "--apply-schema"], capture_output=True, text=True)
+    assert tool.returncode == 0, tool.stderr
+    expected = [row["Defaulted"] for row in read_rows(episodes_csv)]
+    assert expected == ["Age", "Age;SEX", ""]
+
+    episodes = grouper.group_frame(frame, apply_schema=True).episodes
+    assert episodes["Defaulted"].tolist() == expected
+    assert list(episodes.columns)[-3:] == ["Defaulted", "Errors", "SpellErrors"]
+    assert "Defaulted" not in grouper.group_frame(frame).episodes.columns
