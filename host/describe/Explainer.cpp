@@ -39,6 +39,8 @@ Explainer::Explainer(const PluginLibrary& plugin, const PluginSchema& schema, st
   } else {
     json_ = std::make_unique<JsonLinesReader>(input, kBlockBytes);
   }
+  if (csv_) csv_->setEncoding(settings_.reading.encoding);
+  if (json_) json_->setEncoding(settings_.reading.encoding);
 }
 
 Explainer::~Explainer() = default;
@@ -49,7 +51,9 @@ Status Explainer::readHeader() {
     return header;
   }
   rules_ = inputRulesOf(schema_);
-  builder_ = std::make_unique<RequestBuilder>(csv_->layout(), /*applySchema=*/false);
+  layout_ = csv_->layout();
+  layout_.setDateOrder(settings_.reading.dateOrder);
+  builder_ = std::make_unique<RequestBuilder>(layout_, /*applySchema=*/false);
   return Status::Ok();
 }
 
@@ -69,6 +73,7 @@ ExplainOutcome Explainer::run(std::ostream& out, const ProblemReport& report) {
     outcome.readFailed = json_->failed();
     outcome.readError = json_->error();
   }
+  outcome.encodingNotes = encodingNotes(csv_ ? csv_->lines() : json_->lines());
   return outcome;
 }
 

@@ -19,6 +19,7 @@
 #include "host/base/Status.h"
 #include "host/input/CsvBlockReader.h"
 #include "host/input/CsvRequests.h"
+#include "host/input/InputReading.h"
 #include "host/input/JsonLinesReader.h"
 #include "host/input/RecordBlock.h"
 #include "host/input/RequestBuilder.h"
@@ -32,6 +33,7 @@ struct ExplainSettings {
   std::string mode;                  // CSV: the mode of rows without a Group cell (may be empty)
   char delimiter = ',';              // CSV
   ColumnMap columns;                 // CSV: renames the header's columns
+  InputReading reading;              // the input's encoding, and (CSV) its slashed dates' order
   std::optional<std::string> spell;  // explain only the spell whose Id (CSV: SpellId) this is
   bool rawAnswers = false;           // each answer, "Trace" and all, as one JSON line
 };
@@ -42,6 +44,7 @@ struct ExplainOutcome {
   std::uint64_t malformed = 0;  // records that could not be sent, or that the plug-in found no request
   bool readFailed = false;      // the input could not be read to its end
   int readError = 0;            // the system's error number when it could not
+  std::vector<std::string> encodingNotes;  // what the encoding made of some bytes (InputReading.h)
 };
 
 class Explainer {
@@ -81,6 +84,7 @@ class Explainer {
   std::vector<char> buffer_;
   // CSV: kept from spell to spell.
   std::map<std::string, ModeInputRules> rules_;
+  CsvLayout layout_;  // the header's, with the order of slashed dates
   std::unique_ptr<RequestBuilder> builder_;
   RecordBlock block_;
   std::vector<std::string_view> cells_;

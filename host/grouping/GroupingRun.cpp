@@ -11,6 +11,7 @@
 #include "host/grouping/RecordSink.h"
 #include "host/grouping/TotalsSink.h"
 #include "host/input/DateColumnCheck.h"
+#include "host/input/InputReading.h"
 #include "host/input/RequestGroup.h"
 #include "host/output/LongOutputs.h"
 
@@ -61,25 +62,6 @@ bool outputHasColumn(const CsvOutputShape& shape, const std::string& name) {
   return std::any_of(std::begin(kOwn), std::end(kOwn), same) ||
          std::any_of(shape.episodeFields().begin(), shape.episodeFields().end(), same) ||
          std::any_of(shape.spellFields().begin(), shape.spellFields().end(), same);
-}
-
-std::string countOf(std::uint64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::vector<std::string> encodingNotes(const LineReader& lines) {
-  std::vector<std::string> notes;
-  if (lines.linesNotUtf8() > 0) {
-    notes.push_back(countOf(lines.linesNotUtf8(), "line holds", "lines hold") +
-                    " bytes that are not UTF-8, the first line " + std::to_string(lines.firstLineNotUtf8()) +
-                    "; their records were sent as read (a Windows export reads with --encoding cp1252)");
-  }
-  if (lines.unitsReplaced() > 0) {
-    const bool one = lines.unitsReplaced() == 1;
-    notes.push_back(countOf(lines.unitsReplaced(), "character", "characters") + " could not be read as " +
-                    encodingName(lines.encoding()) + (one ? " and is" : " and are") + " sent as U+FFFD");
-  }
-  return notes;
 }
 
 }  // namespace

@@ -185,5 +185,50 @@ TEST(ExplainCommand, ReadsCsvRowsIntoSpellsByTheRulesOfGroup) {
   EXPECT_EQ(count(one.out, "spell "), 1u) << one.out;
 }
 
+TEST(ExplainCommand, ReadsDatesAndEncodingsAsGroupDoes) {
+  TempFolder folder;
+  const std::string header = "SpellId,Id,PROCODET,CCDate,DISDATE,DISMETH,PCC_CCUF,CCAC\n";
+  const std::string digits = folder.path() + "digits.csv";
+  writeFile(digits, header + "P1,1,RX1,20200402,20200420,1,04,41\nP1,2,RX1,20200403,20200420,1,04,41\n");
+  const std::string slashed = folder.path() + "slashed.csv";
+  writeFile(slashed, header + "P1,1,RX1,02/04/2020,20200420,1,04,41\nP1,2,RX1,03/04/2020,20200420,1,04,41\n");
+  // Windows-1252: 0xC9 is "É".
+  const std::string windows = folder.path() + "windows.csv";
+  writeFile(windows, header + "P\xC9,1,RX1,20200402,20200420,1,04,41\n");
+
+  const ToolResult expected = explain({digits, "--mode", "PCC", "--json"});
+  ASSERT_EQ(expected.exitCode, 0) << expected.err;
+  const ToolResult dmy = explain({slashed, "--mode", "PCC", "--json", "--date-format", "dmy"});
+  EXPECT_EQ(dmy.exitCode, 0) << dmy.err;
+  EXPECT_EQ(dmy.out, expected.out);
+  EXPECT_NE(explain({slashed, "--mode", "PCC", "--json"}).out, expected.out);
+
+  const ToolResult cp1252 = explain({windows, "--mode", "PCC", "--encoding", "cp1252"});
+  EXPECT_EQ(cp1252.exitCode, 0) << cp1252.err;
+  EXPECT_EQ(cp1252.err, "");
+  EXPECT_NE(cp1252.out.find("spell P\xC3\x89 (PCC, 1 episode)"), std::string::npos) << cp1252.out;
+  const ToolResult asUtf8 = explain({windows, "--mode", "PCC"});
+  EXPECT_EQ(asUtf8.err, "marrowby: warning: the input " + windows +
+                            ": 1 line holds bytes that are not UTF-8, the first line 2; their "
+                            "records were sent as read (a Windows export reads with --encoding cp1252)\n");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> refused = {
+      {{slashed, "--date-format", "ymd"},
+       "--date-format takes dmy (01/04/2020 is 1 April) or mdy (April 1), not 'ymd'"},
+      {{kRequests + "apc.jsonl", "--date-format", "dmy"},
+       "--date-format reads the dates of CSV input; JSON lines are sent exactly as read"},
+      {{slashed, "--encoding", "ebcdic"}, "--encoding takes utf-8, cp1252 or latin1"},
+  };
+  for (const Case& c : refused) {
+    const ToolResult r = explain(c.arguments);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace marrowby

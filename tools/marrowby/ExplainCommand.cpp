@@ -13,6 +13,7 @@
 #include "PreparedHost.h"
 #include "host/base/Status.h"
 #include "host/describe/Explainer.h"
+#include "host/input/InputReading.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
 
@@ -39,6 +40,10 @@ const char* const kExplainHelp =
     "  --mode MODE          the mode of CSV rows without a Group column\n"
     "  --columns MAP        read CSV columns by the names MAP gives them, as group does\n"
     "  --format csv|jsonl   the input format (default: from the file name, else jsonl)\n"
+    "  --date-format dmy|mdy  read CSV dates written with slashes day or month first,\n"
+    "                       as group does\n"
+    "  --encoding NAME      the input's encoding: utf-8 (default), cp1252, latin1,\n"
+    "                       as group does\n"
     "  --plugin PATH        the plug-in to load (default: next to this program)\n"
     "  --key-file FILE      read the table key from FILE (else MARROWBY_TABLE_KEY)\n"
     "\n"
@@ -47,7 +52,7 @@ const char* const kExplainHelp =
     "input, or no spell ID in INPUT); 2 wrong command line.\n";
 
 struct ExplainOptions {
-  std::string data, mode, input, format, plugin, columns;
+  std::string data, mode, input, format, plugin, columns, dateFormat, encoding;
   std::string spell;  // empty: every record (--spell takes no empty value)
   std::optional<std::string> keyFile;
   bool json = false;
@@ -64,7 +69,8 @@ bool parseOptions(Arguments arguments, ExplainOptions& options) {
   std::vector<std::string> positional;
   const std::map<std::string, std::string*> valued = {
       {"--data", &options.data},     {"--mode", &options.mode},     {"--format", &options.format},
-      {"--plugin", &options.plugin}, {"--spell", &options.spell}, {"--columns", &options.columns}};
+      {"--plugin", &options.plugin}, {"--spell", &options.spell}, {"--columns", &options.columns},
+      {"--date-format", &options.dateFormat}, {"--encoding", &options.encoding}};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const OptionArgument option = splitOption(arguments[i]);
     const std::string& argument = option.name;
@@ -86,6 +92,10 @@ bool parseOptions(Arguments arguments, ExplainOptions& options) {
   if (options.format.empty()) options.format = endsWith(options.input, ".csv") ? "csv" : "jsonl";
   if (options.format != "csv" && options.format != "jsonl") {
     return usageError(command, "--format is csv or jsonl, not '" + options.format + "'"), false;
+  }
+  if (Result<InputReading> reading = inputReadingOf(options.dateFormat, options.encoding, options.format == "csv");
+      !reading.ok()) {
+    return usageError(command, reading.status().message()), false;
   }
   return true;
 }
@@ -116,6 +126,7 @@ int runExplain(const Arguments& arguments) {
   ExplainSettings settings;
   settings.csvInput = options.format == "csv";
   settings.mode = options.mode;
+  settings.reading = *inputReadingOf(options.dateFormat, options.encoding, settings.csvInput);
   if (!options.columns.empty()) {
     Result<ColumnMap> map = ColumnMap::read(options.columns, schema);
     if (!map.ok()) return usageError("explain", map.status().message());
@@ -130,6 +141,8 @@ int runExplain(const Arguments& arguments) {
   }
   for (const std::string& note : explainer.headerNotes()) printError(options.input + ": " + note);
   const ExplainOutcome outcome = explainer.run(std::cout, printError);
+  const std::string inputName = options.input == "-" ? std::string("standard input") : options.input;
+  for (const std::string& note : outcome.encodingNotes) printError("warning: the input " + inputName + ": " + note);
   if (outcome.readFailed) {
     printError("cannot read the input file " + options.input);
     return kExitFailed;

@@ -24,6 +24,7 @@
 #include "host/grouping/GroupingRun.h"
 #include "host/input/ColumnMap.h"
 #include "host/input/InputFormat.h"
+#include "host/input/InputReading.h"
 #include "host/output/RunOutputs.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
@@ -284,20 +285,10 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
                         "plug-in's own: write CSV (-o FILE.csv or --output-format csv)");
     return false;
   }
-  if (!options.dateFormat.empty() && options.dateFormat != "dmy" && options.dateFormat != "mdy") {
-    usageError(command, "--date-format takes dmy (01/04/2020 is 1 April) or mdy (April 1), not '" +
-                            options.dateFormat + "'");
+  if (Result<InputReading> reading = inputReadingOf(options.dateFormat, options.encoding, options.format == "csv");
+      !reading.ok()) {
+    usageError(command, reading.status().message());
     return false;
-  }
-  if (!options.dateFormat.empty() && options.format != "csv") {
-    usageError(command, "--date-format reads the dates of CSV input; JSON lines are sent exactly as read");
-    return false;
-  }
-  if (!options.encoding.empty()) {
-    if (Result<InputEncoding> encoding = encodingNamed(options.encoding); !encoding.ok()) {
-      usageError(command, encoding.status().message());
-      return false;
-    }
   }
   if (options.applySchema && options.format != "csv") {
     std::cerr << "marrowby: warning: --apply-schema changes CSV input only; JSON lines are sent "
@@ -399,9 +390,9 @@ int runGroup(const Arguments& arguments) {
   grouping.mode = options.mode;
   grouping.delimiter = options.delimiter;
   grouping.columns = std::move(columns);
-  if (!options.encoding.empty()) grouping.encoding = *encodingNamed(options.encoding);
-  if (options.dateFormat == "dmy") grouping.dateOrder = DateOrder::DayFirst;
-  if (options.dateFormat == "mdy") grouping.dateOrder = DateOrder::MonthFirst;
+  const InputReading reading = *inputReadingOf(options.dateFormat, options.encoding, grouping.csvInput);
+  grouping.dateOrder = reading.dateOrder;
+  grouping.encoding = reading.encoding;
   grouping.strict = options.strict;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
