@@ -155,7 +155,7 @@ Status GroupingRun::prepare() {
         optionRefused_ = true;
         return readable;
       }
-      gathered_->collect();
+      if (Status placed = gathered_->collect(); !placed.ok()) return placed;
     }
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0) {

@@ -34,7 +34,7 @@ Status GatheredSpells::readable() const {
   return Status::Ok();
 }
 
-void GatheredSpells::collect() {
+Status GatheredSpells::collect() {
   RecordBlock block;
   std::vector<std::string_view> cells;
   std::vector<std::string> quoted;
@@ -64,15 +64,25 @@ void GatheredSpells::collect() {
     block.clear();
   }
   spellEntries_ = {};
+  // A line skipped for its length is in no block, and the rows after it would be placed wrong.
+  struct stat status {};
+  if (!reader_.failed() && fstat(descriptor_, &status) == 0 &&
+      base != static_cast<std::uint64_t>(status.st_size) && base != static_cast<std::uint64_t>(status.st_size) + 1) {
+    return Status::Error("has a line too long to be read (over " + std::to_string(LineReader::kMaxLineLength >> 20) +
+                         " MiB), and --gather-spells cannot place the rows after it");
+  }
+  return Status::Ok();
 }
 
-bool GatheredSpells::readRow(const RowPlace& place, RecordBlock& block) {
+bool GatheredSpells::readRows(const RowPlace* first, std::size_t count, RecordBlock& block) {
   const std::size_t at = block.bytes.size();
-  block.bytes.resize(at + place.length);
+  const RowPlace& last = first[count - 1];
+  const std::size_t length = static_cast<std::size_t>(last.offset + last.length - first->offset);
+  block.bytes.resize(at + length);
   std::size_t got = 0;
-  while (got < place.length) {
-    const ssize_t n = pread(descriptor_, block.bytes.data() + at + got, place.length - got,
-                            static_cast<off_t>(place.offset + got));
+  while (got < length) {
+    const ssize_t n = pread(descriptor_, block.bytes.data() + at + got, length - got,
+                            static_cast<off_t>(first->offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A file that shrank between the passes reads short: an input/output error.
@@ -81,7 +91,10 @@ bool GatheredSpells::readRow(const RowPlace& place, RecordBlock& block) {
     }
     got += static_cast<std::size_t>(n);
   }
-  block.rows.push_back(RowSpan{at, place.length, place.line, place.quoted});
+  for (const RowPlace* place = first; place != first + count; ++place) {
+    block.rows.push_back(RowSpan{at + static_cast<std::size_t>(place->offset - first->offset), place->length,
+                                 place->line, place->quoted});
+  }
   return true;
 }
 
@@ -95,8 +108,14 @@ bool GatheredSpells::next(RecordBlock& block) {
     record.mode = std::move(entry.mode);
     record.problem = std::move(entry.problem);
     record.firstRow = block.rows.size();
-    for (const RowPlace& place : entry.rows) {
-      if (!readRow(place, block)) return false;
+    // Rows that follow each other in the file (only a line end between them) are read at once.
+    const std::vector<RowPlace>& rows = entry.rows;
+    for (std::size_t run = 0, end = 1; run < rows.size(); run = end++) {
+      while (end < rows.size() && rows[end].offset >= rows[end - 1].offset + rows[end - 1].length &&
+             rows[end].offset <= rows[end - 1].offset + rows[end - 1].length + 2) {
+        ++end;
+      }
+      if (!readRows(&rows[run], end - run, block)) return false;
     }
     record.rowCount = entry.rows.size();
     entry.rows = {};  // what was handed over is no longer held

@@ -31,8 +31,9 @@ class GatheredSpells {
   // REQUIRES: the header has been read.
   Status readable() const;
   // The first pass: reads the file to its end, noting every row under its spell. A read error
-  // ends it (see the reader's failed()).
-  void collect();
+  // ends it (see the reader's failed()). An error says why the rows cannot be placed, to follow
+  // the input's name.
+  Status collect();
   // Fills the emptied block with the next whole spells (and rows that cannot be sent), in the
   // order of their first rows, from about blockBytes of rows. False at the end, or when a row
   // could not be read back (see failed()).
@@ -54,7 +55,8 @@ class GatheredSpells {
     std::string problem;
     std::vector<RowPlace> rows;
   };
-  bool readRow(const RowPlace& place, RecordBlock& block);
+  // Reads back count rows that follow each other in the file, with the bytes between them.
+  bool readRows(const RowPlace* first, std::size_t count, RecordBlock& block);
 
   CsvBlockReader& reader_;
   int descriptor_;
