@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 
+#include "host/base/StopSignals.h"
 #include "host/input/CsvRowCells.h"
 
 namespace marrowby::host {
@@ -29,7 +29,8 @@ Status GatheredSpells::readableTwice(int descriptor) {
 Status GatheredSpells::readable() const {
   if (Status twice = readableTwice(descriptor_); !twice.ok()) return twice;
   if (reader_.lines().encoding() != InputEncoding::Utf8) {
-    return Status::Error("is not UTF-8, and --gather-spells reads UTF-8 files only: save it as UTF-8 first");
+    return Status::Error(std::string("is read as ") + encodingName(reader_.lines().encoding()) +
+                         ", and --gather-spells reads UTF-8 files only: save it as UTF-8 first");
   }
   return Status::Ok();
 }
@@ -40,7 +41,7 @@ Status GatheredSpells::collect() {
   std::vector<std::string> quoted;
   std::string key;
   std::uint64_t base = headerEnd_;  // the offset of the block's first byte
-  while (reader_.next(block)) {
+  while (stopSignal() == 0 && reader_.next(block)) {
     for (const InputRecord& record : block.records) {
       if (!record.problem.empty()) {
         entries_.push_back(Entry{record.line, std::string(), record.problem, {}});
@@ -66,7 +67,7 @@ Status GatheredSpells::collect() {
   spellEntries_ = {};
   // A line skipped for its length is in no block, and the rows after it would be placed wrong.
   struct stat status {};
-  if (!reader_.failed() && fstat(descriptor_, &status) == 0 &&
+  if (stopSignal() == 0 && !reader_.failed() && fstat(descriptor_, &status) == 0 &&
       base != static_cast<std::uint64_t>(status.st_size) && base != static_cast<std::uint64_t>(status.st_size) + 1) {
     return Status::Error("has a line too long to be read (over " + std::to_string(LineReader::kMaxLineLength >> 20) +
                          " MiB), and --gather-spells cannot place the rows after it");

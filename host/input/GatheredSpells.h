@@ -31,7 +31,7 @@ class GatheredSpells {
   // REQUIRES: the header has been read.
   Status readable() const;
   // The first pass: reads the file to its end, noting every row under its spell. A read error
-  // ends it (see the reader's failed()). An error says why the rows cannot be placed, to follow
+  // ends it (see the reader's failed()), as does a stop signal (stopSignal()). An error says why the rows cannot be placed, to follow
   // the input's name.
   Status collect();
   // Fills the emptied block with the next whole spells (and rows that cannot be sent), in the

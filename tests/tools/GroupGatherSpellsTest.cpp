@@ -93,6 +93,11 @@ TEST(GroupGatherSpells, RowsThatCannotBeSentKeepTheirPlaceAndLine) {
 TEST(GroupGatherSpells, AnInputThatCannotBeReadTwiceIsRefused) {
   TempFolder folder;
   writeFile(folder.path() + "in.jsonl", "{}\n");
+  // A row's offset in a decoded file is not that of its bytes.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : kEmHeader + "E1,1,EM,34,10,05,05\n") utf16 += std::string{c, '\0'};
+  writeFile(folder.path() + "utf16.csv", utf16);
+  writeFile(folder.path() + "in.csv", kEmHeader + "E1,1,EM,34,10,05,05\n");
   const struct {
     std::vector<std::string> arguments;
     std::string message;
@@ -103,6 +108,10 @@ TEST(GroupGatherSpells, AnInputThatCannotBeReadTwiceIsRefused) {
        "the input /dev/stdin is not a file that can be read twice, as --gather-spells needs: save it to a "
        "file first"},
       {{folder.path() + "in.jsonl"}, "--gather-spells gathers the rows of CSV input; JSON lines are sent a request each"},
+      {{folder.path() + "utf16.csv"},
+       "utf16.csv is read as UTF-16LE, and --gather-spells reads UTF-8 files only: save it as UTF-8 first"},
+      {{"--encoding", "cp1252", folder.path() + "in.csv"},
+       "in.csv is read as cp1252, and --gather-spells reads UTF-8 files only: save it as UTF-8 first"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--gather-spells"};
