@@ -68,7 +68,7 @@ bool outputHasColumn(const CsvOutputShape& shape, const std::string& name) {
 
 GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema, std::FILE* input,
                          GroupingOptions options)
-    : plugin_(plugin), schema_(schema), options_(std::move(options)) {
+    : plugin_(plugin), schema_(schema), options_(std::move(options)), inputDescriptor_(fileno(input)) {
   if (options_.jobs == 0) options_.jobs = 1;
   blockBytes_ = blockBytes(options_.inputSize, options_.jobs);
   settings_.inputName = options_.inputName;
@@ -78,8 +78,9 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   settings_.errorRows = options_.errorRows;
   settings_.report = options_.report;
   if (options_.csvInput) {
+    // Gathered spells have no SpellId that comes back, for --strict to refuse.
     csv_ = std::make_unique<CsvBlockReader>(input, blockBytes_, options_.mode, options_.delimiter,
-                                            options_.strict);
+                                            options_.strict && !options_.gatherSpells);
   } else {
     json_ = std::make_unique<JsonLinesReader>(input, blockBytes_);
   }
@@ -94,6 +95,7 @@ std::unique_ptr<RecordBatch> GroupingRun::newBatch() {
 }
 
 bool GroupingRun::readBlock(RecordBatch& batch) {
+  if (gathered_) return gathered_->next(batch.input);
   return csv_ ? csv_->next(batch.input) : json_->next(batch.input);
 }
 
@@ -101,6 +103,12 @@ Status GroupingRun::prepare() {
   // The first records decide the CSV columns when --mode does not: the output fields of every
   // mode met in them.
   std::vector<const InputRecord*> first;
+  if (csv_ && options_.gatherSpells) {
+    if (Status twice = GatheredSpells::readableTwice(inputDescriptor_); !twice.ok()) {
+      optionRefused_ = true;
+      return twice;
+    }
+  }
   if (csv_) {
     if (Status header = csv_->readHeader(schema_, CsvBlockReader::DelimiterChoice::Offered, options_.columns); !header.ok()) return header;
     settings_.csv = CsvInputSettings{csv_->layout(), inputRulesOf(schema_), options_.applySchema,
@@ -114,19 +122,27 @@ Status GroupingRun::prepare() {
     }
     for (std::string& name : options_.keep) {
       const int column = columnNamed(csv_->layout(), name);
-      keepRefused_ = true;
+      optionRefused_ = true;
       if (column < 0) return Status::Error("has no column " + name + " to keep (--keep)");
       if (std::find(settings_.keptColumns.begin(), settings_.keptColumns.end(), column) != settings_.keptColumns.end()) {
         return Status::Error("has its column " + name + " named twice in --keep");
       }
-      keepRefused_ = false;
+      optionRefused_ = false;
       settings_.keptColumns.push_back(column);
       name = csv_->layout().columns()[static_cast<std::size_t>(column)].name;
+    }
+    if (options_.gatherSpells) {
+      gathered_ = std::make_unique<GatheredSpells>(*csv_, inputDescriptor_, options_.delimiter, blockBytes_);
+      if (Status readable = gathered_->readable(); !readable.ok()) {
+        optionRefused_ = true;
+        return readable;
+      }
+      if (Status placed = gathered_->collect(); !placed.ok()) return placed;
     }
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0) {
       std::unique_ptr<RecordBatch> batch = newBatch();
-      if (!csv_->next(batch->input)) break;
+      if (!readBlock(*batch)) break;
       records += batch->input.records.size();
       held_.push_back(std::move(batch));
     }
@@ -181,7 +197,7 @@ Status GroupingRun::prepare() {
     }
     for (const std::string& name : options_.keep) {
       if (outputHasColumn(*settings_.shape, name)) {
-        keepRefused_ = true;
+        optionRefused_ = true;
         return Status::Error("has its column " + name + " kept (--keep), but the output has a column " + name + " of its own");
       }
     }
@@ -231,7 +247,7 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
   outcome.summary = totals.summary();
   outcome.encodingNotes = encodingNotes(csv_ ? csv_->lines() : json_->lines());
   if (options_.report) outcome.tally = totals.tally();
-  const bool readFailed = csv_ ? csv_->failed() : json_->failed();
+  const bool readFailed = csv_ ? csv_->failed() || (gathered_ && gathered_->failed()) : json_->failed();
   if (stopSignal() != 0) {
     outcome.ending = GroupingOutcome::Ending::Stopped;
   } else if (!outcome.problem.empty()) {
@@ -241,7 +257,7 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
     outcome.ending = GroupingOutcome::Ending::WriteFailed;
   } else if (readFailed) {
     outcome.ending = GroupingOutcome::Ending::ReadFailed;
-    outcome.readError = csv_ ? csv_->error() : json_->error();
+    outcome.readError = csv_ ? (csv_->failed() ? csv_->error() : gathered_->error()) : json_->error();
   }
   return outcome;
 }

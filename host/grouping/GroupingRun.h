@@ -16,6 +16,7 @@
 #include "host/grouping/OutputSink.h"
 #include "host/grouping/RecordBatch.h"
 #include "host/input/CsvBlockReader.h"
+#include "host/input/GatheredSpells.h"
 #include "host/input/JsonLinesReader.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
@@ -32,6 +33,10 @@ struct GroupingOptions {
   DateOrder dateOrder = DateOrder::Unknown;  // of CSV dates written with slashes
   InputEncoding encoding = InputEncoding::Utf8;  // of an input without a UTF-16 byte order mark
   bool strict = false;       // a spell whose SpellId comes back is not sent
+  // CSV input: the rows of one SpellId and mode form one spell wherever they stand, the spells
+  // in the order of their first rows (GatheredSpells). prepare() fails on an input that is not
+  // a regular UTF-8 file.
+  bool gatherSpells = false;
   // CSV input gets the schema's defaults and upper-casing, and its CSV output a Defaulted column.
   bool applySchema = false;
   bool csvOutput = false;
@@ -74,9 +79,10 @@ class GroupingRun {
   // says why the input cannot be grouped, to follow its name ("has no CSV header line"). Stops
   // early when a stop signal came (stopSignal()).
   Status prepare();
-  // True when prepare() failed on the columns that --keep names rather than on the input: a
-  // wrong command line for the front.
-  bool keepRefused() const { return keepRefused_; }
+  // True when prepare() failed on what the options ask of the input (the columns that --keep
+  // names, gathering spells of an input that cannot be read twice): a wrong command line for the
+  // front.
+  bool optionRefused() const { return optionRefused_; }
   // The problems of the CSV header that do not stop the run (empty for JSON lines).
   const std::vector<std::string>& headerWarnings() const { return headerWarnings_; }
   // The CSV columns read as a field that they name in another case, then the date columns whose
@@ -99,12 +105,14 @@ class GroupingRun {
   GroupingOptions options_;
   RecordGroupingSettings settings_;
   std::size_t blockBytes_;
+  int inputDescriptor_;
   std::unique_ptr<CsvBlockReader> csv_;
   std::unique_ptr<JsonLinesReader> json_;
+  std::unique_ptr<GatheredSpells> gathered_;  // with gatherSpells, read after csv_'s first pass
   // Read before the grouping starts, in input order.
   std::vector<std::unique_ptr<RecordBatch>> held_;
   std::vector<std::string> headerWarnings_;
-  bool keepRefused_ = false;
+  bool optionRefused_ = false;
   std::vector<std::string> headerNotes_;
 };
 

@@ -207,6 +207,10 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
     if (parts[p].leadRows != 0) plan.spells[firstSpell[p] - 1].rows += parts[p].leadRows;
   }
 
+  // A row by its position in the frame and its index label, which may be anything.
+  const auto rowAt = [&rowName](std::size_t row) {
+    return "position " + std::to_string(row) + " (index " + rowName(row) + ")";
+  };
   std::size_t repeated = 0;
   for (std::size_t spell = 0; spell < spellCount; ++spell) {
     if (firstLines[spell] == 0) continue;
@@ -214,11 +218,11 @@ SpellPlan planSpells(const TextTable& table, const std::string& defaultMode,
     const std::string_view id = spellIds->cell(row);
     if (id.empty()) continue;
     if (repeated++ < kListedWarnings) {
-      plan.warnings.push_back("SpellId " + std::string(id) + " comes back on row " + rowName(row) +
-                              " after other spells (first seen on row " +
-                              rowName(firstLines[spell] - 1) +
+      plan.warnings.push_back("SpellId " + std::string(id) + " comes back at " + rowAt(row) +
+                              " after other spells (first seen at " + rowAt(firstLines[spell] - 1) +
                               "); its rows are grouped as a spell of their own. Sort the frame "
-                              "so that the rows of a spell are consecutive.");
+                              "so that the rows of a spell are consecutive, or gather them "
+                              "(gather_spells=True).");
     }
   }
   plan.repeatedSpells = repeated;

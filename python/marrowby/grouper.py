@@ -7,6 +7,7 @@ import threading
 import warnings
 from typing import NamedTuple
 
+import numpy as np
 import pandas as pd
 
 from . import _codes, _dates, _locations, _marrowby, _modes, _values
@@ -158,10 +159,13 @@ class Grouper:
     # -- a DataFrame ---------------------------------------------------------------------------
 
     def group_frame(self, df, mode=None, *, apply_schema=False, jobs=None, columns=None, keep=(),
-                    date_format=None):
+                    date_format=None, gather_spells=False):
         """Groups a DataFrame with one row per episode (columns as ``marrowby group`` reads CSV:
         SpellId, Id, an optional Group, the input fields, in any case) on ``jobs`` threads
-        (default: every CPU this process may use). Consecutive rows of one SpellId form one spell.
+        (default: every CPU this process may use). Consecutive rows of one SpellId form one spell;
+        with ``gather_spells``, all the rows of one SpellId (and mode) wherever they stand: the
+        spells then come in the order of their first rows, and the episodes in the frame's row
+        order, with its index, as always.
         ``columns`` maps the frame's column names to fields as ``marrowby group --columns`` does
         ({"DIAG_{n}": "Diagnosis_{n}"} reads DIAG_01 as Diagnosis_1). ``mode`` and the Group
         values are mode names in any case ("apc" is "APC"). Numeric columns where the field holds
@@ -172,10 +176,10 @@ class Grouper:
         with ``date_format`` "dmy" (day first) or "mdy"; each column so read is named by a
         UserWarning, as is a column of slashed dates without ``date_format``."""
         return self._group_frame(df, mode, apply_schema=apply_schema, jobs=jobs, columns=columns,
-                                 keep=keep, date_format=date_format)
+                                 keep=keep, date_format=date_format, gather_spells=gather_spells)
 
     def _group_frame(self, df, mode, *, apply_schema, jobs, output_modes=(), column_warnings=True,
-                     columns=None, keep=(), date_format=None):
+                     columns=None, keep=(), date_format=None, gather_spells=False):
         if not isinstance(df, pd.DataFrame):
             raise TypeError(f"group_frame takes a pandas DataFrame, not {type(df).__name__}")
         kept = _kept_columns(df, keep)
@@ -224,6 +228,15 @@ class Grouper:
                 renamed["Group"], {entry["Name"] for entry in self._modes()})
             modes |= met
         modes |= set(output_modes)
+        if not isinstance(gather_spells, bool):
+            raise TypeError("gather_spells is True or False")
+        # The frame in the order of its spells' first rows, when that is not its own order; the
+        # episodes are put back in the frame's order at the end.
+        gathered = _gathered_order(renamed["SpellId"], sent.get("Group")) if gather_spells else None
+        if gathered is not None:
+            df = df.take(gathered)
+            renamed = renamed.take(gathered)
+            sent = {name: values.take(gathered) for name, values in sent.items()}
         codes_warning = _codes.numeric_code_columns(
             renamed, [entry for entry in self._modes() if entry["Name"] in modes])
         # The dates are rewritten where the cells are read, as marrowby group rewrites a CSV input's;
@@ -255,12 +268,26 @@ class Grouper:
         summary["dataFolder"] = self._folder
         if kept:
             _add_kept(episodes, spells, df, renamed["SpellId"], kept)
+        if gathered is not None:
+            episodes = episodes.take(np.argsort(gathered, kind="stable"))
         return GroupResult(episodes, spells, summary)
 
     def _list_fields(self):
         return {field["Name"] for entry in self._modes()
                 for key in ("InputEpisodeFields", "OutputEpisodeFields")
                 for field in entry[key] if field["Type"] == "stringarray"}
+
+
+def _gathered_order(spell_ids, groups):
+    """The positions of the rows in the order of their spells' first rows (stable within a
+    spell), a spell being one SpellId and mode; None when that is the rows' own order."""
+    codes, _ = pd.factorize(spell_ids, use_na_sentinel=False)
+    if groups is not None:
+        mode_codes, modes = pd.factorize(groups, use_na_sentinel=False)
+        codes, _ = pd.factorize(codes.astype(np.int64) * max(len(modes), 1) + mode_codes,
+                                use_na_sentinel=False)
+    order = np.argsort(codes, kind="stable")
+    return None if (order == np.arange(len(order))).all() else order
 
 
 def _kept_columns(df, keep):

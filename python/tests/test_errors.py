@@ -113,10 +113,11 @@ def test_a_column_map_that_cannot_be_followed_is_refused(grouper, columns, messa
 
 
 def test_a_spell_whose_rows_are_apart_is_grouped_on_its_own_with_a_warning(grouper):
+    # Labels that run against the positions: the message names both.
     frame = pd.DataFrame({"SpellId": ["A", "B", "A"], "Id": ["1", "1", "2"], "Age": "34",
-                          "AEPatGroup": "10"})
-    with pytest.warns(UserWarning, match="SpellId A comes back on row 2 after other spells "
-                                         r"\(first seen on row 0\)"):
+                          "AEPatGroup": "10"}, index=["r9", "r5", "r1"])
+    with pytest.warns(UserWarning, match=r"SpellId A comes back at position 2 \(index 'r1'\) after "
+                                         r"other spells \(first seen at position 0 \(index 'r9'\)\)"):
         result = grouper.group_frame(frame, mode="EM")
     assert result.spells["SpellId"].tolist() == ["A", "B", "A"]
     assert result.episodes["SpellId"].tolist() == ["A", "B", "A"]
@@ -240,7 +241,8 @@ def test_a_frame_read_in_parts_finds_the_spells_and_problems_of_one_read(grouper
     pd.testing.assert_frame_equal(parts.episodes, one.episodes)
     assert said_in_parts == said
     assert len(one.spells) == 13_334 + 1 + 10_000 + 1
-    assert any("SpellId S0 comes back on row 149999 after other spells (first seen on row 0)" in text
+    assert any(("SpellId S0 comes back at position 149999 (index 149999) after other spells "
+                       "(first seen at position 0 (index 0))") in text
                for text in said)
 
     frame.loc[[5, 60_000, 100_001, 130_000, 140_000, 149_000, 149_998], "SpellId"] = None

@@ -85,6 +85,9 @@ const char* const kGroupHelp =
     "                       a Defaulted column, before Errors\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
+    "  --gather-spells      (a CSV file) the rows of one SpellId form one spell\n"
+    "                       wherever they stand; spells answered in the order of\n"
+    "                       their first rows (the file is read twice)\n"
     "  --max-failed PERCENT exit 4 when more than PERCENT (0 to 100) of the episodes\n"
     "                       answered failed\n"
     "  --jobs N             grouping threads (default: the CPUs this process may use)\n"
@@ -97,9 +100,10 @@ const char* const kGroupHelp =
     "\n"
     "JSON lines: one request per line, sent exactly as read; blank lines are skipped.\n"
     "CSV: a header, then one row per episode; the consecutive rows of one SpellId form\n"
-    "a spell. Columns: SpellId, Id, Group (or --mode) and the mode's input fields, in\n"
-    "any case (each column read so is named); a list as Diagnosis_1, Diagnosis_2, ...\n"
-    "or one Diagnosis cell of codes split by ';'.\n"
+    "a spell (with --gather-spells, all of them). Columns: SpellId, Id, Group (or\n"
+    "--mode) and the mode's input fields, in any case (each column read so is named);\n"
+    "a list as Diagnosis_1, Diagnosis_2, ... or one Diagnosis cell of codes split by\n"
+    "';'.\n"
     "An empty cell is an absent field. A field that starts with '\"' is quoted.\n"
     "CSV output of several modes (no --mode) has a Group column after SpellId, Id.\n"
     "\n"
@@ -138,6 +142,7 @@ struct GroupOptions {
   char delimiter = ',';
   bool applySchema = false;
   bool strict = false;
+  bool gatherSpells = false;
   unsigned jobs = 0;
   std::optional<double> maxFailedPercent;
 };
@@ -209,6 +214,8 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
                                 percent + "'");
         return false;
       }
+    } else if (argument == "--gather-spells" && !hasValue) {
+      options.gatherSpells = true;
     } else if (argument == "--apply-schema" && !hasValue) {
       options.applySchema = true;
     } else if (argument == "--strict" && !hasValue) {
@@ -283,6 +290,14 @@ bool parseOptions(Arguments arguments, GroupOptions& options, int& exitCode) {
   if (!options.keep.empty() && options.outputFormat != "csv") {
     usageError(command, "--keep copies columns into CSV output, and JSON lines answers are the "
                         "plug-in's own: write CSV (-o FILE.csv or --output-format csv)");
+    return false;
+  }
+  if (options.gatherSpells && options.format != "csv") {
+    usageError(command, "--gather-spells gathers the rows of CSV input; JSON lines are sent a request each");
+    return false;
+  }
+  if (options.gatherSpells && options.input == "-") {
+    usageError(command, "--gather-spells reads its input twice: name a file, not standard input");
     return false;
   }
   if (Result<InputReading> reading = inputReadingOf(options.dateFormat, options.encoding, options.format == "csv");
@@ -394,6 +409,7 @@ int runGroup(const Arguments& arguments) {
   grouping.dateOrder = reading.dateOrder;
   grouping.encoding = reading.encoding;
   grouping.strict = options.strict;
+  grouping.gatherSpells = options.gatherSpells;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
   grouping.spellRows = outputs.spells.isOpen();
@@ -407,7 +423,7 @@ int runGroup(const Arguments& arguments) {
   GroupingRun run(plugin, schema, inputFile, grouping);
   if (Status prepared = run.prepare(); !prepared.ok()) {
     return abandon("the input " + inputName + " " + prepared.message(),
-                   run.keepRefused() ? kExitUsage : kExitFailed);
+                   run.optionRefused() ? kExitUsage : kExitFailed);
   }
   if (stopSignal() != 0) return stopped(0);
   for (const std::string& note : run.headerNotes()) printError("the input " + inputName + ": " + note);
