@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/input/CsvReader.h"
 #include "host/input/CsvRequests.h"
 #include "host/input/LineReader.h"
+#include "host/input/RequestBuilder.h"
 #include "host/plugin/PluginSchema.h"
 
 namespace {
@@ -58,20 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CsvLayout layout;
   std::string error;
   if (csv.next(header) && !csv.malformed() && layout.read(header, schema, error)) {
-    CsvSpell spell;
+    // The last rows read, up to three, as one spell.
+    std::vector<std::vector<std::string>> rows;
+    RequestBuilder plain(layout, false);
+    RequestBuilder applied(layout, true);
     std::vector<std::string> row;
-    std::string request;
+    std::vector<std::string_view> cells;
     while (csv.next(row)) {
       if (csv.malformed() || row.size() != header.size()) continue;
-      spell.spellId = layout.spellId(row);
-      spell.mode = layout.group(row).empty() ? "APC" : layout.group(row);
-      spell.rows.push_back(row);
-      if (spell.rows.size() > 3) spell.rows.erase(spell.rows.begin());
-      auto found = rules.find(spell.mode);
-      for (bool applySchema : {false, true}) {
-        buildCsvRequest(spell, layout, found == rules.end() ? nullptr : &found->second, applySchema,
-                        request);
-        check(request);
+      rows.push_back(row);
+      if (rows.size() > 3) rows.erase(rows.begin());
+      const std::string mode = layout.group(rows.back()).empty() ? "APC" : layout.group(rows.back());
+      auto found = rules.find(mode);
+      for (RequestBuilder* builder : {&plain, &applied}) {
+        builder->start(mode, layout.spellId(rows.back()), found == rules.end() ? nullptr : &found->second);
+        for (const std::vector<std::string>& cellsOfRow : rows) {
+          cells.assign(cellsOfRow.begin(), cellsOfRow.end());
+          builder->addRow(cells.data(), cells.size());
+        }
+        const char* text = builder->finish();
+        check(std::string(text, builder->length()));
       }
     }
   }

@@ -1,6 +1,5 @@
 #include "host/input/CsvRequests.h"
 
-#include "host/input/RequestBuilder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -205,20 +204,6 @@ std::map<std::string, ModeInputRules> inputRulesOf(const PluginSchema& schema) {
     }
   }
   return rules;
-}
-
-std::size_t buildCsvRequest(const CsvSpell& spell, const CsvLayout& layout,
-                            const ModeInputRules* rules, bool applySchema, std::string& request) {
-  RequestBuilder builder(layout, applySchema);
-  builder.start(spell.mode, spell.spellId, rules);
-  std::vector<std::string_view> cells;
-  for (const std::vector<std::string>& row : spell.rows) {
-    cells.assign(row.begin(), row.end());
-    builder.addRow(cells.data(), cells.size());
-  }
-  const char* text = builder.finish();
-  request.assign(text, builder.length());
-  return builder.rowsMissingRequired();
 }
 
 }  // namespace marrowby::host

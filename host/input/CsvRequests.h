@@ -1,6 +1,6 @@
 #pragma once
-// Turns CSV rows into grouping requests: one row per episode, the consecutive rows of one SpellId
-// forming one spell. The header names the columns: "SpellId", "Id", an optional "Group", and the
+// How CSV rows are read as episodes (RequestBuilder writes their requests): one row per episode.
+// The header names the columns: "SpellId", "Id", an optional "Group", and the
 // mode's input fields as the schema names them; a list field is given as numbered columns
 // ("Diagnosis_1", "Diagnosis_2", ...) or as one column of codes separated by ';'. An empty cell is
 // an absent item, unless the schema's attributes are applied.
@@ -70,14 +70,6 @@ class CsvLayout {
 std::vector<std::string> checkHeader(const CsvLayout& layout, const std::vector<const SchemaMode*>& modes,
                                      bool applySchema, const std::vector<std::string>& kept = {});
 
-// One spell read from consecutive rows.
-struct CsvSpell {
-  std::string spellId;
-  std::string mode;
-  std::uint64_t firstLine = 0;
-  std::vector<std::vector<std::string>> rows;
-};
-
 // How the attributes of a mode's input fields are applied (--apply-schema) and checked.
 struct ModeInputRules {
   struct Field {
@@ -91,10 +83,5 @@ struct ModeInputRules {
   std::vector<Field> fields;
 };
 std::map<std::string, ModeInputRules> inputRulesOf(const PluginSchema& schema);
-
-// Writes the JSON request of a spell into request and returns how many of its rows miss a
-// required field of the mode (before defaults). rules is null for an unknown mode.
-std::size_t buildCsvRequest(const CsvSpell& spell, const CsvLayout& layout,
-                            const ModeInputRules* rules, bool applySchema, std::string& request);
 
 }  // namespace marrowby::host
