@@ -54,6 +54,7 @@ Status Explainer::readHeader() {
   layout_ = csv_->layout();
   layout_.setDateOrder(settings_.reading.dateOrder);
   builder_ = std::make_unique<RequestBuilder>(layout_, /*applySchema=*/false);
+  dates_ = std::make_unique<DateColumnCheck>(layout_);
   return Status::Ok();
 }
 
@@ -93,6 +94,11 @@ void Explainer::runJsonLines(std::ostream& out, const ProblemReport& report, Exp
 void Explainer::runCsv(std::ostream& out, const ProblemReport& report, ExplainOutcome& outcome) {
   const std::size_t spellIdColumn = static_cast<std::size_t>(csv_->layout().spellIdColumn());
   while (csv_->next(block_)) {
+    dates_->look(block_, settings_.delimiter);
+    for (; dateNotesSaid_ < dates_->notes().size(); ++dateNotesSaid_) report(dates_->notes()[dateNotesSaid_]);
+    for (; dateWarningsSaid_ < dates_->warnings().size(); ++dateWarningsSaid_) {
+      report("warning: " + dates_->warnings()[dateWarningsSaid_]);
+    }
     for (const InputRecord& record : block_.records) {
       if (!record.problem.empty()) {
         ++outcome.malformed;

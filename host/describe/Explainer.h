@@ -19,6 +19,7 @@
 #include "host/base/Status.h"
 #include "host/input/CsvBlockReader.h"
 #include "host/input/CsvRequests.h"
+#include "host/input/DateColumnCheck.h"
 #include "host/input/InputReading.h"
 #include "host/input/JsonLinesReader.h"
 #include "host/input/RecordBlock.h"
@@ -66,7 +67,9 @@ class Explainer {
   const std::vector<std::string>& headerNotes() const;
   // Explains every record to the end of the input: accounts (or raw answers), one per record and
   // each ended by a line feed, go to out; the records that cannot be explained, and the warnings
-  // of those that are, go to report as they are met. REQUIRES: readHeader() succeeded.
+  // of those that are, go to report as they are met; so do the date columns of a CSV input
+  // (DateColumnCheck), each named once before the first record that holds such a date, a warning
+  // starting "warning: ". REQUIRES: readHeader() succeeded.
   ExplainOutcome run(std::ostream& out, const ProblemReport& report);
 
  private:
@@ -86,6 +89,9 @@ class Explainer {
   std::map<std::string, ModeInputRules> rules_;
   CsvLayout layout_;  // the header's, with the order of slashed dates
   std::unique_ptr<RequestBuilder> builder_;
+  std::unique_ptr<DateColumnCheck> dates_;  // over layout_
+  std::size_t dateNotesSaid_ = 0;           // its notes and warnings reported so far
+  std::size_t dateWarningsSaid_ = 0;
   RecordBlock block_;
   std::vector<std::string_view> cells_;
   std::vector<std::string> quotedCells_;

@@ -81,9 +81,22 @@ bool CsvLayout::read(const std::vector<std::string>& header, const PluginSchema&
 
 namespace {
 
+// Items a mode reads when a record carries them, though its schema lists them among another mode's
+// fields: outpatient attendances count a rehabilitation or palliative-care unbundled HRG by these
+// day counts ("HRG*days"), as admitted episodes do.
+struct ItemAlsoRead {
+  const char* mode;
+  const char* item;
+};
+constexpr ItemAlsoRead kItemsAlsoRead[] = {{"NAC", "REHABILITATIONDAYS"}, {"NAC", "SPCDAYS"}};
+
 bool isInput(const SchemaMode& mode, const std::string& item, bool array) {
   for (const SchemaField& field : mode.inputEpisode) {
     if (field.name == item && field.isArray() == array) return true;
+  }
+  if (array) return false;
+  for (const ItemAlsoRead& read : kItemsAlsoRead) {
+    if (mode.name == read.mode && item == read.item) return true;
   }
   return false;
 }

@@ -13,7 +13,7 @@ import dask.dataframe as dd
 import pandas as pd
 from dask.delayed import Delayed
 
-from . import _marrowby, _modes, _summaries, _values
+from . import _dates, _marrowby, _modes, _summaries, _values
 from .grouper import Grouper
 
 
@@ -40,13 +40,15 @@ def _grouper(data, key_file, plugin):
     return Grouper(data, key_file=key_file, plugin=plugin)
 
 
-def _edges(frame, mode, names):
+def _edges(frame, mode, names, date_fields, date_format):
     """A partition's rows, the spell (SpellId and mode, as texts) of its first row and how many
-    leading rows are in it, the spell of its last row, and the modes its rows name: read as
-    group_frame reads the rows, by the same spell rule."""
+    leading rows are in it, the spell of its last row, the modes its rows name, read as
+    group_frame reads the rows, by the same spell rule; and what its first rows' dates make
+    group_frame say."""
     rows = len(frame)
     if rows == 0:
-        return (0, None, 0, None, set())
+        return (0, None, 0, None, set(), [])
+    _, date_messages = _dates.rewrite_dates(frame.head(_dates.ROWS_LOOKED_AT), date_fields, date_format)
     columns = [_values.column_spec(name, frame[name], False) for name in ("SpellId",)]
     if "Group" in frame.columns:
         groups, _ = _modes.canonical_groups(frame["Group"], names)
@@ -54,7 +56,7 @@ def _edges(frame, mode, names):
     index = frame.index
     first, lead, last, modes = _marrowby.partition_edges(
         columns, rows, lambda row: repr(index[row]), mode, _values.convert_other, _values.MISSING)
-    return (rows, first, lead, last, set(modes))
+    return (rows, first, lead, last, set(modes), date_messages)
 
 
 def _plan(edges):
@@ -64,7 +66,7 @@ def _plan(edges):
     drop = [0] * len(edges)
     take = [[] for _ in edges]
     owner, open_spell = None, None
-    for j, (rows, first, lead, last, _) in enumerate(edges):
+    for j, (rows, first, lead, last, _, _) in enumerate(edges):
         if rows == 0:
             continue
         if owner is not None and _marrowby.continues_spell(open_spell, first):
@@ -158,7 +160,9 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
     mode_text = None if mode is None else _modes.mode_code(mode, schema["SpellEpisode"]["Modes"])
 
     parts = ddf.to_delayed()
-    edges = dask.compute(*[dask.delayed(_edges)(part, mode_text or "", known) for part in parts])
+    fields = _dates.date_fields(schema["SpellEpisode"]["Modes"])
+    edges = dask.compute(*[dask.delayed(_edges)(part, mode_text or "", known, fields, date_format)
+                           for part in parts])
     modes = sorted(set().union(*(edge[4] for edge in edges)) & known)
 
     # The empty frame's answer gives the columns (and kinds) of every partition's answer.
@@ -167,6 +171,9 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
         dask.delayed(_columns)(empty, mode, settings, modes, data, key_file, plugin))[0]
     for category, message in messages:
         warnings.warn(message, category, stacklevel=2)
+    # The dates are told of from the frame's first rows, as group_frame tells them.
+    for message in next((edge[5] for edge in edges if edge[0] > 0), []):
+        warnings.warn(message, UserWarning, stacklevel=2)
 
     drop, take = _plan(edges)
     grouped = []

@@ -127,8 +127,18 @@ def test_dask_names_columns_as_group_frame_does(client, grouper):
     ncc = pd.DataFrame({"spellid": ["N1", "N1"], "id": ["1", "2"], "PROCODET": "RX1",
                         "CCDate": ["02/04/2020", "03/04/2020"], "DISDATE": "20200420",
                         "DISMETH": "1", "NCC_CCUF": "04", "CCAC": "41"})
-    slashed = marrowby.dask.group(dd.from_pandas(ncc, npartitions=2, sort=False), mode="ncc",
-                                  date_format="dmy")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        slashed = marrowby.dask.group(dd.from_pandas(ncc, npartitions=2, sort=False), mode="ncc",
+                                      date_format="dmy")
+    # The dates are told of once, from the frame's first rows, as group_frame tells them.
+    with warnings.catch_warnings(record=True) as by_frame_caught:
+        warnings.simplefilter("always")
+        grouper.group_frame(ncc, mode="NCC", date_format="dmy")
+    date_messages = [str(w.message) for w in by_frame_caught if "holds dates" in str(w.message)]
+    assert date_messages == ["column CCDate holds dates written day/month/year (02/04/2020, position 0, "
+                             "index 0): they are sent as eight digits (20200402)"]
+    assert [str(w.message) for w in caught if "holds dates" in str(w.message)] == date_messages
     by_frame = grouper.group_frame(ncc.rename(columns={"spellid": "SpellId", "id": "Id"}).assign(
         CCDate=["20200402", "20200403"]), mode="NCC")
     pd.testing.assert_frame_equal(comparable(slashed.episodes.compute()),

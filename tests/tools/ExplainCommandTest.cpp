@@ -201,7 +201,12 @@ TEST(ExplainCommand, ReadsDatesAndEncodingsAsGroupDoes) {
   const ToolResult dmy = explain({slashed, "--mode", "PCC", "--json", "--date-format", "dmy"});
   EXPECT_EQ(dmy.exitCode, 0) << dmy.err;
   EXPECT_EQ(dmy.out, expected.out);
-  EXPECT_NE(explain({slashed, "--mode", "PCC", "--json"}).out, expected.out);
+  EXPECT_EQ(dmy.err, "marrowby: column CCDate holds dates written day/month/year (02/04/2020, line 2): "
+                     "they are sent as eight digits (20200402)\n");
+  const ToolResult unknownOrder = explain({slashed, "--mode", "PCC", "--json"});
+  EXPECT_NE(unknownOrder.out, expected.out);
+  EXPECT_EQ(unknownOrder.err, "marrowby: warning: column CCDate holds dates written with slashes (02/04/2020, "
+                              "line 2): name their order with --date-format dmy or mdy; they are sent as written\n");
 
   const ToolResult cp1252 = explain({windows, "--mode", "PCC", "--encoding", "cp1252"});
   EXPECT_EQ(cp1252.exitCode, 0) << cp1252.err;
