@@ -1,0 +1,685 @@
+#include "host/serve/HttpServer.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include "host/serve/AccessLog.h"
+#include "host/serve/JsonText.h"
+#include "host/serve/ServeMetrics.h"
+#include "host/serve/ServiceCalls.h"
+
+namespace marrowby::host {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// Lines of a JSON lines body grouped as one task of the grouping threads.
+constexpr std::size_t kLinesPerBlock = 128;
+// After an answer that leaves a body unread, the bytes and time spent reading and dropping what
+// the client still sends, so that closing does not reset the connection before it read the answer.
+constexpr std::size_t kLingerBytes = 4u << 20;
+constexpr std::chrono::seconds kLingerTime{2};
+
+class SessionBase {
+ public:
+  virtual ~SessionBase() = default;
+  // Posted to each session when the server starts to drain: an idle connection closes.
+  virtual void drain() = 0;
+};
+
+// What the sessions of one server share; outlives them all.
+struct Shared {
+  Shared(const ServeSettings& s, const TableSetList& tables, net::thread_pool& grouping)
+      : settings(s), calls(tables, s, draining), pool(grouping) {}
+  const ServeSettings& settings;
+  std::atomic<bool> draining{false};
+  ServiceCalls calls;
+  ServeMetrics metrics;
+  AccessLog log;
+  net::thread_pool& pool;
+  std::mutex mutex;  // guards sessions
+  std::list<std::weak_ptr<SessionBase>> sessions;
+  std::atomic<std::int64_t> live{0};
+};
+
+std::string_view view(beast::string_view text) { return std::string_view(text.data(), text.size()); }
+
+// One connection: reads requests one after the other and answers each, on the strand of its
+// socket. Stream is a beast::tcp_stream, or a TlsStream over one.
+template <class Stream>
+class Session final : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
+ public:
+  template <class... Args>
+  explicit Session(Shared& shared, Args&&... args)
+      : stream_(std::forward<Args>(args)...), shared_(shared), executor_(lowest().get_executor()) {
+    shared_.live.fetch_add(1);
+    shared_.metrics.connectionOpened();
+  }
+  ~Session() override {
+    {
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      if (registered_) shared_.sessions.erase(place_);
+    }
+    shared_.metrics.connectionClosed();
+    shared_.live.fetch_sub(1);
+  }
+
+  void start() {
+    {
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      place_ = shared_.sessions.insert(shared_.sessions.end(), this->weak_from_this());
+      registered_ = true;
+    }
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      lowest().expires_after(shared_.settings.requestTimeout);
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                if (ec) return self->closeNow();
+                                self->readRequest();
+                              });
+    } else {
+      readRequest();
+    }
+  }
+
+  void drain() override {
+    net::post(executor_, [self = this->shared_from_this()] {
+      if (self->waiting_ && !(self->parser_ && self->parser_->got_some())) self->closeNow();
+    });
+  }
+
+ private:
+  // Lines [first, last) of a JSON lines body and their answers.
+  struct LineBlock {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::string out;
+    bool done = false;
+  };
+
+  beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+  std::uint64_t elapsedMicroseconds() const {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count());
+  }
+
+  void readRequest() {
+    if (shared_.draining.load()) return shutdown();
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(shared_.settings.maxHeader));
+    parser_->body_limit(shared_.settings.maxBody);
+    plan_ = CallPlan();
+    counted_ = false;
+    method_.clear();
+    target_.clear();
+    bytesIn_ = 0;
+    bytesOut_ = 0;
+    waiting_ = true;
+    lowest().expires_after(shared_.settings.requestTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                              self->onHeader(ec, bytes);
+                            });
+  }
+
+  // A failed read: answer what deserves an answer, close quietly what the client ended.
+  void onReadFailure(beast::error_code ec) {
+    keepAlive_ = false;
+    if (ec == http::error::body_limit && parser_->is_header_done()) {
+      method_ = std::string(parser_->get().method_string());
+      target_ = std::string(parser_->get().target());
+    }
+    if (ec == beast::error::timeout) {
+      if (!parser_->got_some()) return closeNow();  // an idle kept-alive connection
+      return send(ServiceCalls::error(408, "the request did not arrive within " +
+                                               std::to_string(shared_.settings.requestTimeout.count() / 1000) +
+                                               " s"));
+    }
+    if (ec == http::error::header_limit) {
+      return send(ServiceCalls::error(431, "the request line and headers are longer than " +
+                                               std::to_string(shared_.settings.maxHeader) + " bytes"));
+    }
+    if (ec == http::error::body_limit) {
+      return send(ServiceCalls::error(413, "the body is longer than " + std::to_string(shared_.settings.maxBody) +
+                                               " bytes (--max-body)"));
+    }
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message || ec == net::error::eof ||
+        ec == net::error::operation_aborted || ec == net::error::connection_reset || !parser_->got_some()) {
+      return closeNow();
+    }
+    send(ServiceCalls::error(400, "the request is not well-formed HTTP/1.1: " + ec.message()));
+  }
+
+  void onHeader(beast::error_code ec, std::size_t bytes) {
+    waiting_ = false;
+    bytesIn_ += bytes;
+    started_ = Clock::now();
+    if (ec) return onReadFailure(ec);
+    shared_.metrics.requestStarted();
+    counted_ = true;
+    const auto& request = parser_->get();
+    method_ = std::string(request.method_string());
+    target_ = std::string(request.target());
+    keepAlive_ = request.keep_alive();
+    plan_ = shared_.calls.plan(view(request.method_string()), view(request.target()),
+                               view(request[http::field::authorization]), view(request[http::field::content_type]));
+    if (plan_.status != 200) {
+      if (!parser_->is_done()) keepAlive_ = false;  // its body is not read
+      return send(ServiceCalls::refusal(plan_));
+    }
+    if (beast::iequals(request[http::field::expect], "100-continue") && !parser_->is_done()) {
+      continue_.emplace(http::status::continue_, request.version());
+      return http::async_write(stream_, *continue_,
+                               [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                                 self->bytesOut_ += bytes;
+                                 if (ec) return self->closeNow();
+                                 self->readBody();
+                               });
+    }
+    readBody();
+  }
+
+  void readBody() {
+    if (parser_->is_done()) return onBody({}, 0);
+    lowest().expires_after(shared_.settings.requestTimeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                       self->onBody(ec, bytes);
+                     });
+  }
+
+  void onBody(beast::error_code ec, std::size_t bytes) {
+    bytesIn_ += bytes;
+    if (ec) return onReadFailure(ec);
+    shared_.metrics.addBytesIn(bytesIn_);
+    started_ = Clock::now();
+    if (plan_.lines) return startLines();
+    std::string& body = parser_->get().body();
+    CallReply reply = shared_.calls.answer(plan_, body, shared_.metrics);
+    if (plan_.endpoint == Endpoint::Group || plan_.endpoint == Endpoint::Explain) {
+      if (reply.status == 200) shared_.metrics.countRecords(plan_.endpoint, 1);
+    }
+    send(std::move(reply));
+  }
+
+  void setCommonHeaders(http::response_header<>& header, const std::string& contentType) {
+    header.set(http::field::content_type, contentType);
+    header.set(http::field::cache_control, "no-store");
+    header.set("X-Content-Type-Options", "nosniff");
+    if (shared_.draining.load()) keepAlive_ = false;
+  }
+
+  void send(CallReply reply) {
+    mode_ = reply.mode;
+    status_ = reply.status;
+    response_.emplace();
+    response_->version(11);
+    response_->result(reply.status);
+    setCommonHeaders(response_->base(), reply.contentType);
+    if (reply.page) {
+      response_->set("Content-Security-Policy", shared_.calls.page().policy());
+      response_->set("X-Frame-Options", "DENY");
+      response_->set("Referrer-Policy", "no-referrer");
+    }
+    if (reply.unauthorized) response_->set(http::field::www_authenticate, "Bearer realm=\"marrowby\"");
+    if (!reply.allow.empty()) response_->set(http::field::allow, reply.allow);
+    if (reply.status == 503 || reply.status >= 400) {
+      // A refused request may leave bytes the parser cannot place: start afresh.
+      if (reply.status != 401 && reply.status != 404 && reply.status != 405) keepAlive_ = false;
+    }
+    response_->keep_alive(keepAlive_);
+    response_->body() = std::move(reply.body);
+    response_->prepare_payload();
+    lowest().expires_after(shared_.settings.requestTimeout);
+    http::async_write(stream_, *response_,
+                      [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                        self->bytesOut_ += bytes;
+                        self->finishRequest();
+                        self->response_.reset();
+                        if (ec) return self->closeNow();
+                        self->afterAnswer();
+                      });
+  }
+
+  void afterAnswer() {
+    if (keepAlive_ && !shared_.draining.load()) return readRequest();
+    if (parser_ && !parser_->is_done()) return linger();
+    shutdown();
+  }
+
+  void finishRequest() {
+    shared_.metrics.addBytesOut(bytesOut_);
+    if (counted_) {
+      shared_.metrics.requestEnded();
+      counted_ = false;
+    }
+    const std::uint64_t micros = elapsedMicroseconds();
+    shared_.metrics.countRequest(plan_.endpoint, mode_, status_, micros);
+    shared_.log.write(method_, target_, status_, bytesOut_, micros);
+  }
+
+  // JSON lines: the body's lines grouped in blocks on the grouping threads, a few blocks ahead of
+  // the one being sent, and sent as chunks in the order of the lines.
+  void startLines() {
+    body_ = std::move(parser_->get().body());
+    lines_.clear();
+    std::size_t start = 0;
+    while (start <= body_.size()) {
+      std::size_t end = body_.find('\n', start);
+      if (end == std::string::npos) end = body_.size();
+      std::size_t last = end;
+      if (last > start && body_[last - 1] == '\r') --last;
+      std::size_t first = start;
+      while (first < last && (body_[first] == ' ' || body_[first] == '\t')) ++first;
+      if (first < last) {
+        body_[last] = '\0';  // the line ends here; at the body's end its own NUL ends it
+        lines_.push_back(body_.data() + first);
+      }
+      start = end + 1;
+    }
+    blocks_.clear();
+    for (std::size_t first = 0; first < lines_.size(); first += kLinesPerBlock) {
+      blocks_.push_back(LineBlock{first, std::min(lines_.size(), first + kLinesPerBlock), {}, false});
+    }
+    shared_.metrics.countRecords(plan_.endpoint, lines_.size());
+    mode_ = ModeLabel::Lines;
+    status_ = 200;
+    nextJob_ = nextWrite_ = 0;
+    jobsInFlight_ = 0;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    headerSent_ = writing_ = false;
+    schedule();
+
+    streamHeader_.emplace();
+    streamHeader_->version(11);
+    streamHeader_->result(http::status::ok);
+    setCommonHeaders(streamHeader_->base(), "application/x-ndjson");
+    streamHeader_->keep_alive(keepAlive_);
+    streamHeader_->chunked(true);
+    serializer_.emplace(*streamHeader_);
+    lowest().expires_after(shared_.settings.requestTimeout);
+    http::async_write_header(stream_, *serializer_,
+                             [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                               self->bytesOut_ += bytes;
+                               if (ec) return self->streamFailed();
+                               self->headerSent_ = true;
+                               self->writeNext();
+                             });
+  }
+
+  void schedule() {
+    const std::size_t window = 2 * std::max(1u, shared_.settings.jobs);
+    while (jobsInFlight_ < window && nextJob_ < blocks_.size()) {
+      const std::size_t index = nextJob_++;
+      ++jobsInFlight_;
+      // The block and the lines stay in place until every job has come back (jobsInFlight_).
+      LineBlock* block = &blocks_[index];
+      const char* const* lines = lines_.data();
+      const ServedTables* tables = plan_.tables;
+      const bool explain = plan_.endpoint == Endpoint::Explain;
+      net::post(shared_.pool, [self = this->shared_from_this(), block, lines, tables, explain,
+                               cancelled = cancelled_] {
+        thread_local std::vector<char> buffer(64 * 1024);
+        for (std::size_t i = block->first; i < block->last && !cancelled->load(); ++i) {
+          ServiceCalls::groupLine(*tables, explain, lines[i], buffer, block->out);
+        }
+        net::post(self->executor_, [self, block] { self->blockDone(*block); });
+      });
+    }
+  }
+
+  void blockDone(LineBlock& block) {
+    --jobsInFlight_;
+    block.done = true;
+    if (failed_) return;
+    schedule();
+    writeNext();
+  }
+
+  void writeNext() {
+    if (writing_ || !headerSent_ || failed_) return;
+    if (nextWrite_ == blocks_.size()) {
+      writing_ = true;
+      lowest().expires_after(shared_.settings.requestTimeout);
+      return net::async_write(stream_, http::make_chunk_last(),
+                              [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                                self->bytesOut_ += bytes;
+                                self->writing_ = false;
+                                if (ec) return self->streamFailed();
+                                self->finishRequest();
+                                self->releaseLines();
+                                self->afterAnswer();
+                              });
+    }
+    LineBlock& block = blocks_[nextWrite_];
+    if (!block.done) return;
+    writing_ = true;
+    lowest().expires_after(shared_.settings.requestTimeout);
+    net::async_write(stream_, http::make_chunk(net::buffer(block.out)),
+                     [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                       self->bytesOut_ += bytes;
+                       self->writing_ = false;
+                       if (ec) return self->streamFailed();
+                       std::string().swap(self->blocks_[self->nextWrite_].out);
+                       ++self->nextWrite_;
+                       self->schedule();
+                       self->writeNext();
+                     });
+  }
+
+  // The client went away (or stopped reading) mid-stream: the jobs in flight stop early, nothing
+  // more is grouped for it, and the connection closes.
+  void streamFailed() {
+    failed_ = true;
+    cancelled_->store(true);
+    keepAlive_ = false;
+    finishRequest();
+    closeNow();
+  }
+
+  void releaseLines() {
+    std::string().swap(body_);
+    std::vector<const char*>().swap(lines_);
+    std::vector<LineBlock>().swap(blocks_);
+    serializer_.reset();
+    streamHeader_.reset();
+  }
+
+  // Reads and drops what the client still sends of a body that was not read, for a while, then
+  // closes: a close with unread bytes would reset the connection and could lose the answer.
+  void linger() {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      return shutdown();
+    } else {
+      beast::error_code ec;
+      lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+      lingerUntil_ = Clock::now() + kLingerTime;
+      lingered_ = 0;
+      lingerRead();
+    }
+  }
+  void lingerRead() {
+    if constexpr (!std::is_same_v<Stream, TlsStream>) {
+      if (lingered_ >= kLingerBytes || Clock::now() >= lingerUntil_) return closeNow();
+      lowest().expires_at(lingerUntil_);
+      discard_.resize(16 * 1024);
+      lowest().async_read_some(net::buffer(discard_),
+                               [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                                 if (ec) return self->closeNow();
+                                 self->lingered_ += bytes;
+                                 self->lingerRead();
+                               });
+    }
+  }
+
+  void shutdown() {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      lowest().expires_after(std::chrono::seconds(2));
+      stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->closeNow(); });
+    } else {
+      beast::error_code ec;
+      lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+      closeNow();
+    }
+  }
+
+  void closeNow() {
+    beast::error_code ec;
+    lowest().socket().close(ec);
+  }
+
+  Stream stream_;
+  Shared& shared_;
+  // The strand of the connection, on which every step of the session runs.
+  net::any_io_executor executor_;
+  std::list<std::weak_ptr<SessionBase>>::iterator place_;
+  bool registered_ = false;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  std::optional<http::response<http::empty_body>> continue_;
+  CallPlan plan_;
+  bool waiting_ = false;   // between requests, waiting for the first byte of the next
+  bool counted_ = false;   // counted in the requests in flight
+  bool keepAlive_ = true;
+  std::string method_;
+  std::string target_;
+  Clock::time_point started_ = Clock::now();
+  std::uint64_t bytesIn_ = 0;
+  std::uint64_t bytesOut_ = 0;
+  ModeLabel mode_ = ModeLabel::None;
+  unsigned status_ = 0;
+  // A body of JSON lines being answered.
+  std::string body_;
+  std::vector<const char*> lines_;
+  std::vector<LineBlock> blocks_;
+  std::size_t nextJob_ = 0;
+  std::size_t nextWrite_ = 0;
+  std::size_t jobsInFlight_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancelled_;
+  bool headerSent_ = false;
+  bool writing_ = false;
+  bool failed_ = false;
+  std::optional<http::response<http::empty_body>> streamHeader_;
+  std::optional<http::response_serializer<http::empty_body>> serializer_;
+  // Lingering close.
+  Clock::time_point lingerUntil_;
+  std::size_t lingered_ = 0;
+  std::vector<char> discard_;
+};
+
+// A connection over the limit: answered 503 at once (without TLS), and closed.
+class RefusedConnection : public std::enable_shared_from_this<RefusedConnection> {
+ public:
+  explicit RefusedConnection(tcp::socket socket) : socket_(std::move(socket)) {
+    const std::string body = jsonError("the server has as many connections open as it takes (--max-connections); "
+                                       "try again shortly");
+    answer_ = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: 1\r\n"
+              "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+  void start() {
+    net::async_write(socket_, net::buffer(answer_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      beast::error_code ignored;
+      if (ec) {
+        self->socket_.close(ignored);
+        return;
+      }
+      self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+      self->drop();
+    });
+  }
+
+ private:
+  void drop() {
+    discard_.resize(4096);
+    socket_.async_read_some(net::buffer(discard_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      beast::error_code ignored;
+      if (ec || ++self->reads_ > 64) {
+        self->socket_.close(ignored);
+        return;
+      }
+      self->drop();
+    });
+  }
+  tcp::socket socket_;
+  std::string answer_;
+  std::vector<char> discard_;
+  int reads_ = 0;
+};
+
+std::string hostForUrl(const tcp::endpoint& endpoint) {
+  const std::string address = endpoint.address().to_string();
+  return endpoint.address().is_v6() ? "[" + address + "]" : address;
+}
+
+}  // namespace
+
+struct HttpServer::State {
+  State(const ServeSettings& s, const TableSetList& t)
+      : settings(s), tables(t), pool(std::max(1u, s.jobs)), shared(s, t, pool) {}
+  const ServeSettings& settings;
+  const TableSetList& tables;
+  // Destroyed in reverse: the io_context (with the handlers that hold sessions) before what the
+  // sessions refer to; the grouping threads are joined before either.
+  net::thread_pool pool;
+  Shared shared;
+  net::io_context ioc;
+  std::optional<ssl::context> tls;
+  tcp::acceptor acceptor{ioc};
+  net::signal_set signals{ioc, SIGINT, SIGTERM};
+  net::steady_timer drainTimer{ioc};
+  net::steady_timer acceptRetry{ioc};
+  Clock::time_point drainDeadline;
+  std::string url;
+  int signal = 0;
+
+  void accept() {
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+      if (shared.draining.load()) return;
+      if (ec) {
+        if (ec == net::error::operation_aborted) return;
+        // Out of descriptors or the like: wait a little instead of spinning.
+        acceptRetry.expires_after(std::chrono::milliseconds(50));
+        acceptRetry.async_wait([this](beast::error_code) { accept(); });
+        return;
+      }
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      if (shared.live.load() >= static_cast<std::int64_t>(settings.maxConnections)) {
+        shared.metrics.connectionRefused();
+        if (tls) {
+          socket.close(ignored);
+        } else {
+          std::make_shared<RefusedConnection>(std::move(socket))->start();
+        }
+      } else if (tls) {
+        std::make_shared<Session<TlsStream>>(shared, std::move(socket), *tls)->start();
+      } else {
+        std::make_shared<Session<beast::tcp_stream>>(shared, std::move(socket))->start();
+      }
+      accept();
+    });
+  }
+
+  void waitForSignal() {
+    signals.async_wait([this](beast::error_code ec, int received) {
+      if (ec) return;
+      if (signal != 0) {
+        ioc.stop();  // a second signal: stop at once
+        return;
+      }
+      signal = received;
+      beginDrain();
+      waitForSignal();
+    });
+  }
+
+  void beginDrain() {
+    shared.draining.store(true);
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    acceptRetry.cancel();
+    std::vector<std::shared_ptr<SessionBase>> open;
+    {
+      std::lock_guard<std::mutex> lock(shared.mutex);
+      for (const std::weak_ptr<SessionBase>& session : shared.sessions) {
+        if (std::shared_ptr<SessionBase> alive = session.lock()) open.push_back(std::move(alive));
+      }
+    }
+    for (const std::shared_ptr<SessionBase>& session : open) session->drain();
+    drainDeadline = Clock::now() + settings.drainTimeout;
+    checkDrained();
+  }
+
+  void checkDrained() {
+    if (shared.live.load() == 0 || Clock::now() >= drainDeadline) {
+      signals.cancel();
+      ioc.stop();
+      return;
+    }
+    drainTimer.expires_after(std::chrono::milliseconds(20));
+    drainTimer.async_wait([this](beast::error_code) { checkDrained(); });
+  }
+};
+
+HttpServer::HttpServer(const ServeSettings& settings, const TableSetList& tables)
+    : state_(std::make_unique<State>(settings, tables)) {}
+
+HttpServer::~HttpServer() = default;
+
+Status HttpServer::open() {
+  State& s = *state_;
+  // Each connection is a descriptor: the soft limit (often 1,024) goes up to the hard one.
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (!s.settings.tlsCertificate.empty()) {
+    s.tls.emplace(ssl::context::tls_server);
+    s.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    beast::error_code ec;
+    s.tls->use_certificate_chain_file(s.settings.tlsCertificate, ec);
+    if (ec) return Status::Error("cannot use the certificate " + s.settings.tlsCertificate + ": " + ec.message());
+    s.tls->use_private_key_file(s.settings.tlsKey, ssl::context::pem, ec);
+    if (ec) return Status::Error("cannot use the private key " + s.settings.tlsKey + ": " + ec.message());
+  }
+  beast::error_code ec;
+  tcp::resolver resolver(s.ioc);
+  const auto found = resolver.resolve(s.settings.host, std::to_string(s.settings.port),
+                                      tcp::resolver::numeric_service | tcp::resolver::passive, ec);
+  if (ec || found.empty()) {
+    return Status::Error("cannot listen on " + s.settings.host + ": " + (ec ? ec.message() : "no such address"));
+  }
+  const tcp::endpoint endpoint = found.begin()->endpoint();
+  const std::string where = hostForUrl(endpoint) + ":" + std::to_string(s.settings.port);
+  s.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) s.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) s.acceptor.bind(endpoint, ec);
+  if (!ec) s.acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return Status::Error("cannot listen on " + where + ": " + ec.message());
+  const tcp::endpoint bound = s.acceptor.local_endpoint(ec);
+  s.url = std::string(s.tls ? "https" : "http") + "://" + hostForUrl(bound) + ":" + std::to_string(bound.port()) + "/";
+  return Status::Ok();
+}
+
+std::string HttpServer::url() const { return state_->url; }
+
+int HttpServer::run() {
+  State& s = *state_;
+  std::signal(SIGPIPE, SIG_IGN);
+  s.waitForSignal();
+  s.accept();
+  const unsigned threads = std::max(1u, s.settings.jobs);
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back([&s] { s.ioc.run(); });
+  s.ioc.run();
+  for (std::thread& worker : workers) worker.join();
+  s.pool.join();
+  return s.signal;
+}
+
+}  // namespace marrowby::host
