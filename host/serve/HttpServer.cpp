@@ -137,16 +137,36 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     bytesIn_ = 0;
     bytesOut_ = 0;
     waiting_ = true;
-    lowest().expires_after(shared_.settings.requestTimeout);
+    armReadTimer();
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
                               self->onHeader(ec, bytes);
                             });
   }
 
+  // The stream's own timeouts close the socket, which leaves no way to answer 408: a read is
+  // bounded by a timer of the session's, which cancels it instead.
+  void armReadTimer() {
+    lowest().expires_never();
+    timedOut_ = false;
+    const std::uint64_t generation = ++readGeneration_;
+    readTimer_.expires_after(shared_.settings.requestTimeout);
+    readTimer_.async_wait([self = this->shared_from_this(), generation](beast::error_code ec) {
+      if (ec || generation != self->readGeneration_) return;
+      self->timedOut_ = true;
+      beast::error_code ignored;
+      self->lowest().socket().cancel(ignored);
+    });
+  }
+  void readDone() {
+    ++readGeneration_;
+    readTimer_.cancel();
+  }
+
   // A failed read: answer what deserves an answer, close quietly what the client ended.
   void onReadFailure(beast::error_code ec) {
     keepAlive_ = false;
+    if (timedOut_) ec = beast::error::timeout;
     if (ec == http::error::body_limit && parser_->is_header_done()) {
       method_ = std::string(parser_->get().method_string());
       target_ = std::string(parser_->get().target());
@@ -173,6 +193,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   void onHeader(beast::error_code ec, std::size_t bytes) {
+    readDone();
     waiting_ = false;
     bytesIn_ += bytes;
     started_ = Clock::now();
@@ -203,7 +224,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
 
   void readBody() {
     if (parser_->is_done()) return onBody({}, 0);
-    lowest().expires_after(shared_.settings.requestTimeout);
+    armReadTimer();
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
                        self->onBody(ec, bytes);
@@ -211,6 +232,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   void onBody(beast::error_code ec, std::size_t bytes) {
+    readDone();
     bytesIn_ += bytes;
     if (ec) return onReadFailure(ec);
     shared_.metrics.addBytesIn(bytesIn_);
@@ -446,6 +468,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   void closeNow() {
+    readDone();
     beast::error_code ec;
     lowest().socket().close(ec);
   }
@@ -457,6 +480,9 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::list<std::weak_ptr<SessionBase>>::iterator place_;
   bool registered_ = false;
   beast::flat_buffer buffer_;
+  net::steady_timer readTimer_{executor_};
+  std::uint64_t readGeneration_ = 0;
+  bool timedOut_ = false;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
   std::optional<http::response<http::empty_body>> continue_;
