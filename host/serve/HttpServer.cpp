@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,8 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 // Lines of a JSON lines body grouped as one task of the grouping threads.
 constexpr std::size_t kLinesPerBlock = 512;
+// A JSON lines body is read in pieces of this size, each grouped as soon as it has arrived.
+constexpr std::size_t kPieceBytes = 1u << 20;
 // After an answer that leaves a body unread, the bytes and time spent reading and dropping what
 // the client still sends, so that closing does not reset the connection before it read the answer.
 constexpr std::size_t kLingerBytes = 4u << 20;
@@ -111,10 +114,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
  private:
-  // Lines [first, last) of a JSON lines body and their answers.
+  // Some lines of a JSON lines body, in the piece of the body that holds them, and their answers.
   struct LineBlock {
-    std::size_t first = 0;
-    std::size_t last = 0;
+    std::shared_ptr<std::string> piece;  // the lines point into it
+    std::vector<const char*> lines;      // each NUL-terminated
     std::string out;
     bool done = false;
   };
@@ -226,7 +229,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   void readBody() {
     if (parser_->is_done()) return onBody({}, 0);
     const auto length = parser_->content_length();
-    if (length && !parser_->chunked()) return readWholeBody(static_cast<std::size_t>(*length));
+    if (length && !parser_->chunked()) {
+      if (plan_.lines) return startLines(nullptr, static_cast<std::size_t>(*length));
+      return readWholeBody(static_cast<std::size_t>(*length));
+    }
     armReadTimer();
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
@@ -261,7 +267,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if (ec) return onReadFailure(ec);
     shared_.metrics.addBytesIn(bytesIn_);
     started_ = Clock::now();
-    if (plan_.lines) return startLines();
+    if (plan_.lines) return startLines(std::make_shared<std::string>(std::move(parser_->get().body())), 0);
     std::string& body = parser_->get().body();
     CallReply reply = shared_.calls.answer(plan_, body, shared_.metrics);
     if (plan_.endpoint == Endpoint::Group || plan_.endpoint == Endpoint::Explain) {
@@ -326,37 +332,19 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     shared_.log.write(method_, target_, status_, bytesOut_, micros);
   }
 
-  // JSON lines: the body's lines grouped in blocks on the grouping threads, a few blocks ahead of
-  // the one being sent, and sent as chunks in the order of the lines.
-  void startLines() {
-    body_ = std::move(parser_->get().body());
-    lines_.clear();
-    std::size_t start = 0;
-    while (start <= body_.size()) {
-      std::size_t end = body_.find('\n', start);
-      if (end == std::string::npos) end = body_.size();
-      std::size_t last = end;
-      if (last > start && body_[last - 1] == '\r') --last;
-      std::size_t first = start;
-      while (first < last && (body_[first] == ' ' || body_[first] == '\t')) ++first;
-      if (first < last) {
-        body_[last] = '\0';  // the line ends here; at the body's end its own NUL ends it
-        lines_.push_back(body_.data() + first);
-      }
-      start = end + 1;
-    }
-    blocks_.clear();
-    for (std::size_t first = 0; first < lines_.size(); first += kLinesPerBlock) {
-      blocks_.push_back(LineBlock{first, std::min(lines_.size(), first + kLinesPerBlock), {}, false});
-    }
-    shared_.metrics.countRecords(plan_.endpoint, lines_.size());
+  // JSON lines: the body is read in pieces, each piece's whole lines grouped in blocks on the
+  // grouping threads as soon as it has arrived, a few blocks at a time, and the answers sent as
+  // chunks in the order of the lines while the rest of the body still arrives. whole is the body
+  // already read (a chunked body), else length bytes are to be read.
+  void startLines(std::shared_ptr<std::string> whole, std::size_t length) {
     mode_ = ModeLabel::Lines;
     status_ = 200;
-    nextJob_ = nextWrite_ = 0;
-    jobsInFlight_ = 0;
+    blocks_.clear();
+    base_ = nextJob_ = jobsInFlight_ = 0;
+    records_ = 0;
+    carry_.clear();
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
-    headerSent_ = writing_ = false;
-    schedule();
+    headerSent_ = writing_ = failed_ = lastSent_ = false;
 
     streamHeader_.emplace();
     streamHeader_->version(11);
@@ -373,23 +361,104 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
                                self->headerSent_ = true;
                                self->writeNext();
                              });
+    if (whole) {
+      readingDone_ = true;
+      bodyRead_ = true;
+      shared_.metrics.addBytesIn(bytesIn_);
+      addPiece(std::move(whole));
+    } else {
+      readingDone_ = false;
+      remaining_ = length;
+      readPiece();
+    }
+  }
+
+  void readPiece() {
+    const std::size_t size = std::min(remaining_, kPieceBytes);
+    auto piece = std::make_shared<std::string>();
+    piece->reserve(carry_.size() + size);
+    piece->append(carry_);
+    carry_.clear();
+    const std::size_t at = piece->size();
+    piece->resize(at + size);
+    const std::size_t buffered = std::min(size, buffer_.size());
+    net::buffer_copy(net::buffer(piece->data() + at, buffered), buffer_.data());
+    buffer_.consume(buffered);
+    if (buffered == size) return onPiece(std::move(piece), {}, size);
+    armReadTimer();
+    net::async_read(stream_, net::buffer(piece->data() + at + buffered, size - buffered),
+                    [self = this->shared_from_this(), piece, buffered](beast::error_code ec, std::size_t bytes) {
+                      self->readDone();
+                      self->onPiece(piece, ec, buffered + bytes);
+                    });
+  }
+
+  void onPiece(std::shared_ptr<std::string> piece, beast::error_code ec, std::size_t bytes) {
+    if (failed_) return;
+    // The answer has begun: a body that stops coming can only end the connection.
+    if (ec) return streamFailed();
+    bytesIn_ += bytes;
+    remaining_ -= bytes;
+    if (remaining_ > 0) {
+      const std::size_t end = piece->rfind('\n');
+      if (end == std::string::npos) {
+        carry_ = std::move(*piece);  // a line longer than a piece: it goes on in the next
+        return readPiece();
+      }
+      carry_.assign(piece->data() + end + 1, piece->size() - end - 1);
+      piece->resize(end + 1);
+      addPiece(std::move(piece));
+      readPiece();
+    } else {
+      readingDone_ = true;
+      bodyRead_ = true;
+      shared_.metrics.addBytesIn(bytesIn_);
+      addPiece(std::move(piece));
+    }
+    writeNext();
+  }
+
+  // Splits a piece into its lines (each ended in place by a NUL; the last by the text's own) and
+  // queues them in blocks.
+  void addPiece(std::shared_ptr<std::string> piece) {
+    std::string& text = *piece;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::size_t last = end;
+      if (last > start && text[last - 1] == '\r') --last;
+      std::size_t first = start;
+      while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+      if (first < last) {
+        text[last] = '\0';
+        // The blocks of earlier pieces may be grouping already; this piece's are not before the end.
+        if (blocks_.empty() || blocks_.back().piece != piece || blocks_.back().lines.size() >= kLinesPerBlock) {
+          blocks_.push_back(LineBlock{piece, {}, {}, false});
+        }
+        blocks_.back().lines.push_back(text.data() + first);
+        ++records_;
+      }
+      start = end + 1;
+    }
+    schedule();
   }
 
   void schedule() {
     const std::size_t window = 4 * std::max(1u, shared_.settings.jobs);
-    while (jobsInFlight_ < window && nextJob_ < blocks_.size()) {
-      const std::size_t index = nextJob_++;
+    while (jobsInFlight_ < window && nextJob_ - base_ < blocks_.size()) {
+      // A block stays in place (a deque keeps its elements where they are) until its job has come
+      // back and its answers were sent.
+      LineBlock* block = &blocks_[nextJob_ - base_];
+      ++nextJob_;
       ++jobsInFlight_;
-      // The block and the lines stay in place until every job has come back (jobsInFlight_).
-      LineBlock* block = &blocks_[index];
-      const char* const* lines = lines_.data();
       const ServedTables* tables = plan_.tables;
       const bool explain = plan_.endpoint == Endpoint::Explain;
-      net::post(shared_.pool, [self = this->shared_from_this(), block, lines, tables, explain,
-                               cancelled = cancelled_] {
+      net::post(shared_.pool, [self = this->shared_from_this(), block, tables, explain, cancelled = cancelled_] {
         thread_local std::vector<char> buffer(64 * 1024);
-        for (std::size_t i = block->first; i < block->last && !cancelled->load(); ++i) {
-          ServiceCalls::groupLine(*tables, explain, lines[i], buffer, block->out);
+        for (const char* line : block->lines) {
+          if (cancelled->load()) break;
+          ServiceCalls::groupLine(*tables, explain, line, buffer, block->out);
         }
         net::post(self->executor_, [self, block] { self->blockDone(*block); });
       });
@@ -405,50 +474,64 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   void writeNext() {
-    if (writing_ || !headerSent_ || failed_) return;
-    if (nextWrite_ == blocks_.size()) {
+    if (writing_ || !headerSent_ || failed_ || lastSent_) return;
+    if (blocks_.empty()) {
+      if (!readingDone_ || jobsInFlight_ != 0) return;
       writing_ = true;
+      lastSent_ = true;
       lowest().expires_after(shared_.settings.requestTimeout);
       return net::async_write(stream_, http::make_chunk_last(),
                               [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
                                 self->bytesOut_ += bytes;
                                 self->writing_ = false;
                                 if (ec) return self->streamFailed();
+                                self->shared_.metrics.countRecords(self->plan_.endpoint, self->records_);
                                 self->finishRequest();
                                 self->releaseLines();
                                 self->afterAnswer();
                               });
     }
-    LineBlock& block = blocks_[nextWrite_];
-    if (!block.done) return;
+    // Every block answered in a row goes in one chunk.
+    outgoing_.clear();
+    std::size_t ready = 0;
+    while (ready < blocks_.size() && blocks_[ready].done) {
+      if (!blocks_[ready].out.empty()) outgoing_.push_back(net::buffer(blocks_[ready].out));
+      ++ready;
+    }
+    if (ready == 0) return;
+    if (outgoing_.empty()) {
+      for (; ready > 0; --ready, ++base_) blocks_.pop_front();
+      return writeNext();
+    }
     writing_ = true;
     lowest().expires_after(shared_.settings.requestTimeout);
-    net::async_write(stream_, http::make_chunk(net::buffer(block.out)),
-                     [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+    net::async_write(stream_, http::make_chunk(outgoing_),
+                     [self = this->shared_from_this(), ready](beast::error_code ec, std::size_t bytes) {
                        self->bytesOut_ += bytes;
                        self->writing_ = false;
                        if (ec) return self->streamFailed();
-                       std::string().swap(self->blocks_[self->nextWrite_].out);
-                       ++self->nextWrite_;
+                       for (std::size_t i = 0; i < ready; ++i) self->blocks_.pop_front();
+                       self->base_ += ready;
                        self->schedule();
                        self->writeNext();
                      });
   }
 
-  // The client went away (or stopped reading) mid-stream: the jobs in flight stop early, nothing
-  // more is grouped for it, and the connection closes.
+  // The client went away (or stopped reading, or sending) mid-stream: the jobs in flight stop
+  // early, nothing more is grouped for it, and the connection closes.
   void streamFailed() {
+    if (failed_) return;
     failed_ = true;
     cancelled_->store(true);
     keepAlive_ = false;
+    shared_.metrics.countRecords(plan_.endpoint, records_);
     finishRequest();
     closeNow();
   }
 
   void releaseLines() {
-    std::string().swap(body_);
-    std::vector<const char*>().swap(lines_);
-    std::vector<LineBlock>().swap(blocks_);
+    std::deque<LineBlock>().swap(blocks_);
+    std::string().swap(carry_);
     serializer_.reset();
     streamHeader_.reset();
   }
@@ -522,13 +605,18 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::uint64_t bytesOut_ = 0;
   ModeLabel mode_ = ModeLabel::None;
   unsigned status_ = 0;
-  // A body of JSON lines being answered.
-  std::string body_;
-  std::vector<const char*> lines_;
-  std::vector<LineBlock> blocks_;
+  // A body of JSON lines being answered: its blocks from the first not yet sent; base_ counts
+  // those sent, nextJob_ the blocks handed to the grouping threads.
+  std::deque<LineBlock> blocks_;
+  std::size_t base_ = 0;
   std::size_t nextJob_ = 0;
-  std::size_t nextWrite_ = 0;
   std::size_t jobsInFlight_ = 0;
+  std::size_t remaining_ = 0;  // bytes of the body still to read
+  std::vector<net::const_buffer> outgoing_;  // the answers of the chunk being sent
+  std::string carry_;          // the start of a line whose end is still to come
+  std::uint64_t records_ = 0;
+  bool readingDone_ = false;
+  bool lastSent_ = false;
   std::shared_ptr<std::atomic<bool>> cancelled_;
   bool headerSent_ = false;
   bool writing_ = false;

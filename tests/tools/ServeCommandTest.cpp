@@ -63,7 +63,7 @@ TEST(ServeCommand, AnswersEveryDemoRequestOfEveryModeAsTheExportsDo) {
   }
 }
 
-TEST(ServeCommand, JsonLinesAreAnsweredInOrderAsChunksToSeveralClientsAtOnce) {
+TEST(ServeCommandThreads, JsonLinesAreAnsweredInOrderAsChunksToSeveralClientsAtOnce) {
   ServeProcess server({"--jobs", "4"});
   std::vector<std::string> requests;
   for (const std::string& mode : kModes) {
@@ -71,7 +71,10 @@ TEST(ServeCommand, JsonLinesAreAnsweredInOrderAsChunksToSeveralClientsAtOnce) {
   }
   std::string body;
   std::string expected;
-  // Enough lines for many blocks; a blank line and a line that is no request keep their rule.
+  // Enough lines for many blocks, read in several pieces; a blank line and a line that is no
+  // request keep their rule, and a line longer than a piece is read whole.
+  const std::string longLine = R"({"Group":"EM","Spell":{"Note":")" + std::string(1500000, 'n') +
+                               R"(","Id":"L1","Episodes":[{"Id":"1","Age":"34","AEPatGroup":"10"}]}})";
   for (int round = 0; round < 8; ++round) {
     for (const std::string& request : requests) {
       body += request + "\r\n";
@@ -79,6 +82,10 @@ TEST(ServeCommand, JsonLinesAreAnsweredInOrderAsChunksToSeveralClientsAtOnce) {
     }
     body += "\n   \nnot json\n";
     expected += "{}\n";
+    if (round == 3) {
+      body += longLine + "\n";
+      expected += expectedAnswer(longLine) + "\n";
+    }
   }
   std::vector<Reply> replies(6);
   std::vector<std::thread> clients;
@@ -95,6 +102,12 @@ TEST(ServeCommand, JsonLinesAreAnsweredInOrderAsChunksToSeveralClientsAtOnce) {
     EXPECT_EQ(reply.header("content-type"), "application/x-ndjson");
     EXPECT_EQ(reply.body, expected);
   }
+  // A body sent in chunks is answered alike.
+  Connection chunked(server.port);
+  auto request = makeRequest("POST", "/v1/group", body, {{"Content-Type", "application/x-ndjson"}});
+  request.chunked(true);
+  http::write(chunked.socket(), request);
+  EXPECT_EQ(chunked.receive().body, expected);
   const Reply explained = call(server.port, "POST", "/v1/explain", requests[0] + "\n" + requests[1],
                                {{"Content-Type", "application/x-ndjson; charset=utf-8"}});
   EXPECT_EQ(explained.body, expectedAnswer(requests[0], true) + "\n" + expectedAnswer(requests[1], true) + "\n");
