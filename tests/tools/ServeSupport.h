@@ -79,12 +79,18 @@ class ServeProcess {
     const std::size_t colon = firstLine_.rfind(':');
     if (firstLine_.rfind("listening on ", 0) != 0 || colon == std::string::npos) {
       stop(SIGKILL);
+      pid_ = -1;
       throw std::runtime_error("no listening line; the log: " + log());
     }
     port = static_cast<unsigned short>(std::stoi(firstLine_.substr(colon + 1)));
   }
+  // A server still running is stopped as a user stops it, and must end well (a sanitizer's
+  // report ends it otherwise).
   ~ServeProcess() {
-    if (pid_ > 0) stop(SIGKILL);
+    if (pid_ > 0) {
+      const int code = stop(SIGTERM);
+      EXPECT_EQ(code, 0) << log();
+    }
     if (stdout_ >= 0) close(stdout_);
   }
   ServeProcess(const ServeProcess&) = delete;
