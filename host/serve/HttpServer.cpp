@@ -97,8 +97,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     }
     if constexpr (std::is_same_v<Stream, TlsStream>) {
       lowest().expires_after(shared_.settings.requestTimeout);
+      waiting_ = true;  // a stop closes a connection that has not even shaken hands
       stream_.async_handshake(ssl::stream_base::server,
                               [self = this->shared_from_this()](beast::error_code ec) {
+                                self->waiting_ = false;
                                 if (ec) return self->closeNow();
                                 self->readRequest();
                               });
@@ -350,8 +352,12 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     streamHeader_->version(11);
     streamHeader_->result(http::status::ok);
     setCommonHeaders(streamHeader_->base(), "application/x-ndjson");
+    // An HTTP/1.0 client knows no chunks: its answers run to the end of the connection.
+    rawStream_ = parser_->get().version() < 11;
+    if (rawStream_) keepAlive_ = false;
+    streamHeader_->version(rawStream_ ? 10 : 11);
     streamHeader_->keep_alive(keepAlive_);
-    streamHeader_->chunked(true);
+    streamHeader_->chunked(!rawStream_);
     serializer_.emplace(*streamHeader_);
     lowest().expires_after(shared_.settings.requestTimeout);
     http::async_write_header(stream_, *serializer_,
@@ -479,6 +485,13 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       if (!readingDone_ || jobsInFlight_ != 0) return;
       writing_ = true;
       lastSent_ = true;
+      if (rawStream_) {
+        writing_ = false;
+        shared_.metrics.countRecords(plan_.endpoint, records_);
+        finishRequest();
+        releaseLines();
+        return afterAnswer();
+      }
       lowest().expires_after(shared_.settings.requestTimeout);
       return net::async_write(stream_, http::make_chunk_last(),
                               [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
@@ -505,8 +518,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     }
     writing_ = true;
     lowest().expires_after(shared_.settings.requestTimeout);
-    net::async_write(stream_, http::make_chunk(outgoing_),
-                     [self = this->shared_from_this(), ready](beast::error_code ec, std::size_t bytes) {
+    auto written = [self = this->shared_from_this(), ready](beast::error_code ec, std::size_t bytes) {
                        self->bytesOut_ += bytes;
                        self->writing_ = false;
                        if (ec) return self->streamFailed();
@@ -514,7 +526,12 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
                        self->base_ += ready;
                        self->schedule();
                        self->writeNext();
-                     });
+                     };
+    if (rawStream_) {
+      net::async_write(stream_, outgoing_, std::move(written));
+    } else {
+      net::async_write(stream_, http::make_chunk(outgoing_), std::move(written));
+    }
   }
 
   // The client went away (or stopped reading, or sending) mid-stream: the jobs in flight stop
@@ -617,6 +634,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::uint64_t records_ = 0;
   bool readingDone_ = false;
   bool lastSent_ = false;
+  bool rawStream_ = false;  // HTTP/1.0: answers without chunks, ended by closing
   std::shared_ptr<std::atomic<bool>> cancelled_;
   bool headerSent_ = false;
   bool writing_ = false;

@@ -108,6 +108,15 @@ TEST(ServeCommandThreads, JsonLinesAreAnsweredInOrderAsChunksToSeveralClientsAtO
   request.chunked(true);
   http::write(chunked.socket(), request);
   EXPECT_EQ(chunked.receive().body, expected);
+  // An HTTP/1.0 client gets the answers without chunks, up to the end of the connection.
+  Connection old(server.port);
+  const std::string two = requests[0] + "\n" + requests[1] + "\n";
+  old.write("POST /v1/group HTTP/1.0\r\nContent-Type: application/x-ndjson\r\nContent-Length: " +
+            std::to_string(two.size()) + "\r\n\r\n" + two);
+  const std::string answer = old.readToEnd();
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.0 200 OK");
+  EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4),
+            expectedAnswer(requests[0]) + "\n" + expectedAnswer(requests[1]) + "\n");
   const Reply explained = call(server.port, "POST", "/v1/explain", requests[0] + "\n" + requests[1],
                                {{"Content-Type", "application/x-ndjson; charset=utf-8"}});
   EXPECT_EQ(explained.body, expectedAnswer(requests[0], true) + "\n" + expectedAnswer(requests[1], true) + "\n");
