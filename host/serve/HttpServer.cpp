@@ -19,6 +19,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include "host/base/SystemError.h"
 #include "host/serve/AccessLog.h"
 #include "host/serve/JsonText.h"
 #include "host/serve/ServeMetrics.h"
@@ -686,6 +687,11 @@ class RefusedConnection : public std::enable_shared_from_this<RefusedConnection>
   int reads_ = 0;
 };
 
+// A system error in this tool's words ("address already in use"); others as Asio words them.
+std::string reasonText(const beast::error_code& ec) {
+  return ec.category() == boost::system::system_category() ? reasonOf(ec.value()) : ec.message();
+}
+
 std::string hostForUrl(const tcp::endpoint& endpoint) {
   const std::string address = endpoint.address().to_string();
   return endpoint.address().is_v6() ? "[" + address + "]" : address;
@@ -817,7 +823,7 @@ Status HttpServer::open() {
   if (!ec) s.acceptor.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) s.acceptor.bind(endpoint, ec);
   if (!ec) s.acceptor.listen(net::socket_base::max_listen_connections, ec);
-  if (ec) return Status::Error("cannot listen on " + where + ": " + ec.message());
+  if (ec) return Status::Error("cannot listen on " + where + ": " + reasonText(ec));
   const tcp::endpoint bound = s.acceptor.local_endpoint(ec);
   s.url = std::string(s.tls ? "https" : "http") + "://" + hostForUrl(bound) + ":" + std::to_string(bound.port()) + "/";
   return Status::Ok();
