@@ -61,16 +61,23 @@ grep -E "Non-2xx|Socket errors" "$work/group.txt" || true
 # The demo requests of every mode, over and over, to LINES lines.
 cat "$root"/data/demo/requests/*.jsonl >"$work/demo.jsonl"
 awk -v n="$lines" '{ line[NR] = $0 } END { for (i = 0; i < n; ++i) print line[i % NR + 1] }' "$work/demo.jsonl" >"$work/lines.jsonl"
-start=$(date +%s.%N)
-curl -sS --fail -H 'Content-Type: application/x-ndjson' -H 'Expect:' --data-binary @"$work/lines.jsonl" \
-  "${url}v1/group" -o "$work/served.jsonl"
-served=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-start=$(date +%s.%N)
-"$marrowby" group --data "$data" --jobs "$jobs" "$work/lines.jsonl" -o "$work/grouped.jsonl" 2>/dev/null
-grouped=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+# Three rounds, the two taking turns; the median of each.
+elapsed() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { print b - a }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+for round in 1 2 3; do
+  start=$(date +%s.%N)
+  curl -sS --fail -H 'Content-Type: application/x-ndjson' -H 'Expect:' --data-binary @"$work/lines.jsonl" \
+    "${url}v1/group" -o "$work/served.jsonl"
+  elapsed "$start" >>"$work/served.times"
+  start=$(date +%s.%N)
+  "$marrowby" group --data "$data" --jobs "$jobs" "$work/lines.jsonl" -o "$work/grouped.jsonl" 2>/dev/null
+  elapsed "$start" >>"$work/grouped.times"
+done
+served="$(median <"$work/served.times")"
+grouped="$(median <"$work/grouped.times")"
 same=$(cmp -s "$work/served.jsonl" "$work/grouped.jsonl" && echo "the same answers" || echo "ANSWERS DIFFER")
 awk -v n="$lines" -v s="$served" -v g="$grouped" -v same="$same" 'BEGIN {
-  printf "%d lines: POST /v1/group %8.0f records/s (%.2f s), marrowby group %8.0f records/s (%.2f s)\n", n, n / s, s, n / g, g
+  printf "%d lines (median of 3): POST /v1/group %8.0f records/s (%.3f s, curl from and to files), marrowby group %8.0f records/s (%.3f s, with its start)\n", n, n / s, s, n / g, g
   printf "served / group       %10.2fx (aim: at least 0.5x); %s\n", g / s, same }'
 
 wrk -t4 -c64 -d5s -s "$work/post.lua" "${url}v1/group" >/dev/null
