@@ -717,6 +717,7 @@ struct HttpServer::State {
   Clock::time_point drainDeadline;
   std::string url;
   int signal = 0;
+  std::size_t maxConnections = 0;  // the settings' limit, lowered to what the descriptors allow
 
   void accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
@@ -730,7 +731,7 @@ struct HttpServer::State {
       }
       beast::error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      if (shared.live.load() >= static_cast<std::int64_t>(settings.maxConnections)) {
+      if (shared.live.load() >= static_cast<std::int64_t>(maxConnections)) {
         shared.metrics.connectionRefused();
         if (tls) {
           socket.close(ignored);
@@ -796,9 +797,18 @@ Status HttpServer::open() {
   State& s = *state_;
   // Each connection is a descriptor: the soft limit (often 1,024) goes up to the hard one.
   struct rlimit files {};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+  s.maxConnections = s.settings.maxConnections;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    if (files.rlim_cur < files.rlim_max) {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+      getrlimit(RLIMIT_NOFILE, &files);
+    }
+    // Room for the listening socket, the log, the plug-in's files and a refused connection.
+    constexpr rlim_t kSpare = 64;
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < s.maxConnections + kSpare) {
+      s.maxConnections = files.rlim_cur > 2 * kSpare ? static_cast<std::size_t>(files.rlim_cur - kSpare) : 1;
+    }
   }
   if (!s.settings.tlsCertificate.empty()) {
     s.tls.emplace(ssl::context::tls_server);
@@ -830,6 +840,8 @@ Status HttpServer::open() {
 }
 
 std::string HttpServer::url() const { return state_->url; }
+
+std::size_t HttpServer::maxConnections() const { return state_->maxConnections; }
 
 int HttpServer::run() {
   State& s = *state_;

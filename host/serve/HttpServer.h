@@ -10,6 +10,7 @@
 // the listening socket and the idle connections, /readyz answers 503, the requests in flight get
 // settings.drainTimeout to finish, and run() returns.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ class HttpServer {
   Status open();
   // The address listened on, as a URL: "http://127.0.0.1:8080/" (after open()).
   std::string url() const;
+  // The connections it keeps open (after open()): settings.maxConnections, or fewer when the
+  // process may not open that many files.
+  std::size_t maxConnections() const;
   // Serves until a stop signal and the drain that follows it. Returns the signal received.
   // REQUIRES: open() succeeded.
   int run();

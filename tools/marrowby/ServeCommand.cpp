@@ -203,6 +203,11 @@ int runServe(const Arguments& arguments) {
     printError(opened.message());
     return kExitFailed;
   }
+  if (server.maxConnections() < options.settings.maxConnections) {
+    std::cerr << "marrowby: warning: this process may open too few files for --max-connections "
+              << options.settings.maxConnections << ": it keeps at most " << server.maxConnections()
+              << " connections open (raise the limit with ulimit -n)\n";
+  }
   std::cout << "listening on " << server.url() << std::endl;
   std::cerr << "marrowby: serving the tables " << tables.sets().front().name << " (" << tables.sets().front().folder
             << ") on " << options.settings.jobs << " threads"
