@@ -6,10 +6,16 @@
 // and unloads it when destroyed. Instances share nothing but the C and C++ runtimes, so threads
 // may group with several at once.
 //
+// A copy rather than a link namespace of its own (dlmopen): a namespace loads the C and C++
+// runtimes again (3.5 MB more per instance, against 0.9 MB for a copy with the demo tables), the
+// C library allows only about ten of them before its static TLS runs out, and the sanitizers do
+// not follow code into them.
+//
 // Limit: each loaded copy takes 16 bytes of the static TLS space that the C library sets aside for
 // modules loaded later; a process holds about a hundred instances at once (the next load fails
-// with "cannot allocate memory in static TLS block"). Loading and unloading again and again costs
-// nothing lasting.
+// with "cannot allocate memory in static TLS block"; GLIBC_TUNABLES=glibc.rtld.optional_static_tls=N
+// sets more aside). An unloaded copy gives its space back: loading and unloading again and again
+// costs nothing lasting.
 
 #include <cstddef>
 #include <map>

@@ -71,7 +71,10 @@ const char* const kCompareHelp =
     "  --jobs N             grouping threads (default: the CPUs this process may use)\n"
     "  --plugin PATH        the plug-in file (loaded once for each table set)\n"
     "  --key-file FILE      the table key of both sets from FILE\n"
-    "  -o, --report         as above\n";
+    "  -o, --output FILE    and --report FILE.html as above\n"
+    "\n"
+    "Exit codes as above; anything that stops the grouping (a table set that cannot\n"
+    "be prepared, an input that cannot be read) is 2.\n";
 
 struct CompareOptions {
   std::string oldPath, newPath, changes, report, mode, format, delimiter;
