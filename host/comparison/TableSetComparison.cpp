@@ -119,7 +119,6 @@ class TwinFeed {
     }
     auto& batch = static_cast<TwinBatch&>(*taken);
     problems_.takeRecords(batch.records());
-    spellsRead_ += batch.records().summary.spellsRead;
     for (int side = 0; side < 2; ++side) {
       for (GroupedRecord& record : batch.records(side)) pending_[side].push_back(std::move(record));
     }
@@ -128,14 +127,12 @@ class TwinFeed {
   }
   std::deque<GroupedRecord>& pending(int side) { return pending_[side]; }
   const std::string& failure() const { return failure_; }
-  std::uint64_t spellsRead() const { return spellsRead_; }
 
  private:
   GroupingEngine& engine_;
   ProblemSink& problems_;
   std::deque<GroupedRecord> pending_[2];
   std::string failure_;
-  std::uint64_t spellsRead_ = 0;
   bool ended_ = false;
 };
 
@@ -225,7 +222,6 @@ TableSetComparisonOutcome TableSetComparison::run(RunComparison& comparison, Cha
     engine.close();
     matcher.join();
     outcome.problem = feed.failure();
-    outcome.spellsRead = feed.spellsRead();
   }
   problems.finish();
   outcome.encodingNotes = run_.readingNotes();

@@ -35,7 +35,6 @@ struct TableSetComparisonOutcome {
   std::string problem;  // GroupingFailed: why
   int readError = 0;    // ReadFailed: the system's error number
   std::vector<std::string> encodingNotes;  // as GroupingOutcome's
-  std::uint64_t spellsRead = 0;
   // The records of the two sides stopped coming in the same order (then matched in memory).
   bool orderBroke = false;
 };

@@ -99,7 +99,11 @@ bool GroupingRun::readBlock(RecordBlock& block) {
   return csv_ ? csv_->next(block) : json_->next(block);
 }
 
-std::vector<std::unique_ptr<RecordBatch>> GroupingRun::takeHeldBatches() { return std::move(held_); }
+std::vector<std::unique_ptr<RecordBatch>> GroupingRun::takeHeldBatches() {
+  std::vector<std::unique_ptr<RecordBatch>> held;
+  held.swap(held_);
+  return held;
+}
 
 bool GroupingRun::readNext(RecordBlock& block) { return readBlock(block); }
 
