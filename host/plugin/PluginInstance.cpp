@@ -59,11 +59,13 @@ Result<std::unique_ptr<PluginInstance>> PluginInstance::open(const InstanceSetti
   // however the process ends.
   std::filesystem::remove_all(std::filesystem::path(*copy).parent_path(), error);
   if (!library) {
-    // The loader names the copy; the user knows the file they named.
+    // The loader names the copy; the user knows the file they named, and where it was copied to
+    // (a temporary folder that forbids running code, say).
     for (std::size_t at = why.find(*copy); at != std::string::npos; at = why.find(*copy)) {
       why.replace(at, copy->size(), settings.plugin);
     }
-    return Status::Error("cannot load the plug-in: " + why);
+    return Status::Error("cannot load the plug-in: " + why + " (loaded from a copy in " +
+                         std::filesystem::path(*copy).parent_path().parent_path().string() + ")");
   }
   std::unique_ptr<PluginInstance> instance(new PluginInstance());
   instance->settings_ = settings;
