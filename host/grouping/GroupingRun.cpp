@@ -179,7 +179,7 @@ Status GroupingRun::prepare() {
     }
   }
   if (rowModes.empty() && !options_.mode.empty()) rowModes = modesMet;
-  if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
+  if (csv_ && !csv_->empty() && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
   if (csv_) {
     headerNotes_ = csv_->layout().readAs();
     DateColumnCheck dates(settings_.csv->layout);
