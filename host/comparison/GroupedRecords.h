@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,10 @@ class GroupedRecordParser {
   bool readHeader(std::vector<std::string> header);
   // A --spells file: its header has no Id column. REQUIRES: readHeader succeeded.
   bool spellRows() const { return idColumn_ < 0; }
+  // The header's columns other than SpellId, Id, Group, HRG, Success, Errors and SpellErrors.
+  std::vector<std::string> fieldColumns() const;
+  // The records made from now on leave out the fields of these columns.
+  void leaveOut(std::vector<std::string> columns) { leftOut_ = std::move(columns); }
   // The record of one CSV row read on line; false with error() when its cells do not fit the
   // header. REQUIRES: readHeader succeeded.
   bool fromRow(const std::vector<std::string>& row, std::uint64_t line, GroupedRecord& record);
@@ -76,6 +81,7 @@ class GroupedRecordParser {
   int spellIdColumn_ = -1, idColumn_ = -1, groupColumn_ = -1, hrgColumn_ = -1, successColumn_ = -1,
       errorsColumn_ = -1, spellErrorsColumn_ = -1;
   std::string headerMode_;
+  std::vector<std::string> leftOut_;
   std::vector<GroupedRecord> answer_;  // kept from answer to answer
   std::uint64_t skipped_ = 0;
   std::string error_;
@@ -124,6 +130,11 @@ class GroupedRecordReader final : public GroupedRecordSource {
   // Size of the file in bytes, 0 when unknown (standard input, a pipe).
   std::uint64_t size() const override { return size_; }
   const std::string& name() const override { return name_; }
+  // CSV: the header's columns other than SpellId, Id, Group, HRG, Success, Errors and
+  // SpellErrors; nothing for JSON lines, whose answers name their fields one by one.
+  std::optional<std::vector<std::string>> fieldColumns() const;
+  // The records read from now on leave out the fields of these columns.
+  void leaveOut(std::vector<std::string> columns) { parser_->leaveOut(std::move(columns)); }
   // REQUIRES: open() succeeded.
   Records records() const { return csv_ && parser_->spellRows() ? Records::Spells : Records::Episodes; }
 
@@ -145,6 +156,11 @@ class GroupedRecordReader final : public GroupedRecordSource {
   std::deque<GroupedRecord> pending_;
   std::string error_;
 };
+
+// Two CSV outputs compare the fields of the columns that both have: a column of one only (one
+// run kept a column of its input, or filled in defaults) is left out of both, and named in a note
+// ("the columns PatientId, Ward are in new.csv only and not compared"), one per file.
+std::vector<std::string> leaveOutColumnsOfOne(GroupedRecordReader& oldFile, GroupedRecordReader& newFile);
 
 // Ok when both files hold the same records (episodes, or spells); else the message that names
 // which holds which. REQUIRES: both are open.

@@ -151,7 +151,8 @@ py::tuple columnNames(const HostTables& tables, const std::vector<std::string>& 
 py::dict groupColumns(const HostTables& tables, const std::vector<FrameColumn>& columns, std::size_t rows,
                       py::object rowName, const std::string& mode, bool applySchema, unsigned jobs,
                       py::object convertOther, const std::vector<py::object>& missing,
-                      const std::vector<std::string>& outputModes, const std::string& dateFormat) {
+                      const std::vector<std::string>& outputModes, const std::string& dateFormat,
+                      const std::vector<std::string>& keep) {
   // Held to the end of the run: a close() meanwhile leaves the plug-in loaded until then.
   const std::shared_ptr<const host::PluginInstance> instance = tables.instance();
   const host::PluginInstance& plugin = *instance;
@@ -184,7 +185,7 @@ py::dict groupColumns(const HostTables& tables, const std::vector<FrameColumn>& 
   }
   // Columns that no mode met reads, required fields without a column: as marrowby group says.
   const std::vector<std::string> columnWarnings =
-      schemaModes.empty() ? std::vector<std::string>() : host::checkHeader(layout, schemaModes, applySchema);
+      schemaModes.empty() ? std::vector<std::string>() : host::checkHeader(layout, schemaModes, applySchema, keep);
   AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
   shape.defaulted = applySchema;
 
@@ -328,7 +329,8 @@ PYBIND11_MODULE(_marrowby, module) {
       .def("column_names", &columnNames, py::arg("names"), py::arg("columns"))
       .def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"), py::arg("row_name"),
            py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"), py::arg("convert_other"),
-           py::arg("missing"), py::arg("output_modes"), py::arg("date_format") = "")
+           py::arg("missing"), py::arg("output_modes"), py::arg("date_format") = "",
+           py::arg("keep") = std::vector<std::string>())
       .def("close", &HostTables::close, py::call_guard<py::gil_scoped_release>())
       .def_property_readonly("closed", &HostTables::closed);
   module.def("open_tables", &openTables, py::arg("plugin"), py::arg("folder"), py::arg("key_file"),
