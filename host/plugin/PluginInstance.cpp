@@ -28,7 +28,9 @@ std::string realPathOr(const std::string& path) {
 // The plug-in file copied into a new private folder (mode 0700) under $TMPDIR, else /tmp.
 Result<std::string> privateCopy(const std::string& plugin) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/marrowby-plugin-XXXXXX";
+  std::string pattern = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
+  pattern += "/marrowby-plugin-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     return Status::Error("cannot make a temporary folder for a copy of the plug-in (" + pattern +
                          "): " + reasonOf(errno));

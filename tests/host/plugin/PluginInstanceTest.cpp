@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -170,6 +172,35 @@ TEST(PluginInstanceRegistry, TriesAFailedPreparationAgainOnAFreshInstance) {
   EXPECT_NE(std::string(buffer.data(), (*right)->library().process(request.c_str(), buffer)).find("\"HRG\""),
             std::string::npos);
   std::remove(keyFile.c_str());
+}
+
+TEST(PluginInstanceRegistry, LeavesNoCopyBehindInTheTemporaryFolder) {
+  TableFolder demo{demoTableRows()};
+  TempFolder temporary;
+  const char* previous = std::getenv("TMPDIR");
+  const std::string saved = previous != nullptr ? previous : "";
+  setenv("TMPDIR", temporary.path().c_str(), 1);
+  {
+    std::unique_ptr<PluginInstance> instance = openReady(demo.path());
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+    ASSERT_TRUE(instance);
+    std::vector<char> buffer;
+    EXPECT_GT(instance->library().process(demoRequests("em").front().c_str(), buffer), 0u);
+  }
+  // A folder the copy cannot be made in is named.
+  setenv("TMPDIR", (temporary.path() + "missing").c_str(), 1);
+  auto failed = PluginInstance::open(settingsFor(demo.path()));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.status().message().rfind("cannot make a temporary folder for a copy of the plug-in (" +
+                                                temporary.path() + "missing/marrowby-plugin-",
+                                            0),
+            0u)
+      << failed.status().message();
+  if (previous != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 TEST(PluginInstanceRegistry, NamesAPluginThatCannotBeLoaded) {
