@@ -239,6 +239,7 @@ TEST_F(CompareCommand, TwoTableSetsInOnePassEqualTwoRunsCompared) {
   const Case cases[] = {{kRequests + "apc.jsonl", {}},
                         {kRequests + "apc.csv", {}},
                         {kRequests + "apc.csv", {"--spells"}},
+                        {kRequests + "apc.csv", {"--apply-schema"}},
                         {kRequests + "apc.jsonl", {"--spells"}},
                         {kRequests + "em.csv", {"--mode", "em"}},
                         {path("all.jsonl"), {}},
@@ -261,7 +262,8 @@ TEST_F(CompareCommand, TwoTableSetsInOnePassEqualTwoRunsCompared) {
       outputs.push_back(output);
     }
     std::vector<std::string> twoRuns = {outputs[0], outputs[1], "-o", path("two-runs.csv")};
-    if (!spells) twoRuns.insert(twoRuns.end(), c.extra.begin(), c.extra.end());
+    // compare reads the mode of its files' records as --data reads INPUT's.
+    if (!c.extra.empty() && c.extra[0] == "--mode") twoRuns.insert(twoRuns.end(), c.extra.begin(), c.extra.end());
     const ToolResult expected = compare(twoRuns);
     std::vector<std::string> onePass = {"--data", kDemoData, "--data", path("release"), c.input, "-o",
                                         path("one-pass.csv"), "--jobs", "3"};
@@ -308,7 +310,8 @@ TEST_F(CompareCommand, TableSetsThatCannotBeUsedExitWithTwo) {
       {{"--data", kDemoData, "--data", path("nowhere"), input},
        "NEW nowhere: the data folder " + path("nowhere") + "/ does not exist"},
       {{"--data", kDemoData, "--data", kDemoData, "--mode", "xyz", input}, "unknown mode 'XYZ'"},
-      {{path("old.jsonl"), path("new.jsonl"), "--spells"}, "--spells, --jobs, --plugin and --key-file go with --data"},
+      {{path("old.jsonl"), path("new.jsonl"), "--spells"}, "--spells, --jobs, --plugin, --key-file and the options"},
+      {{"--data", kDemoData, "--data", kDemoData, "--date-format", "ymd", input}, "--date-format"},
       {{"--data", kDemoData, "--data", kDemoData, path("missing.csv")}, path("missing.csv")},
   };
   for (const auto& c : cases) {

@@ -15,7 +15,9 @@
 #include "host/comparison/RecordMatcher.h"
 #include "host/comparison/RunComparison.h"
 #include "host/comparison/TableSetComparison.h"
+#include "host/input/ColumnMap.h"
 #include "host/input/InputFormat.h"
+#include "host/input/InputReading.h"
 #include "host/output/OutputFile.h"
 #include "host/plugin/PluginFiles.h"
 #include "host/plugin/PluginInstance.h"
@@ -71,6 +73,8 @@ const char* const kCompareHelp =
     "  --jobs N             grouping threads (default: the CPUs this process may use)\n"
     "  --plugin PATH        the plug-in file (loaded once for each table set)\n"
     "  --key-file FILE      the table key of both sets from FILE\n"
+    "  --columns MAP, --date-format dmy|mdy, --encoding NAME, --apply-schema\n"
+    "                       read INPUT as marrowby group reads it with them\n"
     "  -o, --output FILE    and --report FILE.html as above\n"
     "\n"
     "Exit codes as above; anything that stops the grouping (a table set that cannot\n"
@@ -83,6 +87,9 @@ struct CompareOptions {
   std::string input, plugin, jobs;
   std::optional<std::string> keyFile;
   bool spells = false;
+  // How INPUT is read, as marrowby group reads it.
+  std::string columns, dateFormat, encoding;
+  bool applySchema = false;
 };
 
 bool parseOptions(Arguments arguments, CompareOptions& options) {
@@ -101,12 +108,17 @@ bool parseOptions(Arguments arguments, CompareOptions& options) {
                         : argument == "--plugin"                   ? &options.plugin
                         : argument == "--jobs" || argument == "-j" ? &options.jobs
                         : argument == "--data"                     ? &data
+                        : argument == "--columns"                  ? &options.columns
+                        : argument == "--date-format"              ? &options.dateFormat
+                        : argument == "--encoding"                 ? &options.encoding
                                                                    : nullptr;
     if (into != nullptr) {
       if (!takeOptionValue(arguments, i, option, command, *into)) return false;
       if (into == &data) options.data.push_back(data);
     } else if (argument == "--spells" && !option.hasValue) {
       options.spells = true;
+    } else if (argument == "--apply-schema" && !option.hasValue) {
+      options.applySchema = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return usageError(command, "unknown option " + argument), false;
     } else {
@@ -122,10 +134,12 @@ bool parseOptions(Arguments arguments, CompareOptions& options) {
     }
     options.input = positional[0];
   } else {
-    for (const bool given : {options.spells, !options.plugin.empty(), !options.jobs.empty(), options.keyFile.has_value()}) {
+    for (const bool given : {options.spells, !options.plugin.empty(), !options.jobs.empty(),
+                             options.keyFile.has_value(), !options.columns.empty(), !options.dateFormat.empty(),
+                             !options.encoding.empty(), options.applySchema}) {
       if (given) {
-        return usageError(command, "--spells, --jobs, --plugin and --key-file go with --data: "
-                                   "compare --data OLD --data NEW INPUT"), false;
+        return usageError(command, "--spells, --jobs, --plugin, --key-file and the options of reading INPUT "
+                                   "go with --data: compare --data OLD --data NEW INPUT"), false;
       }
     }
   }
@@ -153,6 +167,10 @@ bool parseOptions(Arguments arguments, CompareOptions& options) {
       return usageError(command, options.input == "-" ? "name the format of standard input with --format csv|jsonl"
                                                       : "cannot tell the format of " + options.input +
                                                             " from its name: use --format csv|jsonl"), false;
+    }
+    if (Result<InputReading> reading = inputReadingOf(options.dateFormat, options.encoding, options.format == "csv");
+        !reading.ok()) {
+      return usageError(command, reading.status().message()), false;
     }
     return true;
   }
@@ -235,6 +253,12 @@ int compareTableSets(const CompareOptions& options) {
   if (!options.mode.empty() && schema.findMode(options.mode) == nullptr) {
     return usageError(command, "unknown mode '" + options.mode + "': the plug-in knows " + schema.modeList());
   }
+  ColumnMap columns;
+  if (!options.columns.empty()) {
+    Result<ColumnMap> map = ColumnMap::read(options.columns, schema);
+    if (!map.ok()) return usageError(command, map.status().message());
+    columns = std::move(*map);
+  }
 
   OutputFile changes, report;
   if (!options.changes.empty() && !changes.open(options.changes, "the changes file")) {
@@ -257,6 +281,11 @@ int compareTableSets(const CompareOptions& options) {
   grouping.mode = options.mode;
   grouping.delimiter = options.delimiter.empty() ? ',' : options.delimiter == "tab" ? '\t' : options.delimiter[0];
   grouping.jobs = options.jobs.empty() ? availableCpus() : static_cast<unsigned>(std::stoul(options.jobs));
+  grouping.columns = std::move(columns);
+  const InputReading reading = *inputReadingOf(options.dateFormat, options.encoding, grouping.csvInput);
+  grouping.dateOrder = reading.dateOrder;
+  grouping.encoding = reading.encoding;
+  grouping.applySchema = options.applySchema;
   comparing.spells = options.spells;
   TableSetComparison comparisonRun(instances[0]->library(), instances[1]->library(), schema, input->get(),
                                    comparing);
