@@ -3,6 +3,7 @@ also from several threads at once; a failed preparation is tried again on a fres
 close() and the with block let go of an instance, unloaded once nobody holds it; the Dask front
 takes several table sets."""
 
+import decimal
 import threading
 import warnings
 
@@ -131,3 +132,28 @@ def test_dask_groups_under_several_table_sets(client, release):  # noqa: F811
                                   comparable(results["2021"].episodes.compute()))
     with pytest.raises(ValueError, match="share the name demo"):
         marrowby.dask.group(ddf, data=[DEMO_TABLES, str(DEMO_TABLES) + "/"])
+
+
+def test_a_grouper_closed_while_it_groups_finishes_that_frame(release, monkeypatch):
+    frame = pd.DataFrame({"SpellId": [f"S{i}" for i in range(200)], "Id": "1",
+                          "Age": [decimal.Decimal(30 + i % 40) for i in range(200)], "AEPatGroup": "10"})
+    with marrowby.Grouper(release) as grouper:
+        expected = grouper.group_frame(frame, mode="EM").episodes
+    before = loaded_instances()
+    grouper = marrowby.Grouper(release)
+    assert loaded_instances() == before + 1
+    convert = marrowby._values.convert_other
+    calls = []
+
+    def closing(value):
+        # Called while the frame's values are read, after the run took hold of the instance.
+        calls.append(value)
+        grouper.close()
+        return convert(value)
+
+    monkeypatch.setattr(marrowby._values, "convert_other", closing)
+    result = grouper.group_frame(frame, mode="EM").episodes
+    pd.testing.assert_frame_equal(result, expected)
+    assert calls
+    # The run let go of it at its end: nothing holds it now.
+    assert grouper.closed and loaded_instances() == before
