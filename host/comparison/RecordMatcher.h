@@ -1,8 +1,8 @@
 #pragma once
-// Matches the records of two outputs of "marrowby group" (or two sources of their records) by
-// (SpellId, Id): in step while their
-// keys agree; from the first disagreement on, the rest of the smaller file is held by key and the
-// other one streamed past it (a file of unknown size, a pipe, is always streamed). Each matched
+// Matches the records of two outputs of "marrowby group" (or of two other sources of records) by
+// (SpellId, Id): in step while their keys agree; from the first disagreement on, the rest of the
+// smaller file is held by key and the other one streamed past it (a file of unknown size, a pipe,
+// is always streamed). Each matched
 // pair, and each record found on one side only, is counted by a RunComparison; those that changed
 // also go to the changes file.
 
