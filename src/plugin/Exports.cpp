@@ -1,6 +1,7 @@
 // The exported functions: C linkage, unmangled names, and the only symbols the module makes
 // visible. No exception leaves them except TableLoadError through CS_Prepare.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -97,10 +98,11 @@ MARROWBY_EXPORT int CS_PrepareWithKey(const char* dataFolder, const char* key, s
   } catch (...) {
     // Only creating the processor or copying the key can fail here (out of memory), and then no
     // copy of the key is kept.
+    // One line, cut to the buffer, without another allocation.
+    static const char kText[] = "out of memory while preparing";
     if (message && capacity > 0) {
-      const std::string text = "out of memory while preparing";
-      const size_t n = messageLengthWithin(text, capacity);
-      std::memcpy(message, text.data(), n);
+      const size_t n = std::min(sizeof kText - 1, capacity - 1);
+      std::memcpy(message, kText, n);
       message[n] = '\0';
     }
     return 0;
