@@ -14,9 +14,6 @@ namespace marrowby::host {
 
 namespace {
 
-// Preparation hands the key over through a setting of the whole process: one at a time.
-std::mutex preparationMutex;
-
 std::string realPathOr(const std::string& path) {
   char* resolved = realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return path;
@@ -72,11 +69,9 @@ Result<std::unique_ptr<PluginInstance>> PluginInstance::open(const InstanceSetti
   std::unique_ptr<PluginInstance> instance(new PluginInstance());
   instance->settings_ = settings;
   instance->library_ = std::move(library);
-  {
-    std::lock_guard<std::mutex> lock(preparationMutex);
-    instance->preparation_ =
-        prepareTables(*instance->library_, settings.folder, settings.keyFile, settings.demoTables);
-  }
+  // The copies share nothing the preparation writes, so instances prepare at the same time.
+  instance->preparation_ =
+      prepareTables(*instance->library_, settings.folder, settings.keyFile, settings.demoTables);
   const TablePreparation::Outcome outcome = instance->preparation_.outcome;
   if (outcome == TablePreparation::Outcome::Ready ||
       outcome == TablePreparation::Outcome::SomeModesUnprepared) {

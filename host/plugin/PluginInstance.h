@@ -44,7 +44,6 @@ class PluginInstance {
   // plug-in could not be loaded (no such file, not the plug-in, no temporary folder to copy it
   // to). A preparation that fails still gives an instance, not ready(), whose preparation() says
   // why; it is of no further use (the plug-in prepares once): open a new instance to try again.
-  // Preparations of all instances of the process run one at a time.
   static Result<std::unique_ptr<PluginInstance>> open(const InstanceSettings& settings);
   // Unloads the copy. REQUIRES: no thread is inside the plug-in, and nothing that library()
   // returned (texts of the identity exports) is used afterwards.
