@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "NonDumpable.h"
 
 namespace marrowby::cli {
 
@@ -59,6 +60,7 @@ void printHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
   using namespace marrowby::cli;
+  guardTheKeySetting();
   if (argc < 2) {
     printHelp(std::cerr);
     return kExitUsage;
