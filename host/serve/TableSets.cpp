@@ -1,19 +1,9 @@
 #include "host/serve/TableSets.h"
 
-#include <sys/stat.h>
-
-#include "host/base/Sha256.h"
+#include "host/plugin/TableSetIdentity.h"
 #include "host/serve/JsonText.h"
 
 namespace marrowby::host {
-
-std::string folderName(const std::string& folder) {
-  std::string path = folder;
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  const std::size_t slash = path.rfind('/');
-  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-  return last.empty() ? "tables" : last;
-}
 
 Result<TableSetArgument> parseTableSetArgument(const std::string& text) {
   TableSetArgument argument;
@@ -26,7 +16,7 @@ Result<TableSetArgument> parseTableSetArgument(const std::string& text) {
     argument.folder = text;
   }
   if (argument.folder.empty()) return Status::Error("--data " + text + ": the folder is empty");
-  if (argument.name.empty()) argument.name = folderName(argument.folder);
+  if (argument.name.empty()) argument.name = defaultTableSetName(argument.folder);
   for (const char c : argument.name) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
@@ -38,15 +28,6 @@ Result<TableSetArgument> parseTableSetArgument(const std::string& text) {
     }
   }
   return argument;
-}
-
-std::optional<std::string> tablesIdentity(const std::string& folder) {
-  const std::string sums = folder + "SHA256SUMS";
-  struct stat info {};
-  if (stat(sums.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  Result<std::string> digest = sha256HexOfFile(sums);
-  if (!digest.ok()) return std::nullopt;
-  return *digest;
 }
 
 const ServedTables* TableSetList::find(const std::string& name) const {

@@ -14,14 +14,13 @@
 namespace marrowby::host {
 
 // A "--data [NAME=]FOLDER" argument: NAME when the text before the first '=' is a name (no '/'),
-// else the folder's last part ("build/data/demo/" is "demo").
+// else the folder's last part (defaultTableSetName: "build/data/demo/" is "demo"). The name goes
+// in URLs ("?tables=NAME"), so it may hold letters, digits, '-', '_' and '.' only.
 struct TableSetArgument {
   std::string name;
   std::string folder;
 };
 Result<TableSetArgument> parseTableSetArgument(const std::string& text);
-// The last part of a folder's path, trailing '/' ignored; "tables" for "/" or "".
-std::string folderName(const std::string& folder);
 
 struct ServedTables {
   std::string name;
@@ -30,10 +29,6 @@ struct ServedTables {
   const PluginLibrary* plugin = nullptr;  // prepared; outlives the server
   std::string schema;                   // the plug-in's schema document, as it wrote it
 };
-
-// The identity of the tables in folder (ending with '/'): the digest of its SHA256SUMS, nothing
-// when it has none.
-std::optional<std::string> tablesIdentity(const std::string& folder);
 
 class TableSetList {
  public:

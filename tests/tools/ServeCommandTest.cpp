@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ServeSupport.h"
+#include "host/base/Sha256.h"
 #include "host/plugin/PluginLibrary.h"
 
 namespace marrowby::testing {
@@ -134,9 +135,19 @@ TEST(ServeCommand, DescribesItselfItsSchemaAndItsTableSets) {
   const Reply tables = call(server.port, "GET", "/v1/tables");
   EXPECT_EQ(tables.body, R"({"tables":[{"name":"demo","folder":")" + kDemoData + R"(","identity":null}]})");
 
-  ServeProcess named({"--data", "release-1=" + kDemoData}, false);
-  EXPECT_EQ(call(named.port, "GET", "/v1/tables").body,
-            R"({"tables":[{"name":"release-1","folder":")" + kDemoData + R"(","identity":null}]})");
+  // A named set whose folder lists its tables' digests: its identity is the digest of that list.
+  const std::string folder = ::testing::TempDir() + "serve-sums-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  std::string sums;
+  for (const auto& entry : std::filesystem::directory_iterator(kDemoData)) {
+    std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+    sums += host::sha256Hex(readFile(entry.path().string())) + "  " + entry.path().filename().string() + "\n";
+  }
+  writeFile(folder + "SHA256SUMS", sums);
+  ServeProcess named({"--data", "release-1=" + folder}, false);
+  EXPECT_EQ(call(named.port, "GET", "/v1/tables").body, R"({"tables":[{"name":"release-1","folder":")" + folder +
+                                                            R"(","identity":")" + host::sha256Hex(sums) + R"("}]})");
   EXPECT_EQ(call(named.port, "POST", "/v1/group?tables=release-1", kEm).body, expectedAnswer(kEm));
 }
 

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "PreparedHost.h"
 #include "host/base/Cpus.h"
+#include "host/plugin/TableSetIdentity.h"
 #include "host/serve/BearerToken.h"
 #include "host/serve/HttpServer.h"
 #include "host/serve/ServeSettings.h"
@@ -189,10 +190,12 @@ int runServe(const Arguments& arguments) {
   std::optional<PreparedPlugin> prepared =
       loadPreparedPlugin(options.plugin, tableSet ? tableSet->folder : "", options.keyFile, exitCode);
   if (!prepared) return exitCode;
+  const TableSetIdentity identity = identifyTableSet(tableSet ? tableSet->name : "", prepared->folder);
+  if (!identity.sumsProblem.empty()) std::cerr << "marrowby: warning: " << identity.sumsProblem << "\n";
   ServedTables served;
-  served.name = tableSet ? tableSet->name : folderName(prepared->folder);
+  served.name = identity.name;
   served.folder = prepared->folder;
-  served.identity = tablesIdentity(prepared->folder);
+  if (!identity.sumsDigest.empty()) served.identity = identity.sumsDigest;
   served.plugin = &*prepared->library;
   served.schema = prepared->library->schema();
   TableSetList tables;

@@ -40,7 +40,6 @@ TEST(TableSetArgument, NamesASetByItsPrefixOrByTheFoldersLastPart) {
       EXPECT_EQ(parsed->folder, c.folder);
     }
   }
-  EXPECT_EQ(folderName("/"), "tables");
 }
 
 TEST(QueryParameter, FindsOneParameterDecoded) {
