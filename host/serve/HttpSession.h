@@ -6,6 +6,7 @@
 // itself through the handlers it has pending (shared_from_this) and ends with its last one.
 
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
@@ -16,6 +17,21 @@
 #include "host/serve/ServerShared.h"
 
 namespace marrowby::host::serving {
+
+// The time now as a Date header gives it ("Sun, 03 Jan 2027 14:05:26 GMT"), formatted once a
+// second per thread.
+inline const char* httpDate() {
+  thread_local std::time_t second = 0;
+  thread_local char text[40] = "";
+  const std::time_t now = std::time(nullptr);
+  if (now != second) {
+    second = now;
+    std::tm parts {};
+    gmtime_r(&now, &parts);
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  }
+  return text;
+}
 
 // Lines of a JSON lines body grouped as one task of the grouping threads.
 constexpr std::size_t kLinesPerBlock = 512;
@@ -238,6 +254,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   void setCommonHeaders(http::response_header<>& header, const std::string& contentType) {
+    header.set(http::field::date, httpDate());
     header.set(http::field::content_type, contentType);
     header.set(http::field::cache_control, "no-store");
     header.set("X-Content-Type-Options", "nosniff");
