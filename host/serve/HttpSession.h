@@ -6,6 +6,7 @@
 // itself through the handlers it has pending (shared_from_this) and ends with its last one.
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <optional>
@@ -33,10 +34,10 @@ inline const char* httpDate() {
   return text;
 }
 
-// Lines of a JSON lines body grouped as one task of the grouping threads.
-constexpr std::size_t kLinesPerBlock = 512;
+// Bytes of whole lines of a JSON lines body grouped as one task of the grouping threads.
+constexpr std::size_t kBlockBytes = 128u << 10;
 // A JSON lines body is read in pieces of this size, each grouped as soon as it has arrived.
-constexpr std::size_t kPieceBytes = 1u << 20;
+constexpr std::size_t kPieceBytes = 4u << 20;
 // After an answer that leaves a body unread, the bytes and time spent reading and dropping what
 // the client still sends, so that closing does not reset the connection before it read the answer.
 constexpr std::size_t kLingerBytes = 4u << 20;
@@ -93,9 +94,11 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
  private:
   // Some lines of a JSON lines body, in the piece of the body that holds them, and their answers.
   struct LineBlock {
-    std::shared_ptr<std::string> piece;  // the lines point into it
-    std::vector<const char*> lines;      // each NUL-terminated
+    std::shared_ptr<std::string> piece;  // holds the lines
+    std::size_t begin = 0;               // [begin, end) of the piece: whole lines
+    std::size_t end = 0;
     std::string out;
+    std::uint64_t records = 0;           // the lines answered
     bool done = false;
   };
 
@@ -402,26 +405,16 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
 
   // Splits a piece into its lines (each ended in place by a NUL; the last by the text's own) and
   // queues them in blocks.
+  // Queues a piece in blocks of whole lines of about kBlockBytes each; the grouping threads find
+  // the lines of their block themselves, so that the connection's strand only hops from one
+  // block's end to the next.
   void addPiece(std::shared_ptr<std::string> piece) {
-    std::string& text = *piece;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::size_t last = end;
-      if (last > start && text[last - 1] == '\r') --last;
-      std::size_t first = start;
-      while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
-      if (first < last) {
-        text[last] = '\0';
-        // The blocks of earlier pieces may be grouping already; this piece's are not before the end.
-        if (blocks_.empty() || blocks_.back().piece != piece || blocks_.back().lines.size() >= kLinesPerBlock) {
-          blocks_.push_back(LineBlock{piece, {}, {}, false});
-        }
-        blocks_.back().lines.push_back(text.data() + first);
-        ++records_;
-      }
-      start = end + 1;
+    const std::size_t size = piece->size();
+    for (std::size_t begin = 0; begin < size;) {
+      std::size_t end = begin + kBlockBytes >= size ? size : piece->find('\n', begin + kBlockBytes);
+      end = end == std::string::npos || end >= size ? size : end + 1;
+      blocks_.push_back(LineBlock{piece, begin, end, {}, 0, false});
+      begin = end;
     }
     schedule();
   }
@@ -438,9 +431,22 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       const bool explain = plan_.endpoint == Endpoint::Explain;
       net::post(shared_.pool, [self = this->shared_from_this(), block, tables, explain, cancelled = cancelled_] {
         thread_local std::vector<char> buffer(64 * 1024);
-        for (const char* line : block->lines) {
-          if (cancelled->load()) break;
-          ServiceCalls::groupLine(*tables, explain, line, buffer, block->out);
+        // The block's lines, each ended in place by a NUL (the piece's last by the text's own);
+        // blank lines are skipped. Blocks never share a byte, so each thread writes its own.
+        char* text = block->piece->data();
+        for (std::size_t start = block->begin; start < block->end && !cancelled->load();) {
+          const void* newline = std::memchr(text + start, '\n', block->end - start);
+          const std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - text) : block->end;
+          std::size_t last = end;
+          if (last > start && text[last - 1] == '\r') --last;
+          std::size_t first = start;
+          while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+          if (first < last) {
+            text[last] = '\0';
+            ServiceCalls::groupLine(*tables, explain, text + first, buffer, block->out);
+            ++block->records;
+          }
+          start = end + 1;
         }
         net::post(self->executor_, [self, block] { self->blockDone(*block); });
       });
@@ -450,6 +456,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   void blockDone(LineBlock& block) {
     --jobsInFlight_;
     block.done = true;
+    records_ += block.records;
     if (failed_) return;
     schedule();
     writeNext();

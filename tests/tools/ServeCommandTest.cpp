@@ -74,16 +74,16 @@ TEST(ServeCommandThreads, JsonLinesAreAnsweredInOrderAsChunksToSeveralClientsAtO
   std::string expected;
   // Enough lines for many blocks, read in several pieces; a blank line and a line that is no
   // request keep their rule, and a line longer than a piece is read whole.
-  const std::string longLine = R"({"Group":"EM","Spell":{"Note":")" + std::string(1500000, 'n') +
+  const std::string longLine = R"({"Group":"EM","Spell":{"Note":")" + std::string(5000000, 'n') +
                                R"(","Id":"L1","Episodes":[{"Id":"1","Age":"34","AEPatGroup":"10"}]}})";
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 40; ++round) {
     for (const std::string& request : requests) {
       body += request + "\r\n";
       expected += expectedAnswer(request) + "\n";
     }
     body += "\n   \nnot json\n";
     expected += "{}\n";
-    if (round == 3) {
+    if (round == 13) {
       body += longLine + "\n";
       expected += expectedAnswer(longLine) + "\n";
     }
