@@ -12,6 +12,7 @@
 
 #include "host/base/SystemError.h"
 #include "host/plugin/PluginFiles.h"
+#include "host/plugin/TableSums.h"
 #include "host/plugin/TableKeyFile.h"
 #include "marrowby/protocol.h"
 
@@ -163,6 +164,12 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     result.message = "the data folder " + folder + " lacks " + missing;
     return result;
   }
+  // Tables that do not match their checksums are damaged, whatever they decipher to.
+  if (Status verified = verifyTableSums(folder); !verified.ok()) {
+    result.outcome = TablePreparation::Outcome::TableLoadError;
+    result.message = verified.message();
+    return result;
+  }
   std::optional<std::string> key;
   if (keyFile) {
     Result<std::string> read = readKeyFile(*keyFile);
@@ -194,9 +201,11 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
   }
   result.pluginMessage = message;
 
+  // A refused table is named by the plug-in itself: damaged, inconsistent, or all of them
+  // deciphering to nothing (the key may be wrong).
   if (prepared < 0) {
     result.outcome = TablePreparation::Outcome::TableLoadError;
-    result.message = "the reference tables in " + folder + " are inconsistent: " + message;
+    result.message = message;
     return result;
   }
   if (prepared > 0) {
@@ -209,9 +218,7 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     }
   }
   if (result.unpreparedModes.size() == std::size(kModeCodes)) {
-    result.message = "the tables in " + folder +
-                     " deciphered to nothing usable (no mode could prepare): the table key may be "
-                     "wrong (MARROWBY_TABLE_KEY or --key-file)";
+    result.message = "no mode could prepare with the tables in " + folder + ": " + message;
     result.unpreparedModes.clear();
     return result;
   }

@@ -149,8 +149,9 @@ TEST(ExportsTest, PreparationReportsThroughItsResults) {
   auto prepare = m.get<bool (*)(const char*)>("CS_Prepare");
   auto prepareChecked = m.get<int (*)(const char*, char*, size_t)>("CS_PrepareChecked");
   EXPECT_FALSE(prepare(nullptr));
-  char message[8] = "#######";
+  char message[128] = "#######";
   EXPECT_EQ(prepareChecked(nullptr, message, sizeof message), 0);
+  EXPECT_STREQ(message, "no data folder given: the folder is a null pointer");
   EXPECT_EQ(prepareChecked(nullptr, nullptr, 0), 0);
 
   // A rule naming a list that does not exist: a C++ host catches the error as std::runtime_error.
@@ -165,15 +166,28 @@ TEST(ExportsTest, PreparationReportsThroughItsResults) {
   }
 }
 
-TEST(ExportsTest, PrepareCheckedCopiesTheLoadErrorText) {
+TEST(ExportsTest, ADamagedTableIsRefusedWithoutAnException) {
+  Module m;
+  auto prepare = m.get<bool (*)(const char*)>("CS_Prepare");
+  marrowby::testing::TableRows rows;
+  rows.lists = {"ListA,K297,1", "ListA,K29\x1b8,2"};
+  marrowby::testing::TableFolder folder(rows);
+  EXPECT_FALSE(prepare(folder.path().c_str()));
+}
+
+TEST(ExportsTest, PrepareCheckedCopiesTheLoadErrorTextWithItsFile) {
   Module m;
   auto prepareChecked = m.get<int (*)(const char*, char*, size_t)>("CS_PrepareChecked");
   marrowby::testing::TableRows rows;
+  rows.validationLists = {"ICD,K297"};
+  rows.lists = {"ListA,K297,1"};
   rows.rules = {"R1,True,,,,,NoSuchList"};
   marrowby::testing::TableFolder folder(rows);
-  char message[11];
+  char message[256];
   EXPECT_EQ(prepareChecked(folder.path().c_str(), message, sizeof message), -1);
-  EXPECT_STREQ(message, "InputRules");
+  EXPECT_EQ(std::string(message), "\"" + folder.path() +
+                                      "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing "
+                                      "from list database");
 }
 
 TEST(ExportsTest, PreparedOnceTheModulesGroupAndDescribeTheirModes) {
