@@ -17,8 +17,10 @@ class PreparationError(MarrowbyError):
 
 
 class TableLoadError(PreparationError):
-    """A reference table names a rule or list that does not exist; ``plugin_message`` holds the
-    plug-in's text."""
+    """A reference table is refused for what it holds: it differs from the folder's SHA256SUMS, its
+    deciphered text is damaged (the message names the file and its first damaged row), every table
+    deciphers to nothing (the key may be wrong), or it names a rule or list that does not exist;
+    ``plugin_message`` holds the plug-in's text, when its preparation ran."""
 
 
 class DataWarning(UserWarning):

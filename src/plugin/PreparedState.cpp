@@ -56,7 +56,12 @@ Preparation buildPreparedState(const std::string& folderText, const std::string&
       }
     } catch (const TableLoadError& error) {
       // What a table names may be missing because a table before it did not load: that table is
-      // the cause, and its line comes first.
+      // the cause, and its line comes first. The load ended before the table's own text was read
+      // whole, and damage there would be a cause too.
+      if (Status text = checkTableText(path, key, &stats); !text.ok()) {
+        damaged = damaged || stats.damaged;
+        tables.addReasons(text);
+      }
       if (!damaged) result.loadError = error;
       tables.addReason(quoted(path) + " is inconsistent: " + error.what());
       result.tablesRefused = true;

@@ -30,6 +30,11 @@ struct TableFile {
   TableLoader load;
 };
 
+// The whole deciphered text of path against the rule of table text, for a table whose load ended
+// early (by a TableLoadError): ok, or the reader's error. stats, when given, gets whether and where
+// the text is damaged.
+Status checkTableText(const std::string& path, const std::string& key, TableLoadStats* stats);
+
 // The six files in load order: later tables refer to the rules and lists of earlier ones.
 constexpr std::size_t kTableFileCount = 6;
 extern const TableFile kTableFiles[kTableFileCount];

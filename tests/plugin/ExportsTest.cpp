@@ -170,7 +170,7 @@ TEST(ExportsTest, ADamagedTableIsRefusedWithoutAnException) {
   Module m;
   auto prepare = m.get<bool (*)(const char*)>("CS_Prepare");
   marrowby::testing::TableRows rows;
-  rows.lists = {"ListA,K297,1", "ListA,K29\x1b8,2"};
+  rows.lists = {"ListA,K297,1", "ListA,K29\x1b" "8,2"};
   marrowby::testing::TableFolder folder(rows);
   EXPECT_FALSE(prepare(folder.path().c_str()));
 }

@@ -299,6 +299,32 @@ TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
                     "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database"}));
 }
 
+TEST(Preparation, ATableThatRaisesALoadErrorHasItsOwnDamageNamedToo) {
+  // The rules are damaged, so the trigger rows name rules that are not there; the trigger table
+  // is damaged too, past the rows that raised the error, where its load never read.
+  KeySetting key(nullptr);
+  std::string triggers = "Section,Type,Code,Entry,HRG,Text,Gate,Error\n";
+  while (triggers.size() < 5000) triggers += "Core7,ICD,K297,R1,FZ18Z,,G1,\n";
+  const std::size_t row = static_cast<std::size_t>(std::count(triggers.begin(), triggers.end(), '\n')) + 1;
+  triggers += "Core7,ICD,K29\x01,R1,FZ18Z,,G1,\n";
+  testing::TempFolder folder;
+  writeTables(folder.path(), {"ICD,K297\n", "ListA,K297,1\n", "R1,True,,,,,\nG1,\x02True,,,,,\n", triggers,
+                              "Code,Rule,Combined\n", "HRG6,x,UZ01Z,Invalid\n"});
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
+  const std::string rule = "; table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF";
+  EXPECT_EQ(linesOf(message),
+            (std::vector<std::string>{
+                "\"" + folder.path() + "RuleDefs.csv.enc\" is damaged: row 2 holds a control character (byte 0x02)" + rule,
+                "\"" + folder.path() + "TriggerAndRulesToHrg.csv.enc\" is damaged: row " + std::to_string(row) +
+                    " holds a control character (byte 0x01)" + rule,
+                "\"" + folder.path() +
+                    "TriggerAndRulesToHrg.csv.enc\" is inconsistent: ImportTriggers  - Rule missing from table"}));
+  Processor unchecked;
+  EXPECT_NO_THROW(EXPECT_FALSE(unchecked.Prepare(folder.path().c_str())));
+}
+
 TEST(Preparation, TablesThatAllDecipherToNoTextSayTheKeyMayBeWrong) {
   KeySetting key(nullptr);
   TableFolder folder(goodRows(), "Z_0000otherkey");
