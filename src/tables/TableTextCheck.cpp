@@ -1,6 +1,8 @@
 #include "tables/TableTextCheck.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace marrowby {
 
@@ -51,7 +53,18 @@ void TableTextCheck::feed(const unsigned char* data, std::size_t n) {
     }
     if (c >= 0x20 && c < 0x7F) {
       sawText_ = true;
-      // Printable ASCII is nearly all of a table: skip its runs without the branches below.
+      // Printable ASCII is nearly all of a table: skip its runs eight bytes at a time while no byte
+      // of the word is below 0x20 or from 0x7F up, without the branches below.
+      constexpr std::uint64_t kOnes = 0x0101010101010101u;
+      constexpr std::uint64_t kHighs = 0x8080808080808080u;
+      while (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const std::uint64_t below = (word - 0x20 * kOnes) & ~word & kHighs;
+        const std::uint64_t above = (word | (word + kOnes)) & kHighs;
+        if ((below | above) != 0) break;
+        at += 8;
+      }
       while (at < end && *at >= 0x20 && *at < 0x7F) ++at;
       continue;
     }
