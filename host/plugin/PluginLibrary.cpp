@@ -218,7 +218,12 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     }
   }
   if (result.unpreparedModes.size() == std::size(kModeCodes)) {
-    result.message = "no mode could prepare with the tables in " + folder + ": " + message;
+    // The first reason leads (an empty table comes before the modes); the bindings every mode
+    // lacks run to many lines, which "marrowby tables check" lists.
+    const std::size_t lineEnd = message.find('\n');
+    result.message = "no mode could prepare with the tables in " + folder + ": " + message.substr(0, lineEnd) +
+                     (lineEnd == std::string::npos ? "" : " (and more: 'marrowby tables check " + folder +
+                                                              "' lists every reason)");
     result.unpreparedModes.clear();
     return result;
   }

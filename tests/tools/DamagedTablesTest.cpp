@@ -35,7 +35,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
 // A copy of the demo tables, SHA256SUMS included.
 void copyDemo(const std::string& to) {
   for (const auto& entry : std::filesystem::directory_iterator(kDemoData)) {
-    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), to + entry.path().filename().string());
+    if (entry.is_regular_file()) {
+      std::filesystem::copy_file(entry.path(), to + entry.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
   }
 }
 
@@ -130,6 +133,45 @@ TEST(DamagedTables, EveryFaultStopsGroupAndCheckNamingTheFile) {
     EXPECT_EQ(check.exitCode, 1) << c.name << "\n" << check.out;
     EXPECT_NE(check.out.find(expand(c.checkLine) + "\n"), std::string::npos) << c.name << "\n" << check.out;
   }
+}
+
+TEST(DamagedTables, AnEmptyTableIsNamedAndDecryptNamesTheDamagedRow) {
+  TempFolder folder;
+  copyDemo(folder.path());
+  std::filesystem::remove(folder.path() + "SHA256SUMS");
+  writeFile(folder.path() + "Lists.csv.enc", "");
+  TempFolder input;
+  writeFile(input.path() + "in.jsonl", readFile(kRequests + "em.jsonl"));
+  ToolResult group = runTool(kTool, {"group", "--data", folder.path(), input.path() + "in.jsonl"});
+  EXPECT_EQ(group.exitCode, 1);
+  EXPECT_EQ(group.err, "marrowby: \"" + folder.path() + "Lists.csv.enc\" is empty\n\"" + folder.path() +
+                           "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database\n");
+  ToolResult check = runTool(kTool, {"tables", "check", folder.path()});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("\nLists.csv.enc                        0 rows the file is empty\n"), std::string::npos)
+      << check.out;
+
+  // Tables that every mode lacks something of: the first reason, and where to find the others.
+  testing::TableRows rows;
+  rows.validationLists = {"ICD,K297"};
+  rows.lists = {"ListA,K297,1"};
+  rows.rules = {"G1,True,,,,,"};
+  rows.codes = {"HRG6,x,UZ01Z,Invalid"};
+  testing::TableFolder sparse(rows);
+  group = runTool(kTool, {"group", "--data", sparse.path(), input.path() + "in.jsonl"});
+  EXPECT_EQ(group.exitCode, 1);
+  EXPECT_EQ(group.err, "marrowby: no mode could prepare with the tables in " + sparse.path() +
+                           ": mode ACC could not prepare (and more: 'marrowby tables check " + sparse.path() +
+                           "' lists every reason)\n");
+
+  copyDemo(folder.path());
+  const std::string lists = folder.path() + "Lists.csv.enc";
+  flipBit(lists, 4000);
+  ToolResult decrypt = runTool(kTool, {"tables", "decrypt", lists});
+  EXPECT_EQ(decrypt.exitCode, 1);
+  EXPECT_EQ(decrypt.err.rfind("marrowby: " + lists + ": the file is damaged: row ", 0), 0u) << decrypt.err;
+  EXPECT_NE(decrypt.err.find(" (--raw writes what it deciphers to)\n"), std::string::npos) << decrypt.err;
+  EXPECT_EQ(decrypt.out, "");
 }
 
 TEST(DamagedTables, AWrongKeyIsNamedAsSuch) {
