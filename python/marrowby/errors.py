@@ -7,8 +7,9 @@ class MarrowbyError(Exception):
 
 class PreparationError(MarrowbyError):
     """The plug-in could not be loaded or prepared: the plug-in file, the data folder, one of its
-    tables or the key file is missing or unusable, or the tables deciphered to nothing (the key may
-    be wrong). The message names what and where."""
+    tables or the key file is missing or unusable, or a table is refused (TableLoadError: damaged,
+    deciphering to nothing because the key may be wrong, or inconsistent). The message names what
+    and where."""
 
     def __init__(self, message, plugin_message=""):
         super().__init__(message)

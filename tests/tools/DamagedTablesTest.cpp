@@ -220,6 +220,10 @@ TEST(DamagedTables, EncryptRecordsEachTableInSha256SumsAndRefusesTextNoTableHold
   verified = runTool("/bin/sh", {"-c", "cd '" + odd.path() + "' && sha256sum -c SHA256SUMS"}, {});
   EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
 
+  // A device takes the table, and no checksum file is written beside it.
+  EXPECT_EQ(runTool(kTool, {"tables", "encrypt", folder.path() + "a.csv", "/dev/null"}).exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists("/dev/SHA256SUMS"));
+
   writeFile(folder.path() + "latin1.csv", "ICD,caf\xe9\n");
   ToolResult refused = runTool(kTool, {"tables", "encrypt", folder.path() + "latin1.csv",
                                        folder.path() + "latin1.csv.enc"});

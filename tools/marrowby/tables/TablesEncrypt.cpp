@@ -1,6 +1,7 @@
 // "marrowby tables encrypt": streams the text through the cipher, block by block.
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -82,7 +83,10 @@ int encryptTable(const std::string& input, const std::string& output, const std:
     std::remove(output.c_str());
     return kExitFailed;
   }
-  // The folder's SHA256SUMS gets the table's line, so that hosts can tell damage from the table.
+  // The folder's SHA256SUMS gets the table's line, so that hosts can tell damage from the table
+  // (a device or a pipe is no table file of a folder).
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(output, error)) return kExitOk;
   if (Status recorded = recordTableSum(output); !recorded.ok()) {
     printError(recorded.message());
     return kExitFailed;
