@@ -4,8 +4,8 @@
 // cut the text there), the next two the place (scaled to the text's length), the last the byte.
 // The texts are enciphered into a throwaway folder and prepared. A reference check, written apart
 // from the reader's, finds each text's first byte that no table text holds; preparation must then
-// refuse that table naming its file, the row and the kind of byte (or, when every table breaks in
-// its first row, say the key may be wrong), and must never call an intact text damaged. When the
+// refuse that table naming its file, the row and the kind of byte (or, when every table breaks at
+// its very start, say the key may be wrong), and must never call an intact text damaged. When the
 // modes got prepared, a request of every mode must be answered with a JSON object.
 
 #include <rapidjson/document.h>
@@ -57,8 +57,19 @@ std::string encipher(std::string text, const std::string& key) {
 // text holds, by decoding each code point in full.
 struct Broken {
   std::size_t row;
-  const char* kind;  // as the message words it
+  const char* kind;      // as the message words it
+  std::size_t offset;    // where the byte, or the UTF-8 sequence it breaks, starts
 };
+
+// Damage that near the start is worded as deciphering to no table text (the reader counts a broken
+// UTF-8 sequence from the byte where it breaks, up to three bytes on: then either wording is right).
+constexpr std::size_t kFromTheStart = 64;
+enum class Start { Yes, No, Either };
+Start fromTheStart(const Broken& broken) {
+  if (broken.offset + 3 < kFromTheStart) return Start::Yes;
+  if (broken.offset >= kFromTheStart) return Start::No;
+  return Start::Either;
+}
 
 std::optional<Broken> firstBroken(std::string text) {
   text.resize((text.size() + 7) / 8 * 8, '\0');
@@ -68,26 +79,26 @@ std::optional<Broken> firstBroken(std::string text) {
   for (std::size_t i = 0; i < end;) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\n') ++row;
-    if (c == 0) return Broken{row, "a NUL byte"};
+    if (c == 0) return Broken{row, "a NUL byte", i};
     if (c < 0x80) {
-      if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return Broken{row, "a control character"};
+      if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return Broken{row, "a control character", i};
       ++i;
       continue;
     }
     std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (length == 1 || c > 0xF4) return Broken{row, "bytes that are not UTF-8"};
+    if (length == 1 || c > 0xF4) return Broken{row, "bytes that are not UTF-8", i};
     std::uint32_t point = c & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
       // A continuation cut by the end of the text (the filler's NUL bytes included) breaks too.
       const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-      if ((next & 0xC0) != 0x80) return Broken{row, "bytes that are not UTF-8"};
+      if ((next & 0xC0) != 0x80) return Broken{row, "bytes that are not UTF-8", i};
       point = (point << 6) | (next & 0x3F);
     }
     const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
     if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-      return Broken{row, "bytes that are not UTF-8"};
+      return Broken{row, "bytes that are not UTF-8", i};
     }
-    if (point >= 0x80 && point <= 0x9F) return Broken{row, "a control character"};
+    if (point >= 0x80 && point <= 0x9F) return Broken{row, "a control character", i};
     i += length;
   }
   return std::nullopt;
@@ -129,22 +140,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string key = marrowby::tableKey();
   std::optional<Broken> broken[marrowby::kTableFileCount];
-  bool allInFirstRow = true;
+  Start allFromTheStart = Start::Yes;
   for (std::size_t i = 0; i < marrowby::kTableFileCount; ++i) {
     writeFile(folder + marrowby::kTableFiles[i].fileName, encipher(texts[i], key));
     broken[i] = firstBroken(texts[i]);
-    allInFirstRow = allInFirstRow && broken[i] && broken[i]->row == 1;
+    const Start start = broken[i] ? fromTheStart(*broken[i]) : Start::No;
+    if (start == Start::No) allFromTheStart = Start::No;
+    if (start == Start::Either && allFromTheStart == Start::Yes) allFromTheStart = Start::Either;
   }
 
   marrowby::Processor processor;
   std::string message;
   const int prepared = processor.PrepareChecked(folder.c_str(), message);
-  if (allInFirstRow) {
-    if (prepared != -1 || message != "the tables in \"" + folder + "\" decipher to nothing usable: the table key may be wrong") {
-      fail("every table breaks in its first row, and the key is not named", message);
-    }
-    return 0;
-  }
+  const std::string wrongKey =
+      "the tables in \"" + folder + "\" decipher to nothing usable: the table key may be wrong";
+  if (allFromTheStart != Start::No && message == wrongKey && prepared == -1) return 0;
+  if (allFromTheStart == Start::Yes) fail("every table breaks at its start, and the key is not named", message);
   bool stopped = false;  // a table before raised a load error: the later ones are not loaded
   for (std::size_t i = 0; i < marrowby::kTableFileCount; ++i) {
     const std::string file = "\"" + folder + marrowby::kTableFiles[i].fileName + "\" ";
@@ -157,10 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (namedDamaged) fail(std::string("an intact text is called damaged: ") + kDemoNames[i], message);
     } else {
       const std::string row = "row " + std::to_string(broken[i]->row) + " holds " + broken[i]->kind;
-      const std::string expected = broken[i]->row == 1 ? file + "deciphers to no table text: " + row : file + "is damaged: " + row;
-      if (!contains(message, expected) || prepared != -1) {
-        fail(std::string("the damaged text is not named as ") + expected, message);
-      }
+      const Start start = fromTheStart(*broken[i]);
+      const bool named = (start != Start::No && contains(message, file + "deciphers to no table text: " + row)) ||
+                         (start != Start::Yes && contains(message, file + "is damaged: " + row));
+      if (!named || prepared != -1) fail("the damaged text is not named: " + file + row, message);
     }
     if (contains(message, file + "is inconsistent: ")) stopped = true;
   }

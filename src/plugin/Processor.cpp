@@ -53,7 +53,23 @@ int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
   return 0;
 }
 
+void Processor::setTableKey(std::string_view key) {
+  clearTableKey();
+  tableKeyOverride_.emplace(key);
+}
+
+void Processor::clearTableKey() {
+  if (!tableKeyOverride_) return;
+  wipeTableKey(*tableKeyOverride_);
+  tableKeyOverride_.reset();
+}
+
 Preparation Processor::prepareFolder(const char* dataFolder) {
+  // The one copy of the key that the preparation works with; it is wiped, with the processor's
+  // own, once the tables are deciphered, however the preparation ends.
+  std::string key = tableKeyOverride_ ? std::string(*tableKeyOverride_) : tableKey();
+  const TableKeyWipe wipeKey(key);
+  clearTableKey();
   Preparation refused;
   if (state_) {
     refused.status = Status::Error("already prepared");
@@ -63,7 +79,6 @@ Preparation Processor::prepareFolder(const char* dataFolder) {
     refused.status = Status::Error("no data folder given: the folder is a null pointer");
     return refused;
   }
-  const std::string key = tableKeyOverride_ ? *tableKeyOverride_ : tableKey();
   if (!isValidTableKeyLength(key)) {
     refused.status = Status::Error("the table key length is wrong: it must be 1 to 56 bytes");
     return refused;

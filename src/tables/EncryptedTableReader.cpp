@@ -50,6 +50,7 @@ Status EncryptedTableReader::open(const std::string& path, const std::string& ke
   stopped_ = false;
   damaged_ = false;
   damagedRow_ = 0;
+  damagedFromStart_ = false;
   bytesRead_ = 0;
   text_ = TableTextCheck();
   options_ = options;
@@ -113,8 +114,8 @@ Status EncryptedTableReader::readToEnd() {
   if (const std::optional<TextProblem> problem = text_.finish()) {
     damaged_ = true;
     damagedRow_ = problem->row;
-    // Damage from the first row on is what another key gives.
-    if (problem->row == 1) {
+    damagedFromStart_ = fromTheStart(*problem);
+    if (damagedFromStart_) {
       return Status::Error(file + " deciphers to no table text: " + describeTextProblem(*problem) +
                            "; the file is damaged or enciphered with another key");
     }

@@ -62,9 +62,11 @@ class EncryptedTableReader {
   // no whole number of 8-byte blocks, or its text breaks the rule (naming the first row that
   // does). Records read before stay valid only until this call. REQUIRES: open succeeded.
   Status readToEnd();
-  // After readToEnd: the row of the first byte no table text holds (0 when none), and whether the
-  // text held anything but the filler.
+  // After readToEnd: the row of the first byte no table text holds (0 when none), whether that
+  // byte stands at the very start (what another key gives), and whether the text held anything
+  // but the filler.
   std::size_t damagedRow() const { return damagedRow_; }
+  bool damagedFromStart() const { return damagedFromStart_; }
   bool damaged() const { return damaged_; }
   bool emptyText() const { return !text_.sawText(); }
 
@@ -83,6 +85,7 @@ class EncryptedTableReader {
   bool stopped_ = false;    // a chunk broke the text rule: no more records
   bool damaged_ = false;
   std::size_t damagedRow_ = 0;
+  bool damagedFromStart_ = false;
   std::size_t bytesRead_ = 0;
   TableTextCheck text_;
   TableReaderOptions options_;

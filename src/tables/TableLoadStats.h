@@ -17,14 +17,15 @@ struct TableLoadStats {
   // How the text as a whole was found (see EncryptedTableReader::readToEnd).
   bool damaged = false;         // no whole number of blocks, or bytes no table text holds
   std::size_t damagedRow = 0;   // the row of the first such byte, 0 when none
+  bool damagedFromStart = false;  // that byte stands at the very start of the text
   bool empty = false;           // the text holds nothing but filler
 };
 
-// Whether tables whose loads saw stats decipher to no table text from their first row on, all of
+// Whether tables whose loads saw stats decipher to no table text from their very start, all of
 // them: what a wrong key gives (a damaged file is damaged somewhere, not everywhere from the start).
 inline bool decipherToNoTableText(const TableLoadStats* stats, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (stats[i].damagedRow != 1) return false;
+    if (!stats[i].damagedFromStart) return false;
   }
   return count > 0;
 }

@@ -11,6 +11,7 @@ Status checkTableText(const std::string& path, const std::string& key, TableLoad
   if (stats != nullptr) {
     stats->damaged = reader.damaged();
     stats->damagedRow = reader.damagedRow();
+    stats->damagedFromStart = reader.damagedFromStart();
   }
   return text;
 }

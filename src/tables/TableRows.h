@@ -68,6 +68,7 @@ class TableStatsRecorder {
     if (stats_ != nullptr) {
       stats_->damaged = reader.damaged();
       stats_->damagedRow = reader.damagedRow();
+      stats_->damagedFromStart = reader.damagedFromStart();
       stats_->empty = text.ok() && reader.emptyText();
     }
     return text;

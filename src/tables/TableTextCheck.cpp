@@ -29,23 +29,27 @@ std::string describeTextProblem(const TextProblem& problem) {
   return text;
 }
 
-void TableTextCheck::fail(TextProblem::Kind kind, std::size_t row, unsigned code) {
-  problem_ = TextProblem{kind, row, code};
+void TableTextCheck::fail(TextProblem::Kind kind, std::size_t row, std::size_t offset, unsigned code) {
+  problem_ = TextProblem{kind, row, offset, code};
 }
 
 void TableTextCheck::feed(const unsigned char* data, std::size_t n) {
   if (problem_) return;
   const unsigned char* at = data;
   const unsigned char* const end = data + n;
+  const std::size_t base = fed_;
+  fed_ += n;
+  // The offset of the byte just taken.
+  auto here = [&] { return base + static_cast<std::size_t>(at - data) - 1; };
   while (at < end) {
     const unsigned char c = *at++;
     if (inNuls_) {
       if (c == 0) continue;
-      return fail(TextProblem::Kind::NulByte, nulRow_, 0);
+      return fail(TextProblem::Kind::NulByte, nulRow_, nulOffset_, 0);
     }
     if (pending_ > 0) {
-      if (c < low_ || c > high_) return fail(TextProblem::Kind::NotUtf8, row_, lead_);
-      if (lead_ == 0xC2 && c < 0xA0) return fail(TextProblem::Kind::ControlCharacter, row_, c);
+      if (c < low_ || c > high_) return fail(TextProblem::Kind::NotUtf8, row_, here(), lead_);
+      if (lead_ == 0xC2 && c < 0xA0) return fail(TextProblem::Kind::ControlCharacter, row_, here(), c);
       --pending_;
       low_ = 0x80;
       high_ = 0xBF;
@@ -76,11 +80,12 @@ void TableTextCheck::feed(const unsigned char* data, std::size_t n) {
     if (c == 0) {
       inNuls_ = true;
       nulRow_ = row_;
+      nulOffset_ = here();
       continue;
     }
     sawText_ = true;
     if (c == '\t' || c == '\r') continue;
-    if (c < 0x80) return fail(TextProblem::Kind::ControlCharacter, row_, c);
+    if (c < 0x80) return fail(TextProblem::Kind::ControlCharacter, row_, here(), c);
     // The well-formed lead bytes and the range of the byte after each.
     lead_ = c;
     if (c >= 0xC2 && c <= 0xDF) {
@@ -94,14 +99,14 @@ void TableTextCheck::feed(const unsigned char* data, std::size_t n) {
       if (c == 0xF0) low_ = 0x90;  // no overlong form
       if (c == 0xF4) high_ = 0x8F;  // nothing past U+10FFFF
     } else {
-      return fail(TextProblem::Kind::NotUtf8, row_, c);
+      return fail(TextProblem::Kind::NotUtf8, row_, here(), c);
     }
   }
 }
 
 std::optional<TextProblem> TableTextCheck::finish() {
   // A sequence cut by the end of the text (or by the filler) is no UTF-8.
-  if (!problem_ && pending_ > 0) fail(TextProblem::Kind::NotUtf8, row_, lead_);
+  if (!problem_ && pending_ > 0) fail(TextProblem::Kind::NotUtf8, row_, fed_, lead_);
   return problem_;
 }
 

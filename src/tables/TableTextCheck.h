@@ -16,10 +16,16 @@ struct TextProblem {
   enum class Kind { NulByte, ControlCharacter, NotUtf8 };
   Kind kind = Kind::NulByte;
   std::size_t row = 0;      // the line of the text that holds it, 1-based, a header line included
+  std::size_t offset = 0;   // where it stands in the text, in bytes from its start
   // The byte (the first of a broken UTF-8 sequence), or the code point of a control character
   // beyond ASCII.
   unsigned code = 0;
 };
+
+// Damage this near the start is what another key gives: a wrong key deciphers every block to
+// noise, and noise breaks the rule within a few bytes.
+constexpr std::size_t kNoTextFromTheStart = 64;
+inline bool fromTheStart(const TextProblem& problem) { return problem.offset < kNoTextFromTheStart; }
 
 // "row 12 holds a control character (byte 0x1F)", and the like.
 std::string describeTextProblem(const TextProblem& problem);
@@ -38,13 +44,15 @@ class TableTextCheck {
   bool sawText() const { return sawText_; }
 
  private:
-  void fail(TextProblem::Kind kind, std::size_t row, unsigned code);
+  void fail(TextProblem::Kind kind, std::size_t row, std::size_t offset, unsigned code);
 
   std::optional<TextProblem> problem_;
   std::size_t row_ = 1;
   // A run of NUL bytes open since nulRow_: filler when the text ends in it, damage otherwise.
   bool inNuls_ = false;
   std::size_t nulRow_ = 0;
+  std::size_t nulOffset_ = 0;
+  std::size_t fed_ = 0;  // the bytes fed before the current piece
   // The UTF-8 sequence under way: continuation bytes still to come, the bounds of the next one, and
   // the lead byte (a C2 lead followed by 80-9F is a control character of the C1 range).
   unsigned pending_ = 0;

@@ -263,9 +263,14 @@ TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
                                "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
   for (std::size_t table = 0; table < 6; ++table) {
     std::vector<std::string> texts = good;
-    // A byte of the second row damaged; the trigger and combination tables count their header.
+    // The last row repeated, and a byte of the last copy damaged, past the start of the text
+    // (where the damage would look like another key); the trigger and combination tables count
+    // their header as row 1.
     std::string& text = texts[table];
-    text[text.find('\n') + 2] = '\x07';
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    for (int copy = 0; copy < 6; ++copy) text += last;
+    text[text.size() - last.size() + 1] = '\x07';
+    const std::size_t row = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     testing::TempFolder folder;
     writeTables(folder.path(), texts);
     Processor processor;
@@ -273,7 +278,8 @@ TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
     EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1) << files[table];
     EXPECT_EQ(linesOf(message).at(0),
               "\"" + folder.path() + files[table] +
-                  "\" is damaged: row 2 holds a control character (byte 0x07); table text is UTF-8 "
+                  "\" is damaged: row " + std::to_string(row) +
+                  " holds a control character (byte 0x07); table text is UTF-8 "
                   "without NUL bytes or control characters other than tab, CR and LF")
         << message;
     EXPECT_FALSE(anyModeRegistered(processor));
@@ -285,7 +291,7 @@ TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
 
   // Damaged lists leave the rules naming a list that is not there: both are said, the cause first.
   std::vector<std::string> texts = good;
-  texts[1] = "ListB,K1,1\nList\xff,K297,1\n";
+  texts[1] = "ListB,K1,1\nListB,K2,1\nListB,K3,1\nListB,K4,1\nListB,K5,1\nListB,K6,1\nList\xff,K297,1\n";
   testing::TempFolder folder;
   writeTables(folder.path(), texts);
   Processor processor;
@@ -293,7 +299,7 @@ TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
   EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
   EXPECT_EQ(linesOf(message),
             (std::vector<std::string>{
-                "\"" + folder.path() + "Lists.csv.enc\" is damaged: row 2 holds bytes that are not UTF-8 "
+                "\"" + folder.path() + "Lists.csv.enc\" is damaged: row 7 holds bytes that are not UTF-8 "
                 "(byte 0xFF); table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF",
                 "\"" + folder.path() +
                     "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database"}));
@@ -308,7 +314,7 @@ TEST(Preparation, ATableThatRaisesALoadErrorHasItsOwnDamageNamedToo) {
   const std::size_t row = static_cast<std::size_t>(std::count(triggers.begin(), triggers.end(), '\n')) + 1;
   triggers += "Core7,ICD,K29\x01,R1,FZ18Z,,G1,\n";
   testing::TempFolder folder;
-  writeTables(folder.path(), {"ICD,K297\n", "ListA,K297,1\n", "R1,True,,,,,\nG1,\x02True,,,,,\n", triggers,
+  writeTables(folder.path(), {"ICD,K297\n", "ListA,K297,1\n", "R1,True,,,,,\nR2,True,,,,,\nR3,True,,,,,\nR4,True,,,,,\nR5,True,,,,,\nG1,\x02True,,,,,\n", triggers,
                               "Code,Rule,Combined\n", "HRG6,x,UZ01Z,Invalid\n"});
   Processor processor;
   std::string message;
@@ -316,7 +322,7 @@ TEST(Preparation, ATableThatRaisesALoadErrorHasItsOwnDamageNamedToo) {
   const std::string rule = "; table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF";
   EXPECT_EQ(linesOf(message),
             (std::vector<std::string>{
-                "\"" + folder.path() + "RuleDefs.csv.enc\" is damaged: row 2 holds a control character (byte 0x02)" + rule,
+                "\"" + folder.path() + "RuleDefs.csv.enc\" is damaged: row 6 holds a control character (byte 0x02)" + rule,
                 "\"" + folder.path() + "TriggerAndRulesToHrg.csv.enc\" is damaged: row " + std::to_string(row) +
                     " holds a control character (byte 0x01)" + rule,
                 "\"" + folder.path() +

@@ -443,7 +443,9 @@ TEST(TableLoaders, ArbitraryTextsNeverBreakALoad) {
         // Texts with a NUL byte before other bytes, or a lone 0xFF, are refused, naming the file.
         const Status loaded = table.load(data, path, kKey, &stats);
         EXPECT_EQ(loaded.ok(), !stats.damaged) << loaded.message();
-        if (!loaded.ok()) EXPECT_EQ(loaded.message().rfind("\"" + path + "\"", 0), 0u) << loaded.message();
+        if (!loaded.ok()) {
+          EXPECT_EQ(loaded.message().rfind("\"" + path + "\"", 0), 0u) << loaded.message();
+        }
       } catch (const TableLoadError&) {
       }
     }

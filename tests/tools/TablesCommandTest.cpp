@@ -165,7 +165,7 @@ TEST(TablesCommand, TheKeyComesFromAKeyFileOrTheSettingAndIsNeverShown) {
   ToolResult withDefault = runTool(kTool, {"tables", "check", enc.path()});
   EXPECT_NE(withDefault.exitCode, 0);
   for (const std::string& line : tableLines(withDefault.out)) {
-    EXPECT_NE(line.find(" -      deciphers to no table text: row 1 holds "), std::string::npos) << line;
+    EXPECT_NE(line.find(" -      deciphers to no table text: row "), std::string::npos) << line;
     EXPECT_NE(line.find("; the file is damaged or enciphered with another key"), std::string::npos) << line;
   }
   const std::string lists = enc.path() + "Lists.csv.enc";

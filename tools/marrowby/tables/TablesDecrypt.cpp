@@ -63,7 +63,7 @@ int decryptTable(const std::string& input, const std::optional<std::string>& out
       printError(input + ": read error");
       return kExitFailed;
     }
-    if (text.problem && text.problem->row == 1) {
+    if (text.problem && fromTheStart(*text.problem)) {
       printError(input + ": the key deciphers this file to nothing loadable (a wrong key, or not an "
                  "enciphered table)");
       return kExitFailed;
