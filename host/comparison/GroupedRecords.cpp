@@ -180,6 +180,8 @@ bool GroupedRecordReader::nextCsv(GroupedRecord& record) {
       return false;
     }
     if (row_.size() == 1 && row_[0].empty()) continue;
+    // The cells a spreadsheet could run were written with a leading ' (appendCsvField).
+    for (std::string& cell : row_) unguardCsvField(cell);
     if (row_.size() != header_.size()) {
       error_ = name_ + ", line " + std::to_string(line) + ": the row has " +
                std::to_string(row_.size()) + " fields, the header " + std::to_string(header_.size());
@@ -236,9 +238,13 @@ bool GroupedRecordReader::nextJsonLine() {
   }
   auto spellId = answer.FindMember("Id");
   const std::string spell =
-      spellId != answer.MemberEnd() && spellId->value.IsString() ? spellId->value.GetString() : "";
+      spellId != answer.MemberEnd() && spellId->value.IsString()
+          ? std::string(spellId->value.GetString(), spellId->value.GetStringLength())
+          : std::string();
   auto group = answer.FindMember("Group");
-  std::string mode = group != answer.MemberEnd() && group->value.IsString() ? group->value.GetString() : "";
+  std::string mode = group != answer.MemberEnd() && group->value.IsString()
+                         ? std::string(group->value.GetString(), group->value.GetStringLength())
+                         : std::string();
   const std::string spellErrors = errorsOf(answer);
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     if (!episode.IsObject()) continue;

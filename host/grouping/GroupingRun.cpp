@@ -73,6 +73,7 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   blockBytes_ = blockBytes(options_.inputSize, options_.jobs);
   settings_.inputName = options_.inputName;
   settings_.csvOutput = options_.csvOutput;
+  settings_.csvCells = options_.csvCells;
   settings_.spellRows = options_.spellRows;
   settings_.unbundledRows = options_.unbundledRows;
   settings_.errorRows = options_.errorRows;
@@ -202,6 +203,7 @@ Status GroupingRun::prepare() {
       }
     }
     settings_.shape->keep(options_.keep);
+    settings_.shape->setCells(options_.csvCells);
     if (csv_ && options_.applySchema) settings_.shape->addDefaulted();
   }
   return Status::Ok();

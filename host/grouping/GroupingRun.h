@@ -40,6 +40,7 @@ struct GroupingOptions {
   // CSV input gets the schema's defaults and upper-casing, and its CSV output a Defaulted column.
   bool applySchema = false;
   bool csvOutput = false;
+  CsvCells csvCells = CsvCells::Guarded;  // of every CSV output
   bool spellRows = false;
   bool unbundledRows = false;
   bool errorRows = false;

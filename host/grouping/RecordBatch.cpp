@@ -39,6 +39,7 @@ void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
 void RecordBatch::group() {
   sinks_ = ResponseSinks();
   if (settings_.shape) sinks_.shape = &*settings_.shape;
+  sinks_.cells = settings_.csvCells;
   if (settings_.csvOutput) {
     sinks_.episodeRows = &output;
   } else {

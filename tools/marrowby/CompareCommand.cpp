@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "host/base/FileNames.h"
+#include "host/base/TerminalText.h"
 #include "host/comparison/ChangeRows.h"
 #include "host/comparison/GroupedRecords.h"
 #include "host/comparison/RecordMatcher.h"
@@ -39,6 +40,9 @@ const char* const kCompareHelp =
     "  --mode MODE          the mode of records whose output does not tell it\n"
     "  --format csv|jsonl   the format of both files (default: from their names)\n"
     "  --delimiter ,|;|tab  the delimiter of CSV files (default: from each header)\n"
+    "  --raw-cells          write the changes' cells that begin with =, +, -, @, tab\n"
+    "                       or CR as they are, without the leading ' that keeps a\n"
+    "                       spreadsheet program from running them as formulas\n"
     "\n"
     "Both files hold episodes (answers, CSV or JSON lines) or both spells (--spells\n"
     "files); one of each is refused.\n"
@@ -48,6 +52,7 @@ const char* const kCompareHelp =
 
 struct CompareOptions {
   std::string oldPath, newPath, changes, report, mode, format, delimiter;
+  bool rawCells = false;
 };
 
 bool parseOptions(const Arguments& arguments, CompareOptions& options) {
@@ -64,6 +69,8 @@ bool parseOptions(const Arguments& arguments, CompareOptions& options) {
                                                                    : nullptr;
     if (into != nullptr) {
       if (!takeOptionValue(arguments, i, option, command, *into)) return false;
+    } else if (argument == "--raw-cells" && !option.hasValue) {
+      options.rawCells = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return usageError(command, "unknown option " + argument), false;
     } else {
@@ -131,16 +138,16 @@ int runCompare(const Arguments& arguments) {
     return kExitUsage;
   }
   std::optional<ChangeRows> changeRows;
-  if (changes.isOpen()) changeRows.emplace(changes);
+  if (changes.isOpen()) changeRows.emplace(changes, options.rawCells ? CsvCells::Raw : CsvCells::Guarded);
 
   RunComparison comparison;
   RecordMatcher matcher(oldReader, newReader, comparison, changeRows ? &*changeRows : nullptr,
                         [&](const OrderBreak& parted) {
-                          std::cerr << "marrowby: compare: " << oldReader.name() << " (line "
-                                    << parted.oldLine << ") and " << newReader.name() << " (line "
-                                    << parted.newLine
+                          std::cerr << "marrowby: compare: " << escapeControls(oldReader.name()) << " (line "
+                                    << parted.oldLine << ") and " << escapeControls(newReader.name())
+                                    << " (line " << parted.newLine
                                     << ") do not hold the records in the same order; the rest of "
-                                    << parted.held->name() << " is matched in memory\n";
+                                    << escapeControls(parted.held->name()) << " is matched in memory\n";
                         });
   matcher.run();
   for (const GroupedRecordReader* reader : {&oldReader, &newReader}) {
@@ -150,7 +157,7 @@ int runCompare(const Arguments& arguments) {
     }
     if (reader->skippedLines() > 0) {
       std::cerr << "marrowby: compare: " << reader->skippedLines() << " line"
-                << (reader->skippedLines() == 1 ? " of " : "s of ") << reader->name()
+                << (reader->skippedLines() == 1 ? " of " : "s of ") << escapeControls(reader->name())
                 << " hold no grouping answer ({} for an input line that was not sent) and were "
                    "passed over\n";
     }

@@ -19,6 +19,7 @@
 #include "host/base/FileNames.h"
 #include "host/base/StopSignals.h"
 #include "host/base/SystemError.h"
+#include "host/base/TerminalText.h"
 #include "host/grouping/GroupingRun.h"
 #include "host/input/ColumnMap.h"
 #include "host/input/InputReading.h"
@@ -122,6 +123,7 @@ int runGroup(const Arguments& arguments) {
   grouping.dateOrder = reading.dateOrder;
   grouping.encoding = reading.encoding;
   grouping.strict = options.strict;
+  grouping.csvCells = options.rawCells ? CsvCells::Raw : CsvCells::Guarded;
   grouping.gatherSpells = options.gatherSpells;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
@@ -189,9 +191,9 @@ int runGroup(const Arguments& arguments) {
   }
   if (Status committed = outputs.commit(); !committed.ok()) return abandon(committed.message(), kExitFailed);
   for (const std::string& note : outcome.encodingNotes) printError("warning: the input " + inputName + ": " + note);
-  std::cerr << summaryText(summary, facts);
+  std::cerr << escapeControlsInLines(summaryText(summary, facts));
   if (Status verdict = judgeRun(summary, options.maxFailedPercent); !verdict.ok()) {
-    std::cerr << failedRunText(verdict, summary);
+    std::cerr << escapeControlsInLines(failedRunText(verdict, summary));
     return kExitFailedRecords;
   }
   if (summary.malformedRecords > 0) return kExitMalformedInput;

@@ -58,6 +58,9 @@ const char* const kGroupHelp =
     "  --apply-schema       give CSV input the schema's defaults and upper-casing;\n"
     "                       its CSV output names the defaulted fields of each row in\n"
     "                       a Defaulted column, before Errors\n"
+    "  --raw-cells          write CSV cells that begin with =, +, -, @, tab or CR\n"
+    "                       as they are, without the leading ' that keeps a\n"
+    "                       spreadsheet program from running them as formulas\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
     "  --gather-spells      (a CSV file) the rows of one SpellId form one spell\n"
@@ -172,6 +175,8 @@ bool parseGroupOptions(Arguments arguments, GroupOptions& options, int& exitCode
       options.applySchema = true;
     } else if (argument == "--strict" && !hasValue) {
       options.strict = true;
+    } else if (argument == "--raw-cells" && !hasValue) {
+      options.rawCells = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       usageError(command, "unknown option " + argument);
       return false;

@@ -89,5 +89,47 @@ TEST(CsvReader, ReadsEveryCsvSpectrumCase) {
   EXPECT_EQ(cases, 12u);
 }
 
+// A cell a spreadsheet program would run as a formula is written with a leading ' (unless it is a
+// plain number), quoted as any other cell, and read back by unguardCsvField; raw cells as they are.
+TEST(CsvFieldWriting, CellsThatLookLikeFormulasAreGuarded) {
+  struct Case {
+    std::string cell, guarded, raw;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+       "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3", "-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)"},
+      {"\t=1", "'\t=1", "\t=1"},
+      {"\r=1", "\"'\r=1\"", "\"\r=1\""},
+      {"=a,b", "\"'=a,b\"", "\"=a,b\""},
+      {"-", "'-", "-"},
+      {"+", "'+", "+"},
+      {"-1e", "'-1e", "-1e"},
+      // Plain numbers, codes and other texts stay as they are.
+      {"-1", "-1", "-1"},
+      {"+2.5", "+2.5", "+2.5"},
+      {"-.5", "-.5", "-.5"},
+      {"-1e-3", "-1e-3", "-1e-3"},
+      {"UZ01Z", "UZ01Z", "UZ01Z"},
+      {"a=b", "a=b", "a=b"},
+      {"'=x", "'=x", "'=x"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string guarded, raw;
+    host::appendCsvField(guarded, c.cell, ',');
+    host::appendCsvField(raw, c.cell, ',', host::CsvCells::Raw);
+    EXPECT_EQ(guarded, c.guarded) << c.cell;
+    EXPECT_EQ(raw, c.raw) << c.cell;
+  }
+  for (std::string cell : {"'=x", "'-", "'-1", "'a", "'"}) {
+    const std::string written = cell;
+    host::unguardCsvField(cell);
+    EXPECT_EQ(cell, written == "'=x" ? "=x" : written == "'-" ? "-" : written) << written;
+  }
+}
+
 }  // namespace
 }  // namespace marrowby
