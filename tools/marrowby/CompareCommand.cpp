@@ -137,6 +137,7 @@ int runCompare(const Arguments& arguments) {
     printError(report.problem());
     return kExitUsage;
   }
+  if (const std::string note = staleTemporariesNote({&changes, &report}); !note.empty()) printError(note);
   std::optional<ChangeRows> changeRows;
   if (changes.isOpen()) changeRows.emplace(changes, options.rawCells ? CsvCells::Raw : CsvCells::Guarded);
 

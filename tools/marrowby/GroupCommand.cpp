@@ -102,6 +102,7 @@ int runGroup(const Arguments& arguments) {
   if (Status opened = outputs.open(names); !opened.ok()) {
     return abandon(opened.message(), kExitFailed);
   }
+  if (const std::string note = staleTemporariesNote(outputs.all()); !note.empty()) printError(note);
   const std::string started = wallClockText();
   const auto stopped = [&](std::uint64_t grouped) {
     const int signal = stopSignal();
@@ -114,6 +115,7 @@ int runGroup(const Arguments& arguments) {
 
   GroupingOptions grouping;
   grouping.inputName = inputName;
+  if (options.input != "-") grouping.inputPath = options.input;
   grouping.inputSize = regularFileSize(inputFile);
   grouping.csvInput = options.format == "csv";
   grouping.mode = options.mode;
@@ -168,6 +170,9 @@ int runGroup(const Arguments& arguments) {
     case GroupingOutcome::Ending::ReadFailed:
       return abandon("cannot read the input " + inputName + " part way: " + reasonOf(outcome.readError) +
                          "; no output file was written",
+                     kExitFailed);
+    case GroupingOutcome::Ending::InputChanged:
+      return abandon("the input " + inputName + " " + outcome.problem + "; no output file was written",
                      kExitFailed);
   }
   const ReportTally& tally = outcome.tally;
