@@ -140,12 +140,24 @@ bool looksLikeFormula(const std::string& field) {
   return !isPlainNumber(field);
 }
 
+namespace {
+
+// A formula behind any number of apostrophes: "'=x" too is guarded ("''=x"), so that reading a
+// guarded cell back (one apostrophe off) always gives the cell as it was.
+bool needsGuard(const std::string& field) {
+  const std::size_t quotes = field.find_first_not_of('\'');
+  if (quotes == std::string::npos) return false;
+  return quotes == 0 ? looksLikeFormula(field) : looksLikeFormula(field.substr(quotes));
+}
+
+}  // namespace
+
 void unguardCsvField(std::string& field) {
-  if (field.size() > 1 && field[0] == '\'' && looksLikeFormula(field.substr(1))) field.erase(0, 1);
+  if (field.size() > 1 && field[0] == '\'' && needsGuard(field.substr(1))) field.erase(0, 1);
 }
 
 void appendCsvField(std::string& line, const std::string& field, char delimiter, CsvCells cells) {
-  const bool guard = cells == CsvCells::Guarded && looksLikeFormula(field);
+  const bool guard = cells == CsvCells::Guarded && needsGuard(field);
   bool plain = true;
   for (const char c : field) {
     if (c == delimiter || c == '"' || c == '\n' || c == '\r') {

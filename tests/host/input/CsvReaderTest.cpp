@@ -114,7 +114,10 @@ TEST(CsvFieldWriting, CellsThatLookLikeFormulasAreGuarded) {
       {"-1e-3", "-1e-3", "-1e-3"},
       {"UZ01Z", "UZ01Z", "UZ01Z"},
       {"a=b", "a=b", "a=b"},
-      {"'=x", "'=x", "'=x"},
+      {"'=x", "''=x", "'=x"},
+      {"''@x", "'''@x", "''@x"},
+      {"'-1", "'-1", "'-1"},
+      {"'", "'", "'"},
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -124,10 +127,13 @@ TEST(CsvFieldWriting, CellsThatLookLikeFormulasAreGuarded) {
     EXPECT_EQ(guarded, c.guarded) << c.cell;
     EXPECT_EQ(raw, c.raw) << c.cell;
   }
-  for (std::string cell : {"'=x", "'-", "'-1", "'a", "'"}) {
-    const std::string written = cell;
+  // One apostrophe off gives back every cell the guard wrote.
+  for (const Case& c : cases) {
+    std::string cell = c.guarded;
+    if (cell.size() > 1 && cell.front() == '"') cell = cell.substr(1, cell.size() - 2);
+    for (std::size_t at; (at = cell.find("\"\"")) != std::string::npos;) cell.replace(at, 2, "\"");
     host::unguardCsvField(cell);
-    EXPECT_EQ(cell, written == "'=x" ? "=x" : written == "'-" ? "-" : written) << written;
+    EXPECT_EQ(cell, c.cell) << c.guarded;
   }
 }
 
