@@ -75,6 +75,7 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   settings_.inputName = options_.inputName;
   settings_.csvOutput = options_.csvOutput;
   settings_.csvCells = options_.csvCells;
+  settings_.delimiter = options_.delimiter;
   settings_.spellRows = options_.spellRows;
   settings_.unbundledRows = options_.unbundledRows;
   settings_.errorRows = options_.errorRows;

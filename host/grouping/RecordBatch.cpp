@@ -40,6 +40,7 @@ void RecordBatch::group() {
   sinks_ = ResponseSinks();
   if (settings_.shape) sinks_.shape = &*settings_.shape;
   sinks_.cells = settings_.csvCells;
+  sinks_.delimiter = settings_.delimiter;
   if (settings_.csvOutput) {
     sinks_.episodeRows = &output;
   } else {

@@ -137,7 +137,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
   if (sinks.unbundledRows != nullptr || sinks.errorRows != nullptr) {
     appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
-                   sinks.shape != nullptr ? sinks.shape->delimiter() : ',', sinks.cells);
+                   sinks.shape != nullptr ? sinks.shape->delimiter() : sinks.delimiter, sinks.cells);
   }
   static const std::string kNoMode;
   const std::string& requestMode = sinks.requestMode != nullptr ? *sinks.requestMode : kNoMode;

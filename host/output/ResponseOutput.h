@@ -80,6 +80,7 @@ struct ResponseSinks {
   const std::vector<std::string>* keptCells = nullptr;
   const std::vector<std::string>* defaulted = nullptr;
   CsvCells cells = CsvCells::Guarded;  // of every CSV row written
+  char delimiter = ',';  // of the unbundled and errors rows when there is no shape
 };
 
 // Counts and writes one response; byMode, when given, receives the counts of the answer's mode

@@ -27,6 +27,7 @@ using testing::group;
 using testing::kDemoData;
 using testing::kRequests;
 using testing::kTool;
+using testing::lines;
 using testing::occurrences;
 using testing::readFile;
 using testing::runTool;
@@ -110,6 +111,24 @@ TEST(GroupOutput, ASuccessfulRunReplacesTheEarlierFile) {
   ASSERT_EQ(stat((folder.path() + "s.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
   EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"in.jsonl", "out.jsonl", "s.json"}));
+}
+
+// The unbundled and errors files take the run's delimiter whether the answers are JSON lines or
+// CSV rows.
+TEST(GroupOutput, LongOutputsTakeTheDelimiterWhateverTheAnswers) {
+  TempFolder folder;
+  const std::string dir = folder.path();
+  for (const std::string answers : {"a.jsonl", "a.csv"}) {
+    const ToolResult result = group({kRequests + "apc.jsonl", "-o", dir + answers, "--delimiter", ";",
+                                     "--unbundled", dir + answers + ".unbundled", "--errors", dir + answers + ".errors"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+  for (const std::string kind : {".unbundled", ".errors"}) {
+    const std::string text = readFile(dir + "a.jsonl" + kind);
+    EXPECT_EQ(text, readFile(dir + "a.csv" + kind)) << kind;
+    EXPECT_GT(lines(text).size(), 2u) << kind;
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+  }
 }
 
 // "-" is standard output for any one of the outputs, while the others go to files.
