@@ -145,9 +145,9 @@ namespace {
 // A formula behind any number of apostrophes: "'=x" too is guarded ("''=x"), so that reading a
 // guarded cell back (one apostrophe off) always gives the cell as it was.
 bool needsGuard(const std::string& field) {
+  if (field.empty() || field.front() != '\'') return looksLikeFormula(field);
   const std::size_t quotes = field.find_first_not_of('\'');
-  if (quotes == std::string::npos) return false;
-  return quotes == 0 ? looksLikeFormula(field) : looksLikeFormula(field.substr(quotes));
+  return quotes != std::string::npos && looksLikeFormula(field.substr(quotes));
 }
 
 }  // namespace
