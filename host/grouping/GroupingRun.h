@@ -26,7 +26,8 @@ namespace marrowby::host {
 
 struct GroupingOptions {
   std::string inputName;     // the file, or "standard input"
-  // The path of an input file, checked at the end for having shrunk or been replaced; "" for none.
+  // The path of an input file, checked at the end for having been replaced; "" for standard
+  // input. A regular file is checked for having shrunk either way.
   std::string inputPath;
   std::uint64_t inputSize = 0;  // bytes, 0 when unknown
   bool csvInput = false;

@@ -9,7 +9,7 @@ namespace marrowby::host {
 InputIdentity::InputIdentity(int descriptor, std::string path)
     : descriptor_(descriptor), path_(std::move(path)) {
   struct stat info {};
-  if (path_.empty() || descriptor_ < 0 || fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (descriptor_ < 0 || fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return;
   watched_ = true;
   size_ = static_cast<std::uint64_t>(info.st_size);
   device_ = info.st_dev;
@@ -23,6 +23,7 @@ Status InputIdentity::check() const {
     return Status::Error("shrank from " + std::to_string(size_) + " to " + std::to_string(now.st_size) +
                          " bytes while it was read");
   }
+  if (path_.empty()) return Status::Ok();
   struct stat named {};
   if (stat(path_.c_str(), &named) != 0) return Status::Error("was removed while it was read");
   if (named.st_dev != device_ || named.st_ino != inode_) {

@@ -15,12 +15,13 @@ namespace marrowby::host {
 
 class InputIdentity {
  public:
-  // Notes the input open on descriptor under path. Checks nothing later when the descriptor is no
-  // regular file (standard input, a pipe) or path is empty.
+  // Notes the input open on descriptor under path ("" for standard input, whose name tells no
+  // file). Checks nothing later when the descriptor is no regular file (a pipe, a terminal), and
+  // only its length without a path.
   InputIdentity(int descriptor, std::string path);
 
   // Ok when the file is as long as it was (or longer) and path still names it; else an error to
-  // follow its name ("shrank from 1,204 to 96 bytes while it was read").
+  // follow its name ("shrank from 1204 to 96 bytes while it was read").
   Status check() const;
 
  private:

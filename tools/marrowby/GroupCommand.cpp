@@ -116,7 +116,7 @@ int runGroup(const Arguments& arguments) {
 
   GroupingOptions grouping;
   grouping.inputName = inputName;
-  if (options.input != "-") grouping.inputPath = options.input;
+  if (options.input != "-") grouping.inputPath = options.input;  // standard input: its length only
   grouping.inputSize = regularFileSize(inputFile);
   grouping.csvInput = options.format == "csv";
   grouping.mode = options.mode;

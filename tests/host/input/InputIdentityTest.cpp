@@ -51,7 +51,22 @@ TEST(InputIdentity, NamesAFileThatShrankOrWasReplacedOrRemoved) {
     EXPECT_EQ(status.ok(), c.problem.empty()) << c.name;
     close(descriptor);
   }
-  // Standard input, a pipe: nothing to tell.
+  // Standard input redirected from a file: its length still tells.
+  {
+    TempFolder folder;
+    const std::string path = folder.path() + "in.csv";
+    writeFile(path, "0123456789");
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    const int writer = open(path.c_str(), O_WRONLY);
+    const InputIdentity identity(descriptor, "");
+    ASSERT_EQ(unlink(path.c_str()), 0);  // no name to check
+    EXPECT_TRUE(identity.check().ok());
+    ASSERT_EQ(ftruncate(writer, 2), 0);
+    EXPECT_EQ(identity.check().message(), "shrank from 10 to 2 bytes while it was read");
+    close(writer);
+    close(descriptor);
+  }
+  // A pipe: nothing to tell.
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   EXPECT_TRUE(InputIdentity(ends[0], "").check().ok());
