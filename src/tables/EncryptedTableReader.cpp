@@ -57,7 +57,7 @@ Status EncryptedTableReader::open(const std::string& path, const std::string& ke
   // The quote is tested first, so it wins should it equal the delimiter or the line feed.
   std::memset(special_, 0, sizeof special_);
   special_[static_cast<unsigned char>(options.delimiter)] = true;
-  special_['\n'] = true;
+  special_[static_cast<unsigned char>('\n')] = true;
   special_[static_cast<unsigned char>(options.quote)] = true;
   position_ = 0;
   chunkCount_ = 0;
