@@ -133,13 +133,16 @@ TEST(ServeCommand, DescribesItselfItsSchemaAndItsTableSets) {
             R"({"name":"Marrowby","version_major":1,"version_minor":0,"description":"Tallivant 2020-21",)"
             R"("version":11,"protocol_format":"JSON","kind":"Processor"})");
   const Reply tables = call(server.port, "GET", "/v1/tables");
-  EXPECT_EQ(tables.body, R"({"tables":[{"name":"demo","folder":")" + kDemoData + R"(","identity":null}]})");
+  const bool demoSums = std::filesystem::exists(kDemoData + "SHA256SUMS");
+  const std::string demoIdentity = demoSums ? "\"" + host::sha256Hex(readFile(kDemoData + "SHA256SUMS")) + "\"" : "null";
+  EXPECT_EQ(tables.body, R"({"tables":[{"name":"demo","folder":")" + kDemoData + R"(","identity":)" + demoIdentity + "}]}");
 
   // A named set whose folder lists its tables' digests: its identity is the digest of that list.
   const std::string folder = ::testing::TempDir() + "serve-sums-" + std::to_string(getpid()) + "/";
   std::filesystem::create_directories(folder);
   std::string sums;
   for (const auto& entry : std::filesystem::directory_iterator(kDemoData)) {
+    if (entry.path().extension() != ".enc") continue;
     std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string(),
                                std::filesystem::copy_options::overwrite_existing);
     sums += host::sha256Hex(readFile(entry.path().string())) + "  " + entry.path().filename().string() + "\n";
