@@ -15,6 +15,29 @@ std::string lineMessage(const std::string& input, std::uint64_t line, const std:
   return "marrowby: " + input + ", line " + std::to_string(line) + ": " + what + "\n";
 }
 
+// Storage grown past this by a long request is given back when the batch is emptied: a batch is
+// reused for ordinary blocks, and each of the batches in flight would otherwise keep what its
+// longest request needed.
+constexpr std::size_t kKeptStorage = 8u << 20;
+
+template <class Container>
+void clearKeepingLittle(Container& container) {
+  if (container.capacity() > kKeptStorage) {
+    Container().swap(container);
+  } else {
+    container.clear();
+  }
+}
+
+// What grouping a request costs besides its answer, per byte of it: the reading thread's copy,
+// the request built from CSV rows, the plug-in's copy and the record it reads the request into.
+constexpr std::size_t kInputCharge = 4;
+// What an answer costs per byte: the buffer it is written into and its copy in the outputs, and
+// when the answer is read into a document (CSV rows, --unbundled, --errors, the report), the
+// document besides.
+constexpr std::size_t kAnswerCharge = 2;
+constexpr std::size_t kReadAnswerCharge = 6;
+
 }  // namespace
 
 RecordBatch::RecordBatch(const PluginLibrary& plugin, const RecordGroupingSettings& settings)
@@ -22,10 +45,13 @@ RecordBatch::RecordBatch(const PluginLibrary& plugin, const RecordGroupingSettin
 
 void RecordBatch::clear() {
   input.clear();
-  output.clear();
-  spellsOutput.clear();
-  unbundledOutput.clear();
-  errorsOutput.clear();
+  clearKeepingLittle(input.bytes);
+  clearKeepingLittle(input.lines.storage());
+  clearKeepingLittle(input.records);
+  clearKeepingLittle(output);
+  clearKeepingLittle(spellsOutput);
+  clearKeepingLittle(unbundledOutput);
+  clearKeepingLittle(errorsOutput);
   summary = GroupSummary();
   tally = ReportTally();
   problems.clear();
@@ -34,6 +60,35 @@ void RecordBatch::clear() {
 
 void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
   problems.push_back(lineMessage(settings_.inputName, line, what));
+}
+
+std::size_t RecordBatch::inputCharge() const {
+  std::size_t bytes = input.bytes.size() + input.lines.size();
+  for (const InputRecord& record : input.records) bytes += record.json.size();
+  return kInputCharge * bytes;
+}
+
+bool RecordBatch::refused(std::uint64_t line, std::size_t length) {
+  if (length <= settings_.maxRequestBytes) return false;
+  ++summary.malformedRecords;
+  addProblem(line, "the request is " + std::to_string(length) + " bytes, more than the " +
+                       std::to_string(settings_.maxRequestBytes) + " that --max-request allows: not sent");
+  return true;
+}
+
+std::size_t RecordBatch::answer(const char* request) {
+  const std::size_t capacity = buffer_.size();
+  std::size_t result = plugin_.process(request, buffer_.data(), capacity);
+  if (result < capacity) return result == 0 ? 0 : result - 1;
+  // The answer did not fit, and result is its length: the batch is charged for it before the
+  // buffer is made for it, so that long answers on several threads wait for each other.
+  const bool read = sinks_.episodeRows != nullptr || sinks_.spellRows != nullptr ||
+                    sinks_.unbundledRows != nullptr || sinks_.errorRows != nullptr || sinks_.tally != nullptr;
+  reserve((read ? kReadAnswerCharge : kAnswerCharge) * result);
+  // A fresh buffer: what the cut answer left in the old one is not worth copying.
+  std::vector<char>().swap(buffer_);
+  buffer_.resize(result + 1);
+  return plugin_.process(request, buffer_);
 }
 
 void RecordBatch::group() {
@@ -55,6 +110,9 @@ void RecordBatch::group() {
   modeCounts_ = nullptr;
   groupRecords();
   groupLines();
+  // The buffer of a long answer is given back now rather than kept while the batch waits to be
+  // taken.
+  if (buffer_.size() > kAnswerBuffer) std::vector<char>(kAnswerBuffer).swap(buffer_);
 }
 
 void RecordBatch::groupRecords() {
@@ -70,6 +128,10 @@ void RecordBatch::groupRecords() {
       continue;
     }
     if (csv == nullptr) {
+      if (refused(record.line, record.json.size())) {
+        if (sinks_.jsonLines != nullptr) *sinks_.jsonLines += "{}\n";
+        continue;
+      }
       if (record.mode.empty()) record.mode = requestGroup(record.json);
       groupOne(record.line, record.mode, record.json.c_str());
       continue;
@@ -106,6 +168,7 @@ void RecordBatch::groupRecords() {
     defaulted_.resize(defaultedAt);
     const char* request = builder_->finish();
     summary.rowsMissingRequired += builder_->rowsMissingRequired();
+    if (refused(record.line, builder_->length())) continue;
     groupOne(record.line, record.mode, request);
   }
 }
@@ -122,6 +185,10 @@ void RecordBatch::groupLines() {
     *feed = '\0';
     const std::size_t length = static_cast<std::size_t>(feed - start);
     if (std::all_of(start, feed, [](char c) { return c == ' ' || c == '\t'; })) continue;
+    if (refused(line, length)) {
+      if (sinks_.jsonLines != nullptr) *sinks_.jsonLines += "{}\n";
+      continue;
+    }
     mode_ = requestGroup(start, length);
     groupOne(line, mode_, start);
   }
@@ -137,7 +204,7 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
     }
   }
   sinks_.requestMode = &mode;
-  const std::size_t length = plugin_.process(request, buffer_);
+  const std::size_t length = answer(request);
   // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
   // the text is parsed in place.
   static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;

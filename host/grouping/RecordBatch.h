@@ -26,6 +26,11 @@
 
 namespace marrowby::host {
 
+// The longest request sent by default: sixteen times the longest spell of any mode filled in every
+// field (87 episodes of about 750 bytes), and short enough that one request of the emptiest
+// episodes, whose answers run to some 300 times their size, stays within a few hundred MB.
+inline constexpr std::size_t kDefaultMaxRequestBytes = 1u << 20;
+
 // How CSV rows become requests.
 struct CsvInputSettings {
   CsvLayout layout;
@@ -51,6 +56,9 @@ struct RecordGroupingSettings {
   int reportByColumn = -1;     // CSV input: the column the report counts spells by, or -1
   // CSV input: the columns copied into the CSV rows, in the order of shape->kept().
   std::vector<int> keptColumns;
+  // A request longer than this (bytes, its NUL not counted) is not sent: it is named as a
+  // malformed record is, and costs no other record anything.
+  std::size_t maxRequestBytes = kDefaultMaxRequestBytes;
 };
 
 class RecordBatch final : public GroupingBatch {
@@ -73,8 +81,12 @@ class RecordBatch final : public GroupingBatch {
   std::vector<std::pair<std::string, std::uint64_t>> uncoveredModes;
 
   void group() override;
-  // Empties the batch for reuse, keeping the storage of its texts and lists.
+  // Empties the batch for reuse, keeping the storage of its texts and lists (of ordinary size:
+  // what a long request made them grow to is given back).
   void clear();
+  // The bytes the batch is charged when it is submitted: its input, and what grouping it takes
+  // besides its answers (which group() charges as they come).
+  std::size_t inputCharge() const;
 
  private:
   void groupRecords();
@@ -82,11 +94,17 @@ class RecordBatch final : public GroupingBatch {
   // Groups one NUL-terminated request, counting and writing its answer into the batch.
   void groupOne(std::uint64_t line, const std::string& mode, const char* request);
   void addProblem(std::uint64_t line, const std::string& what);
+  // True (and named) when a request of length bytes is longer than the settings allow.
+  bool refused(std::uint64_t line, std::size_t length);
+  // The plug-in's answer to request in buffer_, charging the batch for an answer longer than the
+  // buffer before the buffer grows to it.
+  std::size_t answer(const char* request);
 
   const PluginLibrary& plugin_;
   const RecordGroupingSettings& settings_;
   // Kept from use to use, so that grouping allocates little.
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  static constexpr std::size_t kAnswerBuffer = 64 * 1024;
+  std::vector<char> buffer_ = std::vector<char>(kAnswerBuffer);
   std::optional<RequestBuilder> builder_;  // CSV input
   std::vector<std::string_view> cells_;
   std::vector<std::string> quotedCells_;
