@@ -39,6 +39,10 @@ struct Seen {
   bool spellHasErrors = false;
 
   void clear() {
+    // Each thread keeps its lists: what a long answer made them grow to is given back.
+    constexpr std::size_t kKept = 1u << 16;
+    if (episodes.capacity() > kKept) std::vector<EpisodeSeen>().swap(episodes);
+    if (errors.capacity() > kKept) std::vector<ErrorSeen>().swap(errors);
     episodes.clear();
     errors.clear();
     topIsObject = false;
