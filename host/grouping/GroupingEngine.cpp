@@ -36,6 +36,7 @@ void GroupingEngine::submit(std::unique_ptr<GroupingBatch> batch, std::size_t by
     batch->sequence_ = submitted_++;
     batch->charged_ = bytes;
     bytes_ += bytes;
+    flying_.insert(batch->sequence_);
     ++inFlight_;
     queue_.push_back(std::move(batch));
   }
@@ -81,9 +82,6 @@ std::unique_ptr<GroupingBatch> GroupingEngine::next() {
   std::unique_ptr<GroupingBatch> batch = std::move(found->second);
   done_.erase(found);
   ++taken_;
-  lock.unlock();
-  // The batch after it is now the oldest, and may be waiting to charge its bytes.
-  room_.notify_all();
   return batch;
 }
 
@@ -93,6 +91,7 @@ void GroupingEngine::recycle(std::unique_ptr<GroupingBatch> batch) {
     --inFlight_;
     bytes_ -= batch->charged_;
     batch->charged_ = 0;
+    flying_.erase(batch->sequence_);
     batch->engine_ = nullptr;
     spare_.push_back(std::move(batch));
   }
@@ -103,7 +102,7 @@ void GroupingEngine::recycle(std::unique_ptr<GroupingBatch> batch) {
 void GroupingEngine::reserve(GroupingBatch& batch, std::size_t bytes) {
   std::unique_lock<std::mutex> lock(mutex_);
   room_.wait(lock, [this, &batch, bytes] {
-    return stopping_ || batch.sequence_ == taken_ || (bytes <= budget_ && bytes_ <= budget_ - bytes);
+    return stopping_ || batch.sequence_ == *flying_.begin() || (bytes <= budget_ && bytes_ <= budget_ - bytes);
   });
   bytes_ += bytes;
   batch.charged_ += bytes;

@@ -10,9 +10,9 @@
 // Work is also admitted by the bytes it holds, not only by count: a batch is charged the bytes
 // it was submitted with, and a worker charges it more when its grouping turns out to need more
 // (a long answer, GroupingBatch::reserve). Charges wait while the bytes in flight would pass the
-// engine's budget, except those of the oldest batch not yet taken, which never waits: the batches
-// before it are all taken, so nothing it could wait for would ever be freed. The bytes held stay
-// below the budget plus the charge of one batch, whatever the number of threads.
+// engine's budget, except those of the oldest batch in flight, which never waits: every batch
+// before it was recycled, and the batches after it free nothing before it is taken. The bytes held
+// stay below the budget plus the charge of one batch, whatever the number of threads.
 
 #include <condition_variable>
 #include <cstddef>
@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,7 +96,7 @@ class GroupingEngine {
   mutable std::mutex mutex_;
   std::condition_variable queued_;   // a batch was queued, or the input closed
   std::condition_variable grouped_;  // a batch was grouped, or a worker failed
-  std::condition_variable room_;     // a batch was recycled or taken
+  std::condition_variable room_;     // a batch was recycled
   std::deque<std::unique_ptr<GroupingBatch>> queue_;
   std::map<std::uint64_t, std::unique_ptr<GroupingBatch>> done_;
   std::vector<std::unique_ptr<GroupingBatch>> spare_;
@@ -103,6 +104,7 @@ class GroupingEngine {
   std::size_t limit_ = 2;
   std::size_t budget_ = kNoByteBudget;
   std::size_t bytes_ = 0;  // charged to the batches in flight
+  std::set<std::uint64_t> flying_;  // the sequence numbers of the batches in flight
   std::uint64_t submitted_ = 0;
   std::uint64_t taken_ = 0;
   bool closed_ = false;

@@ -156,7 +156,10 @@ Status GroupingRun::prepare() {
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0 && json_->nextRequest(record)) {
       record.mode = requestGroup(record.json);
-      if (held_.empty() || held_.back()->input.records.size() == kFirstBatchRequests) {
+      // A batch of the first requests holds as many bytes as a block at most, so that long
+      // requests go to the workers one by one rather than waiting for each other in one batch.
+      if (held_.empty() || held_.back()->input.records.size() == kFirstBatchRequests ||
+          held_.back()->inputCharge() >= blockBytes_) {
         held_.push_back(newBatch());
       }
       held_.back()->input.records.push_back(std::move(record));

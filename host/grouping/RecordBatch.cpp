@@ -29,6 +29,11 @@ void clearKeepingLittle(Container& container) {
   }
 }
 
+template <class Container>
+void releaseIfLong(Container& container) {
+  if (container.capacity() > kKeptStorage) Container().swap(container);
+}
+
 // What grouping a request costs besides its answer, per byte of it: the reading thread's copy,
 // the request built from CSV rows, the plug-in's copy and the record it reads the request into.
 constexpr std::size_t kInputCharge = 4;
@@ -37,6 +42,12 @@ constexpr std::size_t kInputCharge = 4;
 // document besides.
 constexpr std::size_t kAnswerCharge = 2;
 constexpr std::size_t kReadAnswerCharge = 6;
+// A request this long is charged before it is sent for the record the plug-in reads it into, which
+// follows its objects more than its bytes: an empty episode {} of three bytes takes some 3 KB
+// there, a full one less than a byte of record per byte of request. Shorter ones are within the
+// charge of their block.
+constexpr std::size_t kLongRequest = 64u << 10;
+constexpr std::size_t kChargePerObject = 3u << 10;
 
 }  // namespace
 
@@ -56,6 +67,17 @@ void RecordBatch::clear() {
   tally = ReportTally();
   problems.clear();
   uncoveredModes.clear();
+}
+
+void RecordBatch::releaseLong() {
+  releaseIfLong(input.bytes);
+  releaseIfLong(input.lines.storage());
+  input.lines.clear();
+  for (InputRecord& record : input.records) releaseIfLong(record.json);
+  releaseIfLong(output);
+  releaseIfLong(spellsOutput);
+  releaseIfLong(unbundledOutput);
+  releaseIfLong(errorsOutput);
 }
 
 void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
@@ -108,6 +130,7 @@ void RecordBatch::group() {
   const bool defaulted = settings_.shape && settings_.shape->defaulted();
   if (defaulted) sinks_.defaulted = &defaulted_;
   modeCounts_ = nullptr;
+  outputsCharged_ = 0;
   groupRecords();
   groupLines();
   // The buffer of a long answer is given back now rather than kept while the batch waits to be
@@ -133,7 +156,7 @@ void RecordBatch::groupRecords() {
         continue;
       }
       if (record.mode.empty()) record.mode = requestGroup(record.json);
-      groupOne(record.line, record.mode, record.json.c_str());
+      groupOne(record.line, record.mode, record.json.c_str(), record.json.size());
       continue;
     }
     if (!builder_) builder_.emplace(csv->layout, csv->applySchema);
@@ -169,7 +192,7 @@ void RecordBatch::groupRecords() {
     const char* request = builder_->finish();
     summary.rowsMissingRequired += builder_->rowsMissingRequired();
     if (refused(record.line, builder_->length())) continue;
-    groupOne(record.line, record.mode, request);
+    groupOne(record.line, record.mode, request, builder_->length());
   }
 }
 
@@ -190,11 +213,29 @@ void RecordBatch::groupLines() {
       continue;
     }
     mode_ = requestGroup(start, length);
-    groupOne(line, mode_, start);
+    groupOne(line, mode_, start, length);
   }
 }
 
-void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const char* request) {
+void RecordBatch::chargeRecord(const char* request, std::size_t length) {
+  if (length < kLongRequest) return;
+  std::size_t objects = 0;
+  for (const char* p = request, *end = request + length;
+       (p = static_cast<const char*>(std::memchr(p, '{', static_cast<std::size_t>(end - p)))) != nullptr; ++p) {
+    ++objects;
+  }
+  reserve(objects * kChargePerObject);
+}
+
+void RecordBatch::chargeOutputs() {
+  const std::size_t held = output.size() + spellsOutput.size() + unbundledOutput.size() + errorsOutput.size();
+  if (held <= outputsCharged_ + kLongRequest) return;
+  reserve(held - outputsCharged_);
+  outputsCharged_ = held;
+}
+
+void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const char* request, std::size_t requestLength) {
+  chargeRecord(request, requestLength);
   if (!settings_.missingColumns.empty()) {
     auto missing = settings_.missingColumns.find(mode);
     if (missing != settings_.missingColumns.end() && !missing->second.empty() &&
@@ -222,6 +263,7 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
     return;
   }
   if (unknownMode) addProblem(line, "the plug-in knows no such mode (\"Group\")");
+  chargeOutputs();
 }
 
 }  // namespace marrowby::host

@@ -84,6 +84,9 @@ class RecordBatch final : public GroupingBatch {
   // Empties the batch for reuse, keeping the storage of its texts and lists (of ordinary size:
   // what a long request made them grow to is given back).
   void clear();
+  // Gives back the storage that a long request made the batch's input and outputs grow to, once
+  // they are written: a batch may wait among the spare ones long before it is filled again.
+  void releaseLong();
   // The bytes the batch is charged when it is submitted: its input, and what grouping it takes
   // besides its answers (which group() charges as they come).
   std::size_t inputCharge() const;
@@ -92,7 +95,11 @@ class RecordBatch final : public GroupingBatch {
   void groupRecords();
   void groupLines();
   // Groups one NUL-terminated request, counting and writing its answer into the batch.
-  void groupOne(std::uint64_t line, const std::string& mode, const char* request);
+  void groupOne(std::uint64_t line, const std::string& mode, const char* request, std::size_t requestLength);
+  // Charges the batch, before a long request is sent, for the record the plug-in will read it into.
+  void chargeRecord(const char* request, std::size_t length);
+  // Charges the batch for what its outputs grew to past what it was charged for them.
+  void chargeOutputs();
   void addProblem(std::uint64_t line, const std::string& what);
   // True (and named) when a request of length bytes is longer than the settings allow.
   bool refused(std::uint64_t line, std::size_t length);
@@ -120,6 +127,7 @@ class RecordBatch final : public GroupingBatch {
   // The requests of a batch are mostly of one mode: its counts are looked up once per change.
   std::string lastMode_;
   ModeCounts* modeCounts_ = nullptr;
+  std::size_t outputsCharged_ = 0;  // bytes of the outputs the batch was charged for
 };
 
 }  // namespace marrowby::host
