@@ -28,7 +28,8 @@ namespace marrowby::host {
 
 // The longest request sent by default: sixteen times the longest spell of any mode filled in every
 // field (87 episodes of about 750 bytes), and short enough that one request of the emptiest
-// episodes, whose answers run to some 300 times their size, stays within a few hundred MB.
+// episodes {} (a record of some 3 KB and an answer of some 930 bytes for each three bytes) stays
+// near 1.5 GB.
 inline constexpr std::size_t kDefaultMaxRequestBytes = 1u << 20;
 
 // How CSV rows become requests.

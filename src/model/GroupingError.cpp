@@ -70,10 +70,10 @@ GroupingError::GroupingError(std::string_view field_, std::string_view text)
     : field(field_), value(text), message(ErrorMessage::FreeText), section(ErrorSection::Episode) {}
 
 std::string_view GroupingError::responseMessage() const {
-  return message == ErrorMessage::FreeText ? std::string_view(value) : errorMessageText(message);
+  return message == ErrorMessage::FreeText ? value.view() : errorMessageText(message);
 }
 std::string_view GroupingError::responseValue() const {
-  return message == ErrorMessage::FreeText ? std::string_view() : std::string_view(value);
+  return message == ErrorMessage::FreeText ? std::string_view() : value.view();
 }
 IndexText GroupingError::responseIndex() const {
   return message == ErrorMessage::FreeText ? IndexText() : index();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/CompactText.h"
+
 namespace marrowby {
 
 // Rows of the message table; the numbers are part of the response semantics.
@@ -55,8 +57,10 @@ class IndexText {
 };
 
 struct GroupingError {
-  std::string field;
-  std::string value;  // for FreeText: the message text itself
+  // Mostly short texts (an item name, an empty value or a code), of which a long spell holds a
+  // dozen per episode: each in the room of half a std::string.
+  CompactText field;
+  CompactText value;  // for FreeText: the message text itself
   ErrorMessage message = ErrorMessage::None;
   ErrorSection section = ErrorSection::Episode;
 
