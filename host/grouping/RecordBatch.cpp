@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "host/input/CsvRowCells.h"
 #include "host/input/RequestGroup.h"
 #include "marrowby/protocol.h"
@@ -107,10 +109,15 @@ std::size_t RecordBatch::answer(const char* request) {
   const bool read = sinks_.episodeRows != nullptr || sinks_.spellRows != nullptr ||
                     sinks_.unbundledRows != nullptr || sinks_.errorRows != nullptr || sinks_.tally != nullptr;
   reserve((read ? kReadAnswerCharge : kAnswerCharge) * result);
-  // A fresh buffer: what the cut answer left in the old one is not worth copying.
+  // A fresh buffer: what the cut answer left in the old one is not worth copying. Two bytes more
+  // than the answer: a result equal to the capacity would not tell a fit from a cut.
   std::vector<char>().swap(buffer_);
-  buffer_.resize(result + 1);
-  return plugin_.process(request, buffer_);
+  buffer_.resize(result + 2);
+  const std::size_t length = plugin_.process(request, buffer_);
+  // What the plug-in took for the record of a long request is free now, but the C library would
+  // keep it from the system while the answer is read and written.
+  malloc_trim(0);
+  return length;
 }
 
 void RecordBatch::group() {
