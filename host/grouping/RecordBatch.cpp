@@ -116,7 +116,7 @@ std::size_t RecordBatch::answer(const char* request) {
   const std::size_t length = plugin_.process(request, buffer_);
   // What the plug-in took for the record of a long request is free now, but the C library would
   // keep it from the system while the answer is read and written.
-  malloc_trim(0);
+  if (result > kKeptStorage) malloc_trim(0);
   return length;
 }
 
@@ -137,7 +137,8 @@ void RecordBatch::group() {
   const bool defaulted = settings_.shape && settings_.shape->defaulted();
   if (defaulted) sinks_.defaulted = &defaulted_;
   modeCounts_ = nullptr;
-  outputsCharged_ = 0;
+  // The charge the batch was submitted with covers the outputs of ordinary answers.
+  outputsCharged_ = inputCharge();
   groupRecords();
   groupLines();
   // The buffer of a long answer is given back now rather than kept while the batch waits to be

@@ -99,7 +99,8 @@ class RecordBatch final : public GroupingBatch {
   void groupOne(std::uint64_t line, const std::string& mode, const char* request, std::size_t requestLength);
   // Charges the batch, before a long request is sent, for the record the plug-in will read it into.
   void chargeRecord(const char* request, std::size_t length);
-  // Charges the batch for what its outputs grew to past what it was charged for them.
+  // Charges the batch for what its outputs grew to past what it was charged for them (at first,
+  // the charge it was submitted with).
   void chargeOutputs();
   void addProblem(std::uint64_t line, const std::string& what);
   // True (and named) when a request of length bytes is longer than the settings allow.
