@@ -78,7 +78,7 @@ class CompactText {
   }
   void assign(std::string_view text) {
     if (text.size() <= kInline) {
-      std::memcpy(bytes_, text.data(), text.size());
+      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
       setInline(text.size());
       return;
     }

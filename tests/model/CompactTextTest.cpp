@@ -39,6 +39,7 @@ TEST(CompactTextTest, KeepsEveryByteThroughCopiesAndMoves) {
     EXPECT_EQ(original.view(), text);
     EXPECT_EQ(original.str() + "|", text + "|");
   }
+  EXPECT_TRUE(CompactText(std::string_view()).empty());  // no bytes to copy, from no address
   EXPECT_TRUE(CompactText("Age") == "Age");
   EXPECT_TRUE(CompactText("Age") != "AGE");
   EXPECT_FALSE(CompactText(std::string("S\0one", 5)) == CompactText(std::string("S\0two", 5)));
