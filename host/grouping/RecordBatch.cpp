@@ -45,8 +45,8 @@ constexpr std::size_t kInputCharge = 4;
 constexpr std::size_t kAnswerCharge = 2;
 constexpr std::size_t kReadAnswerCharge = 6;
 // A request this long is charged before it is sent for the record the plug-in reads it into, which
-// follows its objects more than its bytes: an empty episode {} of three bytes takes some 3 KB
-// there, a full one less than a byte of record per byte of request. Shorter ones are within the
+// follows its objects more than its bytes: an empty episode {} of three bytes takes some 2.5 KB
+// there (the charge errs on the high side), a full one a few bytes of record per byte of request. Shorter ones are within the
 // charge of their block.
 constexpr std::size_t kLongRequest = 64u << 10;
 constexpr std::size_t kChargePerObject = 3u << 10;

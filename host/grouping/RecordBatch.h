@@ -28,8 +28,8 @@ namespace marrowby::host {
 
 // The longest request sent by default: sixteen times the longest spell of any mode filled in every
 // field (87 episodes of about 750 bytes), and short enough that one request of the emptiest
-// episodes {} (a record of some 3 KB and an answer of some 930 bytes for each three bytes) stays
-// near 1.5 GB.
+// episodes {} (a record of some 2.5 KB and an answer of some 930 bytes for each three bytes) stays
+// near 1.2 GB.
 inline constexpr std::size_t kDefaultMaxRequestBytes = 1u << 20;
 
 // How CSV rows become requests.
