@@ -155,7 +155,12 @@ Status GroupingRun::prepare() {
     InputRecord record;
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0 && json_->nextRequest(record)) {
-      record.mode = requestGroup(record.json);
+      if (record.json.size() > options_.maxRequestBytes) {
+        // Not sent, so not held while the first requests are read, nor counted among their modes.
+        record.problem = requestTooLong(record.json.size(), options_.maxRequestBytes);
+        std::string().swap(record.json);
+      }
+      if (record.problem.empty()) record.mode = requestGroup(record.json);
       // A batch of the first requests holds as many bytes as a block at most, so that long
       // requests go to the workers one by one rather than waiting for each other in one batch.
       if (held_.empty() || held_.back()->input.records.size() == kFirstBatchRequests ||

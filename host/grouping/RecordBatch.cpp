@@ -53,6 +53,11 @@ constexpr std::size_t kChargePerObject = 3u << 10;
 
 }  // namespace
 
+std::string requestTooLong(std::size_t length, std::size_t most) {
+  return "the request is " + std::to_string(length) + " bytes, more than the " + std::to_string(most) +
+         " that --max-request allows: not sent";
+}
+
 RecordBatch::RecordBatch(const PluginLibrary& plugin, const RecordGroupingSettings& settings)
     : plugin_(plugin), settings_(settings) {}
 
@@ -95,8 +100,7 @@ std::size_t RecordBatch::inputCharge() const {
 bool RecordBatch::refused(std::uint64_t line, std::size_t length) {
   if (length <= settings_.maxRequestBytes) return false;
   ++summary.malformedRecords;
-  addProblem(line, "the request is " + std::to_string(length) + " bytes, more than the " +
-                       std::to_string(settings_.maxRequestBytes) + " that --max-request allows: not sent");
+  addProblem(line, requestTooLong(length, settings_.maxRequestBytes));
   return true;
 }
 

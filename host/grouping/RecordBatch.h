@@ -32,6 +32,9 @@ namespace marrowby::host {
 // near 1.2 GB.
 inline constexpr std::size_t kDefaultMaxRequestBytes = 1u << 20;
 
+// What a record whose request is length bytes, more than most, is named with.
+std::string requestTooLong(std::size_t length, std::size_t most);
+
 // How CSV rows become requests.
 struct CsvInputSettings {
   CsvLayout layout;
