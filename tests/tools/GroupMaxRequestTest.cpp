@@ -32,40 +32,43 @@ std::string refusal(std::size_t line, std::size_t length, std::size_t most) {
 TEST(GroupMaxRequest, ALongerRequestIsNamedAndCostsNoOtherRecord) {
   struct Case {
     std::vector<std::string> options;
-    std::size_t length;  // of the request on line 2
+    std::size_t length;  // of the request on line at
     bool refused;
+    std::size_t at = 2;  // past the first 1024 requests, it is read in a block of lines
   };
   const Case cases[] = {
       {{}, 1u << 20, false},
       {{}, (1u << 20) + 1, true},
       {{"--max-request", "2000"}, 2000, false},
       {{"--max-request", "2000", "--jobs", "3"}, 2001, true},
+      {{"--max-request", "2000", "--jobs", "3"}, 2001, true, 1500},
+      {{}, 3u << 20, true, 1500},
       {{"--max-request", "1K"}, 1025, true},
   };
   for (const Case& c : cases) {
     TempFolder folder;
     std::string input;
-    for (int i = 0; i < 300; ++i) input += (i == 1 ? requestOf(c.length) : kRequest) + "\n";
+    for (std::size_t i = 1; i <= 1600; ++i) input += (i == c.at ? requestOf(c.length) : kRequest) + "\n";
     writeFile(folder.path() + "in.jsonl", input);
     std::vector<std::string> arguments = c.options;
     arguments.push_back(folder.path() + "in.jsonl");
     const ToolResult result = group(arguments);
     const std::vector<std::string> out = lines(result.out);
-    ASSERT_EQ(out.size(), 300u) << c.length;
+    ASSERT_EQ(out.size(), 1600u) << c.length;
     for (std::size_t i = 0; i < out.size(); ++i) {
-      if (i != 1) {
+      if (i + 1 != c.at) {
         EXPECT_EQ(out[i], kAnswer) << c.length << " line " << i + 1;
       }
     }
     const std::size_t most = c.options.empty() ? (1u << 20) : c.options[1] == "1K" ? 1024 : 2000;
     if (c.refused) {
       EXPECT_EQ(result.exitCode, 3) << result.err;
-      EXPECT_EQ(out[1], "{}");
-      EXPECT_NE(result.err.find(refusal(2, c.length, most)), std::string::npos) << result.err;
+      EXPECT_EQ(out[c.at - 1], "{}");
+      EXPECT_NE(result.err.find(refusal(c.at, c.length, most)), std::string::npos) << result.err;
       EXPECT_NE(result.err.find("malformed: 1 records"), std::string::npos) << result.err;
     } else {
       EXPECT_EQ(result.exitCode, 0) << result.err;
-      EXPECT_EQ(out[1], kAnswer);
+      EXPECT_EQ(out[c.at - 1], kAnswer);
     }
   }
 }
