@@ -8,16 +8,18 @@
 #   - a CSV spell of 300,000 rows (3 MB): refused at the default (its request is 5 MB), and
 #     answered with --max-request 8M (JSON lines out, so that no answer is read into a document);
 #   - twelve spells of 333,000 empty episodes (1 MB each, the most the default sends) at 15
-#     threads: the engine admits them by the bytes they hold, so the peak is that of about one.
+#     threads and at one: the engine admits them by the bytes they hold, so the peak is that of
+#     about one;
+#   - twelve spells of 55 MB at 15 threads: refused at the default, each held once while read.
 # Each case runs once (they are long); the answers go to /dev/null.
-#   bench/memory_peaks.sh [BUILD_FOLDER] [CASES...]   (cases: line3m line60m csv300k twelve)
+#   bench/memory_peaks.sh [BUILD_FOLDER] [CASES...]   (cases: line3m line60m csv300k twelve twelve55m)
 # Needs a built tree (the marrowby command and the demo tables) and /usr/bin/time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 shift || true
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(line3m line60m csv300k twelve)
+[ ${#cases[@]} -gt 0 ] || cases=(line3m line60m csv300k twelve twelve55m)
 marrowby="$build/tools/marrowby/marrowby"
 data="$build/data/demo"
 work="$(mktemp -d)"
@@ -35,6 +37,9 @@ with open(work + "/line60m.jsonl", "w") as out:
 with open(work + "/twelve.jsonl", "w") as out:
     for i in range(12):
         out.write(spell(333000, "S%d" % i))
+with open(work + "/twelve55m.jsonl", "w") as out:
+    for i in range(12):
+        out.write(spell(18300000, "S%d" % i))
 with open(work + "/csv300k.csv", "w") as out:
     out.write("SpellId,Id\n")
     for i in range(300000):
@@ -78,6 +83,8 @@ for c in "${cases[@]}"; do
     twelve)
       run twelve "$work/twelve.jsonl" --jobs 15
       run twelve "$work/twelve.jsonl" --jobs 1 ;;
+    twelve55m)
+      run twelve55m "$work/twelve55m.jsonl" --jobs 15 ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
 done
