@@ -11,8 +11,8 @@
 // it was submitted with, and a worker charges it more when its grouping turns out to need more
 // (a long answer, GroupingBatch::reserve). Charges wait while the bytes in flight would pass the
 // engine's budget, except those of the oldest batch in flight, which never waits: every batch
-// before it was recycled, and the batches after it free nothing before it is taken. The bytes held
-// stay below the budget plus the charge of one batch, whatever the number of threads.
+// before it was recycled, and those after it are taken, and so recycled, only after it. The bytes
+// held stay below the budget plus the charge of one batch, whatever the number of threads.
 
 #include <condition_variable>
 #include <cstddef>

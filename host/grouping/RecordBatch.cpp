@@ -80,7 +80,11 @@ void RecordBatch::releaseLong() {
   releaseIfLong(input.bytes);
   releaseIfLong(input.lines.storage());
   input.lines.clear();
-  for (InputRecord& record : input.records) releaseIfLong(record.json);
+  // Only the first requests of JSON lines are held as records of their own, at most a batch of
+  // them: the records of CSV spells hold no text, and are not worth a walk on this thread.
+  if (input.rows.empty()) {
+    for (InputRecord& record : input.records) releaseIfLong(record.json);
+  }
   releaseIfLong(output);
   releaseIfLong(spellsOutput);
   releaseIfLong(unbundledOutput);
@@ -93,7 +97,10 @@ void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
 
 std::size_t RecordBatch::inputCharge() const {
   std::size_t bytes = input.bytes.size() + input.lines.size();
-  for (const InputRecord& record : input.records) bytes += record.json.size();
+  // Only requests read on their own hold a text (CSV spells lie in the block's bytes).
+  if (input.rows.empty()) {
+    for (const InputRecord& record : input.records) bytes += record.json.size();
+  }
   return kInputCharge * bytes;
 }
 
