@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include <rapidjson/document.h>
 
@@ -77,7 +78,7 @@ char delimiterOfHeader(std::FILE* file) {
 bool GroupedRecordReader::open(const std::string& path, const std::string& format,
                                const std::string& defaultMode, char delimiter, std::string& error) {
   name_ = path == "-" ? std::string("standard input") : path;
-  defaultMode_ = defaultMode;
+  parser_ = std::make_unique<GroupedRecordParser>(name_, defaultMode);
   if (path == "-") {
     file_ = stdin;
   } else {
@@ -130,31 +131,15 @@ GroupedRecordReader::~GroupedRecordReader() {
 }
 
 bool GroupedRecordReader::readCsvHeader() {
-  if (!csvReader_->next(header_) || csvReader_->malformed()) {
+  std::vector<std::string> header;
+  if (!csvReader_->next(header) || csvReader_->malformed()) {
     error_ = name_ + " has no CSV header line";
     return false;
   }
-  std::vector<std::string> others;
-  for (std::size_t i = 0; i < header_.size(); ++i) {
-    const std::string& column = header_[i];
-    const int index = static_cast<int>(i);
-    if (column == "SpellId") spellIdColumn_ = index;
-    else if (column == "Id") idColumn_ = index;
-    else if (column == "Group") groupColumn_ = index;
-    else if (column == "HRG") hrgColumn_ = index;
-    else if (column == "Success") successColumn_ = index;
-    else if (column == "Errors") errorsColumn_ = index;
-    else if (column == "SpellErrors") spellErrorsColumn_ = index;
-    else others.push_back(column);
-  }
-  // A --spells file has no Id: its records are the spells, each with an empty Id.
-  if (spellIdColumn_ < 0 || successColumn_ < 0) {
-    error_ = name_ + " is no output of marrowby group: its header lacks " +
-             (spellIdColumn_ < 0 ? "SpellId" : "Success");
+  if (!parser_->readHeader(std::move(header))) {
+    error_ = parser_->error();
     return false;
   }
-  headerMode_ = modeOfOutputFields(others);
-  if (headerMode_.empty()) headerMode_ = defaultMode_;
   return true;
 }
 
@@ -180,30 +165,10 @@ bool GroupedRecordReader::nextCsv(GroupedRecord& record) {
       return false;
     }
     if (row_.size() == 1 && row_[0].empty()) continue;
-    if (row_.size() != header_.size()) {
-      error_ = name_ + ", line " + std::to_string(line) + ": the row has " +
-               std::to_string(row_.size()) + " fields, the header " + std::to_string(header_.size());
+    if (!parser_->fromRow(row_, line, record)) {
+      error_ = parser_->error();
       return false;
     }
-    record = GroupedRecord();
-    record.line = line;
-    record.spellId = row_[spellIdColumn_];
-    if (idColumn_ >= 0) record.id = row_[idColumn_];
-    record.mode = groupColumn_ >= 0 && !row_[groupColumn_].empty() ? row_[groupColumn_] : headerMode_;
-    if (hrgColumn_ >= 0) record.hrg = row_[hrgColumn_];
-    record.success = row_[successColumn_] == "true";
-    record.errors = joinErrors(errorsColumn_ >= 0 ? row_[errorsColumn_] : std::string(),
-                               spellErrorsColumn_ >= 0 ? row_[spellErrorsColumn_] : std::string());
-    for (std::size_t i = 0; i < header_.size(); ++i) {
-      const int index = static_cast<int>(i);
-      if (index == spellIdColumn_ || index == idColumn_ || index == groupColumn_ ||
-          index == hrgColumn_ || index == successColumn_ || index == errorsColumn_ ||
-          index == spellErrorsColumn_ || row_[i].empty()) {
-        continue;
-      }
-      record.fields.emplace_back(header_[i], row_[i]);
-    }
-    std::sort(record.fields.begin(), record.fields.end());
     return true;
   }
 }
@@ -223,8 +188,77 @@ bool GroupedRecordReader::nextJsonLine() {
              std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
     return false;
   }
+  if (!parser_->fromAnswer(line.c_str(), line.size(), number, pending_)) {
+    error_ = parser_->error();
+    return false;
+  }
+  return true;
+}
+
+bool GroupedRecordParser::readHeader(std::vector<std::string> header) {
+  header_ = std::move(header);
+  std::vector<std::string> others;
+  for (std::size_t i = 0; i < header_.size(); ++i) {
+    const std::string& column = header_[i];
+    const int index = static_cast<int>(i);
+    if (column == "SpellId") spellIdColumn_ = index;
+    else if (column == "Id") idColumn_ = index;
+    else if (column == "Group") groupColumn_ = index;
+    else if (column == "HRG") hrgColumn_ = index;
+    else if (column == "Success") successColumn_ = index;
+    else if (column == "Errors") errorsColumn_ = index;
+    else if (column == "SpellErrors") spellErrorsColumn_ = index;
+    else others.push_back(column);
+  }
+  // A --spells file has no Id: its records are the spells, each with an empty Id.
+  if (spellIdColumn_ < 0 || successColumn_ < 0) {
+    error_ = name_ + " is no output of marrowby group: its header lacks " +
+             (spellIdColumn_ < 0 ? "SpellId" : "Success");
+    return false;
+  }
+  headerMode_ = modeOfOutputFields(others);
+  if (headerMode_.empty()) headerMode_ = defaultMode_;
+  return true;
+}
+
+bool GroupedRecordParser::fromRow(const std::vector<std::string>& written, std::uint64_t line,
+                                  GroupedRecord& record) {
+  // The cells a spreadsheet could run were written with a leading ' (appendCsvField).
+  std::vector<std::string>& row = cells_;
+  row = written;
+  for (std::string& cell : row) unguardCsvField(cell);
+  if (row.size() != header_.size()) {
+    error_ = name_ + ", line " + std::to_string(line) + ": the row has " +
+             std::to_string(row.size()) + " fields, the header " + std::to_string(header_.size());
+    return false;
+  }
+  record = GroupedRecord();
+  record.line = line;
+  record.spellId = row[spellIdColumn_];
+  if (idColumn_ >= 0) record.id = row[idColumn_];
+  record.mode = groupColumn_ >= 0 && !row[groupColumn_].empty() ? row[groupColumn_] : headerMode_;
+  if (hrgColumn_ >= 0) record.hrg = row[hrgColumn_];
+  record.success = row[successColumn_] == "true";
+  record.errors = joinErrors(errorsColumn_ >= 0 ? row[errorsColumn_] : std::string(),
+                             spellErrorsColumn_ >= 0 ? row[spellErrorsColumn_] : std::string());
+  for (std::size_t i = 0; i < header_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (index == spellIdColumn_ || index == idColumn_ || index == groupColumn_ ||
+        index == hrgColumn_ || index == successColumn_ || index == errorsColumn_ ||
+        index == spellErrorsColumn_ || row[i].empty()) {
+      continue;
+    }
+    if (!leftOut_.empty() && std::find(leftOut_.begin(), leftOut_.end(), header_[i]) != leftOut_.end()) continue;
+    record.fields.emplace_back(header_[i], row[i]);
+  }
+  std::sort(record.fields.begin(), record.fields.end());
+  return true;
+}
+
+bool GroupedRecordParser::answerRecords(const char* text, std::size_t length, std::uint64_t number,
+                                        std::vector<GroupedRecord>& into) {
   rapidjson::Document answer;
-  answer.Parse(line.c_str(), line.size());
+  answer.Parse(text, length);
   if (answer.HasParseError() || !answer.IsObject()) {
     error_ = name_ + ", line " + std::to_string(number) + ": not a JSON object";
     return false;
@@ -236,9 +270,13 @@ bool GroupedRecordReader::nextJsonLine() {
   }
   auto spellId = answer.FindMember("Id");
   const std::string spell =
-      spellId != answer.MemberEnd() && spellId->value.IsString() ? spellId->value.GetString() : "";
+      spellId != answer.MemberEnd() && spellId->value.IsString()
+          ? std::string(spellId->value.GetString(), spellId->value.GetStringLength())
+          : std::string();
   auto group = answer.FindMember("Group");
-  std::string mode = group != answer.MemberEnd() && group->value.IsString() ? group->value.GetString() : "";
+  std::string mode = group != answer.MemberEnd() && group->value.IsString()
+                         ? std::string(group->value.GetString(), group->value.GetStringLength())
+                         : std::string();
   const std::string spellErrors = errorsOf(answer);
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     if (!episode.IsObject()) continue;
@@ -264,20 +302,63 @@ bool GroupedRecordReader::nextJsonLine() {
     record.mode = !mode.empty() ? mode : modeOfOutputFields(names);
     if (record.mode.empty()) record.mode = defaultMode_;
     std::sort(record.fields.begin(), record.fields.end());
-    pending_.push_back(std::move(record));
+    into.push_back(std::move(record));
   }
   return true;
+}
+
+std::vector<std::string> GroupedRecordParser::fieldColumns() const {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < header_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (index != spellIdColumn_ && index != idColumn_ && index != groupColumn_ && index != hrgColumn_ &&
+        index != successColumn_ && index != errorsColumn_ && index != spellErrorsColumn_) {
+      names.push_back(header_[i]);
+    }
+  }
+  return names;
+}
+
+std::optional<std::vector<std::string>> GroupedRecordReader::fieldColumns() const {
+  if (!csv_) return std::nullopt;
+  return parser_->fieldColumns();
+}
+
+std::vector<std::string> leaveOutColumnsOfOne(GroupedRecordReader& oldFile, GroupedRecordReader& newFile) {
+  const std::optional<std::vector<std::string>> oldNames = oldFile.fieldColumns();
+  const std::optional<std::vector<std::string>> newNames = newFile.fieldColumns();
+  std::vector<std::string> notes;
+  if (!oldNames || !newNames) return notes;
+  const auto onlyIn = [](const std::vector<std::string>& names, const std::vector<std::string>& other) {
+    std::vector<std::string> only;
+    for (const std::string& name : names) {
+      if (std::find(other.begin(), other.end(), name) == other.end()) only.push_back(name);
+    }
+    return only;
+  };
+  for (auto [reader, names, other] : {std::make_tuple(&oldFile, &*oldNames, &*newNames),
+                                      std::make_tuple(&newFile, &*newNames, &*oldNames)}) {
+    std::vector<std::string> only = onlyIn(*names, *other);
+    if (only.empty()) continue;
+    std::string list;
+    for (const std::string& name : only) list += (list.empty() ? "" : ", ") + name;
+    notes.push_back((only.size() == 1 ? "the column " + list + " is" : "the columns " + list + " are") +
+                    " in " + reader->name() + " only and not compared");
+    reader->leaveOut(std::move(only));
+  }
+  return notes;
 }
 
 Status sameRecords(const GroupedRecordReader& oldFile, const GroupedRecordReader& newFile) {
   if (oldFile.records() == newFile.records()) return Status::Ok();
   const auto what = [](const GroupedRecordReader& file) {
     return file.records() == GroupedRecordReader::Records::Spells
-               ? file.name() + " holds spells (a --spells file: no Id column)"
-               : file.name() + " holds episodes (answers: one per episode)";
+               ? file.name() + " (spells: a --spells file, no Id column)"
+               : file.name() + " (episodes: answers, one per episode)";
   };
-  return Status::Error("cannot compare " + what(oldFile) + " with " + what(newFile) +
-                       ": compare two answers files, or two --spells files");
+  return Status::Error("cannot compare the episodes of one run with the spells of another: " +
+                       what(oldFile) + " and " + what(newFile) +
+                       "; compare two answers files, or two --spells files");
 }
 
 }  // namespace marrowby::host

@@ -72,11 +72,14 @@ bool outputHasColumn(const CsvOutputShape& shape, const std::string& name) {
 
 GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema, std::FILE* input,
                          GroupingOptions options)
-    : plugin_(plugin), schema_(schema), options_(std::move(options)), inputDescriptor_(fileno(input)) {
+    : plugin_(plugin), schema_(schema), options_(std::move(options)), inputDescriptor_(fileno(input)),
+      inputIdentity_(inputDescriptor_, options_.inputPath) {
   if (options_.jobs == 0) options_.jobs = 1;
   blockBytes_ = blockBytes(options_.inputSize, options_.jobs);
   settings_.inputName = options_.inputName;
   settings_.csvOutput = options_.csvOutput;
+  settings_.csvCells = options_.csvCells;
+  settings_.delimiter = options_.delimiter;
   settings_.spellRows = options_.spellRows;
   settings_.unbundledRows = options_.unbundledRows;
   settings_.errorRows = options_.errorRows;
@@ -99,9 +102,26 @@ std::unique_ptr<RecordBatch> GroupingRun::newBatch() {
   return std::make_unique<RecordBatch>(plugin_, settings_);
 }
 
-bool GroupingRun::readBlock(RecordBatch& batch) {
-  if (gathered_) return gathered_->next(batch.input);
-  return csv_ ? csv_->next(batch.input) : json_->next(batch.input);
+bool GroupingRun::readBlock(RecordBlock& block) {
+  if (gathered_) return gathered_->next(block);
+  return csv_ ? csv_->next(block) : json_->next(block);
+}
+
+std::vector<std::unique_ptr<RecordBatch>> GroupingRun::takeHeldBatches() {
+  std::vector<std::unique_ptr<RecordBatch>> held;
+  held.swap(held_);
+  return held;
+}
+
+bool GroupingRun::readNext(RecordBlock& block) { return readBlock(block); }
+
+int GroupingRun::readError() const {
+  if (csv_) return csv_->failed() ? csv_->error() : gathered_ && gathered_->failed() ? gathered_->error() : 0;
+  return json_->failed() ? json_->error() : 0;
+}
+
+std::vector<std::string> GroupingRun::readingNotes() const {
+  return encodingNotes(csv_ ? csv_->lines() : json_->lines());
 }
 
 Status GroupingRun::prepare() {
@@ -121,7 +141,10 @@ Status GroupingRun::prepare() {
     settings_.csv->layout.setDateOrder(options_.dateOrder);
     if (options_.report && !options_.reportBy.empty()) {
       const int column = columnNamed(csv_->layout(), options_.reportBy);
-      if (column < 0) return Status::Error("has no column " + options_.reportBy + " to count the report by (--report-by)");
+      if (column < 0) {
+        optionRefused_ = true;
+        return Status::Error("has no column " + options_.reportBy + " to count the report by (--report-by)");
+      }
       settings_.reportByColumn = column;
       options_.reportBy = csv_->layout().columns()[static_cast<std::size_t>(column)].name;
     }
@@ -147,7 +170,7 @@ Status GroupingRun::prepare() {
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0) {
       std::unique_ptr<RecordBatch> batch = newBatch();
-      if (!readBlock(*batch)) break;
+      if (!readBlock(batch->input)) break;
       records += batch->input.records.size();
       held_.push_back(std::move(batch));
     }
@@ -192,7 +215,7 @@ Status GroupingRun::prepare() {
     }
   }
   if (rowModes.empty() && !options_.mode.empty()) rowModes = modesMet;
-  if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
+  if (csv_ && !csv_->empty() && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
   if (csv_) {
     headerNotes_ = csv_->layout().readAs();
     DateColumnCheck dates(settings_.csv->layout);
@@ -215,6 +238,7 @@ Status GroupingRun::prepare() {
       }
     }
     settings_.shape->keep(options_.keep);
+    settings_.shape->setCells(options_.csvCells);
     if (csv_ && options_.applySchema) settings_.shape->addDefaulted();
   }
   return Status::Ok();
@@ -252,7 +276,7 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
       } else {
         batch = newBatch();
       }
-      if (!readBlock(*batch)) break;
+      if (!readBlock(batch->input)) break;
       const std::size_t charge = batch->inputCharge();
       engine.submit(std::move(batch), charge);
     }
@@ -275,6 +299,9 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
   } else if (readFailed) {
     outcome.ending = GroupingOutcome::Ending::ReadFailed;
     outcome.readError = csv_ ? (csv_->failed() ? csv_->error() : gathered_->error()) : json_->error();
+  } else if (Status same = inputIdentity_.check(); !same.ok()) {
+    outcome.ending = GroupingOutcome::Ending::InputChanged;
+    outcome.problem = same.message();
   }
   return outcome;
 }

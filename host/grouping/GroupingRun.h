@@ -17,6 +17,7 @@
 #include "host/grouping/RecordBatch.h"
 #include "host/input/CsvBlockReader.h"
 #include "host/input/GatheredSpells.h"
+#include "host/input/InputIdentity.h"
 #include "host/input/JsonLinesReader.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
@@ -25,6 +26,9 @@ namespace marrowby::host {
 
 struct GroupingOptions {
   std::string inputName;     // the file, or "standard input"
+  // The path of an input file, checked at the end for having been replaced; "" for standard
+  // input. A regular file is checked for having shrunk either way.
+  std::string inputPath;
   std::uint64_t inputSize = 0;  // bytes, 0 when unknown
   bool csvInput = false;
   std::string mode;          // of rows without a Group cell, and the columns of CSV output
@@ -40,6 +44,7 @@ struct GroupingOptions {
   // CSV input gets the schema's defaults and upper-casing, and its CSV output a Defaulted column.
   bool applySchema = false;
   bool csvOutput = false;
+  CsvCells csvCells = CsvCells::Guarded;  // of every CSV output
   bool spellRows = false;
   bool unbundledRows = false;
   bool errorRows = false;
@@ -59,9 +64,9 @@ struct GroupingOptions {
 
 // How a run ended.
 struct GroupingOutcome {
-  enum class Ending { Grouped, Stopped, WriteFailed, ReadFailed, GroupingFailed };
+  enum class Ending { Grouped, Stopped, WriteFailed, ReadFailed, GroupingFailed, InputChanged };
   Ending ending = Ending::Grouped;
-  std::string problem;   // GroupingFailed: why
+  std::string problem;   // GroupingFailed, InputChanged: why
   int readError = 0;     // ReadFailed: the system's error number
   // What the encoding of the input made of some of its bytes, one sentence each: lines that hold
   // bytes that are not UTF-8, units that the encoding does not define.
@@ -98,9 +103,21 @@ class GroupingRun {
   // failed write. REQUIRES: prepare() succeeded.
   GroupingOutcome run(const RunFiles& files);
 
+  // For a front that groups the batches in its own way (under two table sets at once, say), in
+  // place of run(): the settings that batches are made with (valid while the run lives), the
+  // batches read by prepare(), taken once, then the input's next blocks in order. REQUIRES:
+  // prepare() succeeded.
+  const RecordGroupingSettings& batchSettings() const { return settings_; }
+  std::vector<std::unique_ptr<RecordBatch>> takeHeldBatches();
+  bool readNext(RecordBlock& block);
+  // Once the blocks are read: the system's error number when the input could not be read to its
+  // end (0 when it was), and the notes that run() gives in encodingNotes.
+  int readError() const;
+  std::vector<std::string> readingNotes() const;
+
  private:
   std::unique_ptr<RecordBatch> newBatch();
-  bool readBlock(RecordBatch& batch);
+  bool readBlock(RecordBlock& block);
 
   const PluginLibrary& plugin_;
   const PluginSchema& schema_;
@@ -108,6 +125,7 @@ class GroupingRun {
   RecordGroupingSettings settings_;
   std::size_t blockBytes_;
   int inputDescriptor_;
+  InputIdentity inputIdentity_;
   std::unique_ptr<CsvBlockReader> csv_;
   std::unique_ptr<JsonLinesReader> json_;
   std::unique_ptr<GatheredSpells> gathered_;  // with gatherSpells, read after csv_'s first pass

@@ -70,6 +70,9 @@ void RecordBatch::clear() {
   clearKeepingLittle(spellsOutput);
   clearKeepingLittle(unbundledOutput);
   clearKeepingLittle(errorsOutput);
+  clearKeepingLittle(twinOutput);
+  clearKeepingLittle(twinSpellsOutput);
+  twinSummary_ = GroupSummary();
   summary = GroupSummary();
   tally = ReportTally();
   problems.clear();
@@ -89,6 +92,8 @@ void RecordBatch::releaseLong() {
   releaseIfLong(spellsOutput);
   releaseIfLong(unbundledOutput);
   releaseIfLong(errorsOutput);
+  releaseIfLong(twinOutput);
+  releaseIfLong(twinSpellsOutput);
 }
 
 void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
@@ -134,6 +139,8 @@ std::size_t RecordBatch::answer(const char* request) {
 void RecordBatch::group() {
   sinks_ = ResponseSinks();
   if (settings_.shape) sinks_.shape = &*settings_.shape;
+  sinks_.cells = settings_.csvCells;
+  sinks_.delimiter = settings_.delimiter;
   if (settings_.csvOutput) {
     sinks_.episodeRows = &output;
   } else {
@@ -150,6 +157,19 @@ void RecordBatch::group() {
   modeCounts_ = nullptr;
   // The charge the batch was submitted with covers the outputs of ordinary answers.
   outputsCharged_ = inputCharge();
+  if (twin_ != nullptr) {
+    // The same rows and cells as the first plug-in's, into texts of its own; nothing else.
+    twinSinks_ = ResponseSinks();
+    twinSinks_.shape = sinks_.shape;
+    if (settings_.csvOutput) {
+      twinSinks_.episodeRows = &twinOutput;
+    } else {
+      twinSinks_.jsonLines = &twinOutput;
+    }
+    if (settings_.spellRows) twinSinks_.spellRows = &twinSpellsOutput;
+    twinSinks_.keptCells = sinks_.keptCells;
+    twinSinks_.defaulted = sinks_.defaulted;
+  }
   groupRecords();
   groupLines();
   // The buffer of a long answer is given back now rather than kept while the batch waits to be
@@ -247,7 +267,8 @@ void RecordBatch::chargeRecord(const char* request, std::size_t length) {
 }
 
 void RecordBatch::chargeOutputs() {
-  const std::size_t held = output.size() + spellsOutput.size() + unbundledOutput.size() + errorsOutput.size();
+  const std::size_t held = output.size() + spellsOutput.size() + unbundledOutput.size() + errorsOutput.size() +
+                           twinOutput.size() + twinSpellsOutput.size();
   if (held <= outputsCharged_ + kLongRequest) return;
   reserve(held - outputsCharged_);
   outputsCharged_ = held;
@@ -262,6 +283,12 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
                      [&mode](const auto& met) { return met.first == mode; })) {
       uncoveredModes.emplace_back(mode, line);
     }
+  }
+  if (twin_ != nullptr) {
+    // Its counts are nobody's; its texts line up with the first plug-in's, "{}" lines included.
+    twinSinks_.requestMode = &mode;
+    const std::size_t twinLength = twin_->process(request, twinBuffer_);
+    digestResponse(twinBuffer_.data(), twinLength, twinSinks_, twinSummary_, pool_, nullptr);
   }
   sinks_.requestMode = &mode;
   const std::size_t length = answer(request);

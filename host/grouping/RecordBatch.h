@@ -50,6 +50,8 @@ struct RecordGroupingSettings {
   std::optional<CsvInputSettings> csv;    // CSV input; JSON lines when absent
   bool csvOutput = false;                 // the answers as CSV rows of shape, else JSON lines
   std::optional<CsvOutputShape> shape;    // for CSV output and the spells rows
+  CsvCells csvCells = CsvCells::Guarded;  // of every CSV row
+  char delimiter = ',';                   // of every CSV output
   // Per mode, the output fields that the CSV columns lack (CsvOutputShape::missingFields); a
   // mode met here is named once.
   std::map<std::string, std::string> missingColumns;
@@ -95,6 +97,14 @@ class RecordBatch final : public GroupingBatch {
   // besides its answers (which group() charges as they come).
   std::size_t inputCharge() const;
 
+  // Groups every request of the batch a second time, with twin (the plug-in prepared with other
+  // tables), right after the first: its answers go to twinOutput and its spell rows to
+  // twinSpellsOutput as the first plug-in's go to output and spellsOutput, so that one batch
+  // holds what two runs over the same input write. REQUIRES: twin outlives the batch.
+  void alsoGroupWith(const PluginLibrary& twin) { twin_ = &twin; }
+  std::string twinOutput;
+  std::string twinSpellsOutput;
+
  private:
   void groupRecords();
   void groupLines();
@@ -133,6 +143,11 @@ class RecordBatch final : public GroupingBatch {
   std::string lastMode_;
   ModeCounts* modeCounts_ = nullptr;
   std::size_t outputsCharged_ = 0;  // bytes of the outputs the batch was charged for
+  // The second plug-in, when there is one, with what its answers go to.
+  const PluginLibrary* twin_ = nullptr;
+  ResponseSinks twinSinks_;
+  GroupSummary twinSummary_;
+  std::vector<char> twinBuffer_;
 };
 
 }  // namespace marrowby::host

@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "host/base/SystemError.h"
 #include "host/plugin/PluginFiles.h"
+#include "host/plugin/TableSums.h"
 #include "host/plugin/TableKeyFile.h"
 #include "marrowby/protocol.h"
 
@@ -41,8 +41,9 @@ bool isFile(const std::string& path) {
 }  // namespace
 
 std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::string& error) {
-  // The module stays loaded for the life of the process: worker threads may still be inside it
-  // while the program winds down.
+  // The module stays loaded for the life of the process (worker threads may still be inside it
+  // while the program winds down), unless a PluginInstance, which knows when no thread is,
+  // closes it.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
@@ -51,6 +52,7 @@ std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::s
   }
   PluginLibrary library;
   library.path_ = path;
+  library.handle_ = handle;
   bool ok = resolve(handle, "CS_PluginName", library.name_, error);
   ok = resolve(handle, "CS_ProtocolFormat", library.protocolFormat_, error) && ok;
   ok = resolve(handle, "CS_Description", library.description_, error) && ok;
@@ -59,11 +61,13 @@ std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::s
   ok = resolve(handle, "GetVersion", library.version_, error) && ok;
   ok = resolve(handle, "Info", library.info_, error) && ok;
   ok = resolve(handle, "CS_PrepareChecked", library.prepareChecked_, error) && ok;
+  ok = resolve(handle, "CS_PrepareWithKey", library.prepareWithKey_, error) && ok;
   ok = resolve(handle, "CS_Process", library.process_, error) && ok;
   ok = resolve(handle, "CS_Explain", library.explain_, error) && ok;
   ok = resolve(handle, "CS_GetSchema", library.schema_, error) && ok;
   if (!ok) {
     error = path + " is not the Marrowby plug-in: " + error;
+    dlclose(handle);
     return std::nullopt;
   }
   return library;
@@ -78,6 +82,16 @@ PluginInfo PluginLibrary::info() const {
 int PluginLibrary::prepare(const std::string& folder, std::string& message) const {
   std::vector<char> text(4096, '\0');
   const int result = prepareChecked_(folder.c_str(), text.data(), text.size());
+  message = text.data();
+  return result;
+}
+
+int PluginLibrary::prepareWithKey(const std::string& folder, const SecretText* key,
+                                  std::string& message) const {
+  std::vector<char> text(4096, '\0');
+  const int result = key != nullptr
+                         ? prepareWithKey_(folder.c_str(), key->data(), key->size(), text.data(), text.size())
+                         : prepareWithKey_(folder.c_str(), nullptr, 0, text.data(), text.size());
   message = text.data();
   return result;
 }
@@ -165,9 +179,15 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     result.message = "the data folder " + folder + " lacks " + missing;
     return result;
   }
-  std::optional<std::string> key;
+  // Tables that do not match their checksums are damaged, whatever they decipher to.
+  if (Status verified = verifyTableSums(folder); !verified.ok()) {
+    result.outcome = TablePreparation::Outcome::TableLoadError;
+    result.message = verified.message();
+    return result;
+  }
+  std::optional<SecretText> key;
   if (keyFile) {
-    Result<std::string> read = readKeyFile(*keyFile);
+    Result<SecretText> read = readKeyFile(*keyFile);
     if (!read.ok()) {
       result.message = read.status().message();
       return result;
@@ -175,30 +195,22 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     key = std::move(*read);
   }
 
-  // The plug-in reads its key from this setting during preparation; the setting is put back
-  // afterwards, so the key does not linger in this process's environment.
-  const char* previous = std::getenv("MARROWBY_TABLE_KEY");
-  const std::optional<std::string> saved =
-      previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
-  if (key) {
-    setenv("MARROWBY_TABLE_KEY", key->c_str(), 1);
-  } else if (demoTables) {
-    // The demo tables are enciphered with the default key, whatever key the user's own tables use.
-    unsetenv("MARROWBY_TABLE_KEY");
-  }
+  // The key is handed over as it is, so that no other thread's child inherits it with this
+  // process's environment; the demo tables are enciphered with the plug-in's default key, whatever
+  // key the user's own tables use.
   std::string message;
-  const int prepared = library.prepare(folder, message);
+  const int prepared = key         ? library.prepareWithKey(folder, &*key, message)
+                       : demoTables ? library.prepareWithKey(folder, nullptr, message)
+                                    : library.prepare(folder, message);
+  key.reset();
   result.pluginCalled = true;
-  if (saved) {
-    setenv("MARROWBY_TABLE_KEY", saved->c_str(), 1);
-  } else {
-    unsetenv("MARROWBY_TABLE_KEY");
-  }
   result.pluginMessage = message;
 
+  // A refused table is named by the plug-in itself: damaged, inconsistent, or all of them
+  // deciphering to nothing (the key may be wrong).
   if (prepared < 0) {
     result.outcome = TablePreparation::Outcome::TableLoadError;
-    result.message = "the reference tables in " + folder + " are inconsistent: " + message;
+    result.message = message;
     return result;
   }
   if (prepared > 0) {
@@ -211,9 +223,12 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     }
   }
   if (result.unpreparedModes.size() == std::size(kModeCodes)) {
-    result.message = "the tables in " + folder +
-                     " deciphered to nothing usable (no mode could prepare): the table key may be "
-                     "wrong (MARROWBY_TABLE_KEY or --key-file)";
+    // The first reason leads (an empty table comes before the modes); the bindings every mode
+    // lacks run to many lines, which "marrowby tables check" lists.
+    const std::size_t lineEnd = message.find('\n');
+    result.message = "no mode could prepare with the tables in " + folder + ": " + message.substr(0, lineEnd) +
+                     (lineEnd == std::string::npos ? "" : " (and more: 'marrowby tables check " + folder +
+                                                              "' lists every reason)");
     result.unpreparedModes.clear();
     return result;
   }

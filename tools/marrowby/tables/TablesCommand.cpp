@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "NonDumpable.h"
 #include "TableKeySource.h"
 #include "Tables.h"
 
@@ -28,6 +29,12 @@ const char* const kEncryptHelp =
     "Enciphers the table text IN.csv into OUT.csv.enc (Blowfish, the reference\n"
     "files' byte order). A last line without a line feed gets one, so that the\n"
     "zero bytes that complete the last 8-byte block never join its last field.\n"
+    "A text that is not table text (UTF-8 without NUL bytes or control characters\n"
+    "other than tab, CR and LF) is refused, since the plug-in would refuse it.\n"
+    "\n"
+    "The digest of OUT.csv.enc is recorded in SHA256SUMS beside it (its line\n"
+    "replaced or added, in the format 'sha256sum -c' reads); hosts verify the\n"
+    "tables of a folder against it before they prepare the plug-in.\n"
     "\n"
     "  --key-file FILE  read the key from FILE instead of MARROWBY_TABLE_KEY\n";
 
@@ -45,10 +52,13 @@ const char* const kDecryptHelp =
 const char* const kCheckHelp =
     "Usage: marrowby tables check [--key-file FILE] FOLDER\n"
     "\n"
-    "Loads the six reference tables of FOLDER as the plug-in does and prints, per\n"
-    "table, its file, its row count and the first problem found; then prepares\n"
-    "the grouping modes. Exits with 0 when the plug-in would be ready, 1 when its\n"
-    "preparation would fail, 2 on a wrong command line.\n"
+    "Verifies the six reference tables of FOLDER against its SHA256SUMS, when it\n"
+    "has one, loads them as the plug-in does and prints, per table, its file, its\n"
+    "row count and the first problem found (a digest that differs, damaged text,\n"
+    "a table that ends early or is empty); then prepares the grouping modes.\n"
+    "Exits with 0 when every table is intact and the plug-in would be ready, 1 on\n"
+    "damage of any kind or when its preparation would fail, 2 on a wrong command\n"
+    "line.\n"
     "\n"
     "  --key-file FILE  read the key from FILE instead of MARROWBY_TABLE_KEY\n";
 
@@ -62,9 +72,10 @@ int runEncrypt(Arguments arguments) {
   if (!takeKeyFileOption(arguments, command, keyFile)) return kExitUsage;
   if (!rejectUnknownOptions(arguments, command)) return kExitUsage;
   if (arguments.size() != 2) return usageError(command, "expected IN.csv and OUT.csv.enc");
-  std::optional<std::string> key = resolveTableKey(keyFile);
+  const NonDumpable holdingTheKey;
+  std::optional<host::SecretText> key = resolveTableKey(keyFile);
   if (!key) return kExitFailed;
-  return encryptTable(arguments[0], arguments[1], *key);
+  return encryptTable(arguments[0], arguments[1], key->text());
 }
 
 int runDecrypt(Arguments arguments) {
@@ -86,11 +97,12 @@ int runDecrypt(Arguments arguments) {
   }
   if (!rejectUnknownOptions(files, command)) return kExitUsage;
   if (files.empty() || files.size() > 2) return usageError(command, "expected IN.csv.enc and at most one OUT.csv");
-  std::optional<std::string> key = resolveTableKey(keyFile);
+  const NonDumpable holdingTheKey;
+  std::optional<host::SecretText> key = resolveTableKey(keyFile);
   if (!key) return kExitFailed;
   std::optional<std::string> output;
   if (files.size() == 2) output = files[1];
-  return decryptTable(files[0], output, *key, raw);
+  return decryptTable(files[0], output, key->text(), raw);
 }
 
 int runCheck(Arguments arguments) {
@@ -103,9 +115,10 @@ int runCheck(Arguments arguments) {
   if (!takeKeyFileOption(arguments, command, keyFile)) return kExitUsage;
   if (!rejectUnknownOptions(arguments, command)) return kExitUsage;
   if (arguments.size() != 1) return usageError(command, "expected one FOLDER");
-  std::optional<std::string> key = resolveTableKey(keyFile);
+  const NonDumpable holdingTheKey;
+  std::optional<host::SecretText> key = resolveTableKey(keyFile);
   if (!key) return kExitFailed;
-  return checkTables(arguments[0], *key);
+  return checkTables(arguments[0], key->text());
 }
 
 }  // namespace
