@@ -66,6 +66,7 @@ void ModeCounts::merge(const ModeCounts& other) {
 void GroupSummary::merge(const GroupSummary& other) {
   ModeCounts::merge(other);
   malformedRecords += other.malformedRecords;
+  unknownModeRecords += other.unknownModeRecords;
   rowsMissingRequired += other.rowsMissingRequired;
   spellsSplit += other.spellsSplit;
   for (const auto& [mode, counts] : other.modes) modes[mode].merge(counts);
@@ -83,6 +84,9 @@ std::string summaryText(const GroupSummary& s, const RunFacts& facts) {
           " failed\n";
   if (s.malformedRecords > 0) {
     text += "  malformed: " + std::to_string(s.malformedRecords) + " records not sent (see above)\n";
+  }
+  if (s.unknownModeRecords > 0) {
+    text += "  unknown mode: " + std::to_string(s.unknownModeRecords) + " records (see above)\n";
   }
   if (s.rowsMissingRequired > 0) {
     text += "  rows missing a required field: " + std::to_string(s.rowsMissingRequired) + "\n";
@@ -200,6 +204,10 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.EndObject();
   writer.Key("malformedRecords");
   writer.Uint64(s.malformedRecords);
+  if (s.unknownModeRecords > 0) {
+    writer.Key("unknownModeRecords");
+    writer.Uint64(s.unknownModeRecords);
+  }
   writer.Key("rowsMissingRequired");
   writer.Uint64(s.rowsMissingRequired);
   writer.Key("spellsSplit");

@@ -85,6 +85,7 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   settings_.errorRows = options_.errorRows;
   settings_.report = options_.report;
   settings_.maxRequestBytes = options_.maxRequestBytes;
+  settings_.knownModes = schema_.modeList();
   if (options_.csvInput) {
     // Gathered spells have no SpellId that comes back, for --strict to refuse.
     csv_ = std::make_unique<CsvBlockReader>(input, blockBytes_, options_.mode, options_.delimiter,

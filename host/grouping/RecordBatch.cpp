@@ -179,6 +179,7 @@ void RecordBatch::group() {
 
 void RecordBatch::groupRecords() {
   const CsvInputSettings* csv = settings_.csv ? &*settings_.csv : nullptr;
+  csvRecord_ = nullptr;
   for (InputRecord& record : input.records) {
     if (!record.warning.empty()) addProblem(record.line, record.warning);
     if (record.splitSpell) ++summary.spellsSplit;
@@ -231,7 +232,9 @@ void RecordBatch::groupRecords() {
     const char* request = builder_->finish();
     summary.rowsMissingRequired += builder_->rowsMissingRequired();
     if (refused(record.line, builder_->length())) continue;
+    csvRecord_ = &record;
     groupOne(record.line, record.mode, request, builder_->length());
+    csvRecord_ = nullptr;
   }
 }
 
@@ -274,6 +277,22 @@ void RecordBatch::chargeOutputs() {
   outputsCharged_ = held;
 }
 
+std::string RecordBatch::requestSpellId(const char* request, std::size_t length) {
+  if (csvRecord_ != nullptr) {
+    rowCells(input, input.rows[csvRecord_->firstRow], settings_.csv->delimiter, cells_, quotedCells_);
+    const auto column = static_cast<std::size_t>(settings_.csv->layout.spellIdColumn());
+    return column < cells_.size() ? std::string(cells_[column]) : std::string();
+  }
+  rapidjson::Document document;
+  document.Parse(request, length);
+  if (document.HasParseError() || !document.IsObject()) return {};
+  auto spell = document.FindMember("Spell");
+  if (spell == document.MemberEnd() || !spell->value.IsObject()) return {};
+  auto id = spell->value.FindMember("Id");
+  if (id == spell->value.MemberEnd() || !id->value.IsString()) return {};
+  return std::string(id->value.GetString(), id->value.GetStringLength());
+}
+
 void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const char* request, std::size_t requestLength) {
   chargeRecord(request, requestLength);
   if (!settings_.missingColumns.empty()) {
@@ -297,18 +316,31 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
   static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;
   const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
                            std::memcmp(buffer_.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
-  if (modeCounts_ == nullptr || lastMode_ != mode) {
+  // Such an answer carries no SpellId, and its records are counted under no mode: a mode the
+  // plug-in does not know is not listed as one.
+  ModeCounts unknownCounts;
+  std::string spellId;
+  if (unknownMode) {
+    spellId = requestSpellId(request, requestLength);
+    sinks_.requestSpellId = &spellId;
+  } else if (modeCounts_ == nullptr || lastMode_ != mode) {
     lastMode_ = mode;
     modeCounts_ = &summary.modes[mode];
   }
-  if (!digestResponse(buffer_.data(), length, sinks_, summary, pool_, modeCounts_)) {
+  const bool digested =
+      digestResponse(buffer_.data(), length, sinks_, summary, pool_, unknownMode ? &unknownCounts : modeCounts_);
+  sinks_.requestSpellId = nullptr;
+  if (!digested) {
     ++summary.malformedRecords;
     addProblem(line,
                "not a grouping request (a JSON object with a text \"Group\" and an object \"Spell\" "
                "whose \"Episodes\" is an array of objects)");
     return;
   }
-  if (unknownMode) addProblem(line, "the plug-in knows no such mode (\"Group\")");
+  if (unknownMode) {
+    ++summary.unknownModeRecords;
+    addProblem(line, "the plug-in knows no mode \"" + mode + "\" (its modes: " + settings_.knownModes + ")");
+  }
   chargeOutputs();
 }
 

@@ -65,6 +65,9 @@ struct RecordGroupingSettings {
   // A request longer than this (bytes, its NUL not counted) is not sent: it is named as a
   // malformed record is, and costs no other record anything.
   std::size_t maxRequestBytes = kDefaultMaxRequestBytes;
+  // The plug-in's modes, as a request's "Group" names them ("APC, NAC, EM"), for a record that
+  // names another.
+  std::string knownModes;
 };
 
 class RecordBatch final : public GroupingBatch {
@@ -121,6 +124,9 @@ class RecordBatch final : public GroupingBatch {
   // The plug-in's answer to request in buffer_, charging the batch for an answer longer than the
   // buffer before the buffer grows to it.
   std::size_t answer(const char* request);
+  // The SpellId of the request being grouped: that of the CSV spell's first row, or the JSON
+  // request's "Spell" "Id". Read again only for an answer that lacks it.
+  std::string requestSpellId(const char* request, std::size_t length);
 
   const PluginLibrary& plugin_;
   const RecordGroupingSettings& settings_;
@@ -131,6 +137,7 @@ class RecordBatch final : public GroupingBatch {
   std::vector<std::string_view> cells_;
   std::vector<std::string> quotedCells_;
   std::string mode_;
+  const InputRecord* csvRecord_ = nullptr;  // the CSV spell being grouped, or null
   std::string reportByValue_;  // the value of the spell being grouped, for the report
   // Of the spell being grouped, per row: its kept cells and the fields that got a default.
   std::vector<std::string> keptCells_;

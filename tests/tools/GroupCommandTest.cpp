@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GroupToolSupport.h"
+#include "marrowby/protocol.h"
 #include "support/TableFixture.h"
 
 namespace marrowby {
@@ -287,8 +288,19 @@ TEST(GroupCommand, MalformedLinesAreNamedAndTheRestIsGrouped) {
                 R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],"Episodes":[]})"}));
   EXPECT_NE(result.err.find("in.jsonl, line 2: not a grouping request"), std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("line 5: the plug-in knows no such mode"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("in.jsonl, line 5: the plug-in knows no mode \"XYZ\" (its modes: APC, NAC, EM, "
+                            "ACC, NCC, PCC, NRD)\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find("malformed: 1 records"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("unknown mode: 1 records"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("    XYZ "), std::string::npos) << result.err;
+  // The answer carries no SpellId; the CSV rows get the request's.
+  writeFile(folder.path() + "one.jsonl", "{\"Group\":\"XYZ\",\"Spell\":{\"Id\":\"Z\",\"Episodes\":[{\"Id\":\"7\"}]}}\n");
+  result = group({folder.path() + "one.jsonl", "--output-format", "csv", "--spells", folder.path() + "spells.csv"});
+  EXPECT_EQ(result.out, "SpellId,Id,Success,Errors,SpellErrors\nZ,7,false,,\"PLUGIN: " MARROWBY_UNKNOWN_MODE_MESSAGE "\"\n");
+  EXPECT_EQ(readFile(folder.path() + "spells.csv"),
+            "SpellId,Success,Errors\nZ,false,\"PLUGIN: " MARROWBY_UNKNOWN_MODE_MESSAGE "\"\n");
 }
 
 TEST(GroupCommand, MalformedCsvRowsAreNamedAndTheOtherSpellsGrouped) {
