@@ -182,6 +182,7 @@ Status GroupingRun::prepare() {
       if (record.json.size() > options_.maxRequestBytes) {
         // Not sent, so not held while the first requests are read, nor counted among their modes.
         record.problem = requestTooLong(record.json.size(), options_.maxRequestBytes);
+        record.tooLong = true;
         std::string().swap(record.json);
       }
       if (record.problem.empty()) record.mode = requestGroup(record.json);

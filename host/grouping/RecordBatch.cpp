@@ -109,11 +109,32 @@ std::size_t RecordBatch::inputCharge() const {
   return kInputCharge * bytes;
 }
 
-bool RecordBatch::refused(std::uint64_t line, std::size_t length) {
+bool RecordBatch::refused(std::uint64_t line, std::size_t length, const InputRecord* spell) {
   if (length <= settings_.maxRequestBytes) return false;
   ++summary.malformedRecords;
-  addProblem(line, requestTooLong(length, settings_.maxRequestBytes));
+  ++summary.tooLongRecords;
+  addProblem(line, (spell != nullptr ? spellLines(*spell) : std::string()) +
+                       requestTooLong(length, settings_.maxRequestBytes));
   return true;
+}
+
+std::string RecordBatch::spellLines(const InputRecord& spell) {
+  const RowSpan& first = input.rows[spell.firstRow];
+  const RowSpan& last = input.rows[spell.firstRow + spell.rowCount - 1];
+  // A quoted row runs over the lines its line feeds end.
+  std::uint64_t lastLine = last.line;
+  if (last.quoted && last.length > 0) {
+    const char* bytes = input.bytes.data() + last.offset;
+    lastLine += static_cast<std::uint64_t>(std::count(bytes, bytes + last.length - 1, '\n'));
+  }
+  rowCells(input, first, settings_.csv->delimiter, cells_, quotedCells_);
+  const auto column = static_cast<std::size_t>(settings_.csv->layout.spellIdColumn());
+  const std::string spellId = column < cells_.size() ? std::string(cells_[column]) : std::string();
+  const std::string rows = std::to_string(spell.rowCount) + (spell.rowCount == 1 ? " row" : " rows");
+  return "spell " + spellId + " (" +
+         (lastLine == first.line ? "line " + std::to_string(first.line)
+                                 : "lines " + std::to_string(first.line) + " to " + std::to_string(lastLine)) +
+         ", " + rows + "): ";
 }
 
 std::size_t RecordBatch::answer(const char* request) {
@@ -185,6 +206,7 @@ void RecordBatch::groupRecords() {
     if (record.splitSpell) ++summary.spellsSplit;
     if (!record.problem.empty()) {
       ++summary.malformedRecords;
+      if (record.tooLong) ++summary.tooLongRecords;
       addProblem(record.line, record.problem);
       // One output line per input line, also for a line that could not be sent.
       if (sinks_.jsonLines != nullptr && csv == nullptr) *sinks_.jsonLines += "{}\n";
@@ -231,7 +253,7 @@ void RecordBatch::groupRecords() {
     defaulted_.resize(defaultedAt);
     const char* request = builder_->finish();
     summary.rowsMissingRequired += builder_->rowsMissingRequired();
-    if (refused(record.line, builder_->length())) continue;
+    if (refused(record.line, builder_->length(), &record)) continue;
     csvRecord_ = &record;
     groupOne(record.line, record.mode, request, builder_->length());
     csvRecord_ = nullptr;

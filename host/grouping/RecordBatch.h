@@ -119,8 +119,11 @@ class RecordBatch final : public GroupingBatch {
   // the charge it was submitted with).
   void chargeOutputs();
   void addProblem(std::uint64_t line, const std::string& what);
-  // True (and named) when a request of length bytes is longer than the settings allow.
-  bool refused(std::uint64_t line, std::size_t length);
+  // True (and named) when a request of length bytes is longer than the settings allow; the
+  // message of a CSV spell names its SpellId and lines.
+  bool refused(std::uint64_t line, std::size_t length, const InputRecord* spell = nullptr);
+  // "spell E1 (lines 3 to 102, 100 rows): ", of a CSV spell.
+  std::string spellLines(const InputRecord& spell);
   // The plug-in's answer to request in buffer_, charging the batch for an answer longer than the
   // buffer before the buffer grows to it.
   std::size_t answer(const char* request);
