@@ -118,6 +118,12 @@ bool RecordBatch::refused(std::uint64_t line, std::size_t length, const InputRec
   return true;
 }
 
+std::string RecordBatch::spellIdOf(const InputRecord& spell) {
+  rowCells(input, input.rows[spell.firstRow], settings_.csv->delimiter, cells_, quotedCells_);
+  const auto column = static_cast<std::size_t>(settings_.csv->layout.spellIdColumn());
+  return column < cells_.size() ? std::string(cells_[column]) : std::string();
+}
+
 std::string RecordBatch::spellLines(const InputRecord& spell) {
   const RowSpan& first = input.rows[spell.firstRow];
   const RowSpan& last = input.rows[spell.firstRow + spell.rowCount - 1];
@@ -127,11 +133,8 @@ std::string RecordBatch::spellLines(const InputRecord& spell) {
     const char* bytes = input.bytes.data() + last.offset;
     lastLine += static_cast<std::uint64_t>(std::count(bytes, bytes + last.length - 1, '\n'));
   }
-  rowCells(input, first, settings_.csv->delimiter, cells_, quotedCells_);
-  const auto column = static_cast<std::size_t>(settings_.csv->layout.spellIdColumn());
-  const std::string spellId = column < cells_.size() ? std::string(cells_[column]) : std::string();
   const std::string rows = std::to_string(spell.rowCount) + (spell.rowCount == 1 ? " row" : " rows");
-  return "spell " + spellId + " (" +
+  return "spell " + spellIdOf(spell) + " (" +
          (lastLine == first.line ? "line " + std::to_string(first.line)
                                  : "lines " + std::to_string(first.line) + " to " + std::to_string(lastLine)) +
          ", " + rows + "): ";
@@ -300,11 +303,7 @@ void RecordBatch::chargeOutputs() {
 }
 
 std::string RecordBatch::requestSpellId(const char* request, std::size_t length) {
-  if (csvRecord_ != nullptr) {
-    rowCells(input, input.rows[csvRecord_->firstRow], settings_.csv->delimiter, cells_, quotedCells_);
-    const auto column = static_cast<std::size_t>(settings_.csv->layout.spellIdColumn());
-    return column < cells_.size() ? std::string(cells_[column]) : std::string();
-  }
+  if (csvRecord_ != nullptr) return spellIdOf(*csvRecord_);
   rapidjson::Document document;
   document.Parse(request, length);
   if (document.HasParseError() || !document.IsObject()) return {};
@@ -325,25 +324,31 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
       uncoveredModes.emplace_back(mode, line);
     }
   }
+  // The plug-in's answer to an unknown "Group" starts with its one spell error (read before the
+  // text is parsed in place). Such an answer carries no SpellId: its CSV rows get the request's.
+  static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;
+  const auto unknown = [](const std::vector<char>& answer, std::size_t length) {
+    return length >= sizeof kUnknownMode - 1 && std::memcmp(answer.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
+  };
+  std::string spellId;
   if (twin_ != nullptr) {
     // Its counts are nobody's; its texts line up with the first plug-in's, "{}" lines included.
     twinSinks_.requestMode = &mode;
     const std::size_t twinLength = twin_->process(request, twinBuffer_);
+    if (unknown(twinBuffer_, twinLength)) {
+      spellId = requestSpellId(request, requestLength);
+      twinSinks_.requestSpellId = &spellId;
+    }
     digestResponse(twinBuffer_.data(), twinLength, twinSinks_, twinSummary_, pool_, nullptr);
+    twinSinks_.requestSpellId = nullptr;
   }
   sinks_.requestMode = &mode;
   const std::size_t length = answer(request);
-  // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
-  // the text is parsed in place.
-  static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;
-  const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
-                           std::memcmp(buffer_.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
-  // Such an answer carries no SpellId, and its records are counted under no mode: a mode the
-  // plug-in does not know is not listed as one.
+  const bool unknownMode = unknown(buffer_, length);
+  // Its records are counted under no mode: a mode the plug-in does not know is not listed as one.
   ModeCounts unknownCounts;
-  std::string spellId;
   if (unknownMode) {
-    spellId = requestSpellId(request, requestLength);
+    if (spellId.empty()) spellId = requestSpellId(request, requestLength);  // unless the twin's needed it
     sinks_.requestSpellId = &spellId;
   } else if (modeCounts_ == nullptr || lastMode_ != mode) {
     lastMode_ = mode;

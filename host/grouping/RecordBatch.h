@@ -122,6 +122,8 @@ class RecordBatch final : public GroupingBatch {
   // True (and named) when a request of length bytes is longer than the settings allow; the
   // message of a CSV spell names its SpellId and lines.
   bool refused(std::uint64_t line, std::size_t length, const InputRecord* spell = nullptr);
+  // The SpellId of a CSV spell: that of its first row.
+  std::string spellIdOf(const InputRecord& spell);
   // "spell E1 (lines 3 to 102, 100 rows): ", of a CSV spell.
   std::string spellLines(const InputRecord& spell);
   // The plug-in's answer to request in buffer_, charging the batch for an answer longer than the
