@@ -315,6 +315,10 @@ std::string groupReportHtml(const GroupSummary& summary, const ReportTally& tall
               {summary.tooLongRecords > 0 ? "records not sent (malformed or longer than --max-request)"
                                           : "records not sent (malformed)",
                groupedNumber(summary.malformedRecords)}});
+  if (summary.unknownModeRecords > 0) {
+    run.emplace_back("records of a mode the plug-in knows not (under no mode below)",
+                     groupedNumber(summary.unknownModeRecords));
+  }
   page.facts(run);
   HtmlTable overview;
   overview.caption = "Records (episodes) and spells per mode";
