@@ -152,6 +152,16 @@ TEST(ServeCommand, DescribesItselfItsSchemaAndItsTableSets) {
   EXPECT_EQ(call(named.port, "GET", "/v1/tables").body, R"({"tables":[{"name":"release-1","folder":")" + folder +
                                                             R"(","identity":")" + host::sha256Hex(sums) + R"("}]})");
   EXPECT_EQ(call(named.port, "POST", "/v1/group?tables=release-1", kEm).body, expectedAnswer(kEm));
+
+  // Several sets, each with an instance of its own; the first answers by default.
+  ServeProcess both({"--data", "release-1=" + folder, "--data", "again=" + kDemoData}, false);
+  EXPECT_EQ(call(both.port, "GET", "/v1/tables").body,
+            R"({"tables":[{"name":"release-1","folder":")" + folder + R"(","identity":")" + host::sha256Hex(sums) +
+                R"("},{"name":"again","folder":")" + kDemoData + R"(","identity":)" + demoIdentity + "}]}");
+  for (const char* path : {"/v1/group", "/v1/group?tables=release-1", "/v1/group?tables=again"}) {
+    EXPECT_EQ(call(both.port, "POST", path, kEm).body, expectedAnswer(kEm)) << path;
+  }
+  EXPECT_EQ(call(both.port, "POST", "/v1/group?tables=other", kEm).status, 404u);
 }
 
 TEST(ServeCommand, AnswersEachRefusalWithItsStatusAndAJsonError) {
@@ -266,9 +276,9 @@ TEST(ServeCommand, RefusesAnUnreadableTokenFileAndHalfTheTlsOptions) {
   const ToolResult half = runTool(kTool, {"serve", "--tls-cert", "c.pem"});
   EXPECT_EQ(half.exitCode, 2);
   EXPECT_EQ(lines(half.err).at(0), "marrowby: --tls-cert and --tls-key go together");
-  const ToolResult twice = runTool(kTool, {"serve", "--data", "a", "--data", "b"});
+  const ToolResult twice = runTool(kTool, {"serve", "--data", "a=" + kDemoData, "--data", "a=" + kDemoData});
   EXPECT_EQ(twice.exitCode, 2);
-  EXPECT_EQ(lines(twice.err).at(0), "marrowby: --data is given twice: this server serves one table set");
+  EXPECT_EQ(lines(twice.err).at(0), "marrowby: two table sets are named a: name them apart with --data NAME=FOLDER");
 }
 
 TEST(ServeCommand, ServesTlsWithTheCertificateAndKeyGiven) {

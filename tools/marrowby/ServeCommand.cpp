@@ -1,14 +1,19 @@
 // "marrowby serve": groups requests over HTTP, with a workbench page for the browser, on one
-// prepared table set.
+// prepared table set or several (each a plug-in instance of its own).
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
+#include "NonDumpable.h"
 #include "PreparedHost.h"
 #include "host/base/Cpus.h"
+#include "host/plugin/PluginFiles.h"
+#include "host/plugin/PluginInstance.h"
 #include "host/plugin/TableSetIdentity.h"
 #include "host/serve/BearerToken.h"
 #include "host/serve/HttpServer.h"
@@ -40,7 +45,8 @@ const char* const kServeHelp =
     "\n"
     "Options:\n"
     "  --data [NAME=]FOLDER   the six enciphered tables (default: the demo tables), named NAME\n"
-    "                         (default: the folder's last part)\n"
+    "                         (default: the folder's last part); given several times, the\n"
+    "                         server answers with each set, the first by default\n"
     "  --listen HOST:PORT     the address (default 127.0.0.1:8080; port 0: a free port)\n"
     "  --jobs N               threads (default: the CPUs this process may use)\n"
     "  --token-file FILE      every /v1 call and /metrics need 'Authorization: Bearer TOKEN',\n"
@@ -78,7 +84,7 @@ std::optional<unsigned long> numberIn(const std::string& text, unsigned long low
 }
 
 struct ServeOptions {
-  std::optional<std::string> data;
+  std::vector<std::string> data;
   std::string listen = "127.0.0.1:8080";
   std::string plugin;
   std::string tokenFile;
@@ -96,11 +102,7 @@ bool parseServeOptions(Arguments arguments, ServeOptions& options) {
     auto take = [&]() { return takeOptionValue(arguments, i, option, command, value); };
     if (name == "--data") {
       if (!take()) return false;
-      if (options.data) {
-        usageError(command, "--data is given twice: this server serves one table set");
-        return false;
-      }
-      options.data = value;
+      options.data.push_back(value);
     } else if (name == "--listen") {
       if (!take()) return false;
       options.listen = value;
@@ -171,11 +173,17 @@ int runServe(const Arguments& arguments) {
   options.settings.jobs = availableCpus();
   if (!parseServeOptions(arguments, options)) return kExitUsage;
 
-  std::optional<TableSetArgument> tableSet;
-  if (options.data) {
-    Result<TableSetArgument> parsed = parseTableSetArgument(*options.data);
+  std::vector<TableSetArgument> tableSets;
+  for (const std::string& given : options.data) {
+    Result<TableSetArgument> parsed = parseTableSetArgument(given);
     if (!parsed.ok()) return usageError("serve", parsed.status().message());
-    tableSet = *parsed;
+    for (const TableSetArgument& earlier : tableSets) {
+      if (earlier.name == parsed->name) {
+        return usageError("serve", "two table sets are named " + parsed->name +
+                                       ": name them apart with --data NAME=FOLDER");
+      }
+    }
+    tableSets.push_back(*parsed);
   }
   if (!options.tokenFile.empty()) {
     Result<std::string> token = readTokenFile(options.tokenFile);
@@ -186,20 +194,59 @@ int runServe(const Arguments& arguments) {
     options.settings.token = *token;
   }
 
+  // One table set is prepared as every command prepares it (the demo tables by default); several
+  // get a plug-in instance each.
   int exitCode = kExitOk;
-  std::optional<PreparedPlugin> prepared =
-      loadPreparedPlugin(options.plugin, tableSet ? tableSet->folder : "", options.keyFile, exitCode);
-  if (!prepared) return exitCode;
-  const TableSetIdentity identity = identifyTableSet(tableSet ? tableSet->name : "", prepared->folder);
-  if (!identity.sumsProblem.empty()) std::cerr << "marrowby: warning: " << identity.sumsProblem << "\n";
-  ServedTables served;
-  served.name = identity.name;
-  served.folder = prepared->folder;
-  if (!identity.sumsDigest.empty()) served.identity = identity.sumsDigest;
-  served.plugin = &*prepared->library;
-  served.schema = prepared->library->schema();
+  std::optional<PreparedPlugin> prepared;
+  PluginInstances registry;
+  std::vector<std::shared_ptr<PluginInstance>> instances;
   TableSetList tables;
-  tables.add(std::move(served));
+  const auto serve = [&](const std::string& name, const std::string& folder, const PluginLibrary& plugin) {
+    const TableSetIdentity identity = identifyTableSet(name, folder);
+    if (!identity.sumsProblem.empty()) std::cerr << "marrowby: warning: " << identity.sumsProblem << "\n";
+    ServedTables served;
+    served.name = identity.name;
+    served.folder = identity.folder;
+    if (!identity.sumsDigest.empty()) served.identity = identity.sumsDigest;
+    served.plugin = &plugin;
+    served.schema = plugin.schema();
+    tables.add(std::move(served));
+  };
+  if (tableSets.size() <= 1) {
+    prepared = loadPreparedPlugin(options.plugin, tableSets.empty() ? "" : tableSets[0].folder, options.keyFile,
+                                  exitCode);
+    if (!prepared) return exitCode;
+    serve(tableSets.empty() ? "" : tableSets[0].name, prepared->folder, *prepared->library);
+  } else {
+    std::string tried;
+    std::optional<std::string> plugin = findPlugin(options.plugin, tried);
+    if (!plugin) {
+      printError(options.plugin.empty() ? "cannot find the plug-in " + std::string(kPluginFile) + " (looked at " +
+                                              tried + "); name it with --plugin PATH"
+                                        : "the plug-in " + options.plugin + " does not exist");
+      return kExitFailed;
+    }
+    // Not dumpable while a key file's key is held, as every command prepares.
+    std::optional<NonDumpable> holdingTheKey;
+    if (options.keyFile) holdingTheKey.emplace();
+    for (const TableSetArgument& set : tableSets) {
+      InstanceSettings settings;
+      settings.plugin = *plugin;
+      settings.folder = set.folder;
+      settings.keyFile = options.keyFile;
+      TablePreparation preparation;
+      Result<std::shared_ptr<PluginInstance>> instance = registry.acquire(settings, &preparation);
+      if (!instance.ok()) {
+        printError("the table set " + set.name + ": " + instance.status().message());
+        return kExitFailed;
+      }
+      if (preparation.outcome == TablePreparation::Outcome::SomeModesUnprepared) {
+        std::cerr << "marrowby: warning: the table set " << set.name << ": " << preparation.message << "\n";
+      }
+      instances.push_back(*instance);
+      serve(set.name, set.folder, instances.back()->library());
+    }
+  }
 
   HttpServer server(options.settings, tables);
   if (Status opened = server.open(); !opened.ok()) {
@@ -212,8 +259,11 @@ int runServe(const Arguments& arguments) {
               << " connections open (raise the limit with ulimit -n)\n";
   }
   std::cout << "listening on " << server.url() << std::endl;
-  std::cerr << "marrowby: serving the tables " << tables.sets().front().name << " (" << tables.sets().front().folder
-            << ") on " << options.settings.jobs << " threads"
+  std::string served;
+  for (const ServedTables& set : tables.sets()) {
+    served += (served.empty() ? "" : ", ") + set.name + " (" + set.folder + ")";
+  }
+  std::cerr << "marrowby: serving the tables " << served << " on " << options.settings.jobs << " threads"
             << (options.settings.token ? ", with a bearer token" : "") << "\n";
   const int signal = server.run();
   std::cerr << "marrowby: stopped" << (signal != 0 ? " on a stop signal" : "") << "\n";
