@@ -29,9 +29,15 @@ Status judgeRun(const GroupSummary& s, std::optional<double> maxFailedPercent) {
   if (maxFailedPercent && s.episodesRead > 0 &&
       static_cast<double>(s.episodesFailed) * 100.0 > *maxFailedPercent * static_cast<double>(s.episodesRead)) {
     const double share = 100.0 * static_cast<double>(s.episodesFailed) / static_cast<double>(s.episodesRead);
+    const std::string allowed = number("%g", *maxFailedPercent);
+    // As many digits as it takes for the share not to read as the limit (12.73% over 12.7%).
+    std::string shown = number("%.3g", share);
+    for (const char* format : {"%.4g", "%.5g", "%.6g", "%.9g"}) {
+      if (shown != allowed) break;
+      shown = number(format, share);
+    }
     return Status::Error(std::to_string(s.episodesFailed) + " of " + std::to_string(s.episodesRead) +
-                         " episodes failed (" + number("%.3g", share) + "%), more than the " +
-                         number("%g", *maxFailedPercent) + "% allowed");
+                         " episodes failed (" + shown + "%), more than the " + allowed + "% allowed");
   }
   return Status::Ok();
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include <rapidjson/document.h>
 
@@ -201,6 +202,7 @@ bool GroupedRecordReader::nextCsv(GroupedRecord& record) {
           index == spellErrorsColumn_ || row_[i].empty()) {
         continue;
       }
+      if (std::find(leftOut_.begin(), leftOut_.end(), header_[i]) != leftOut_.end()) continue;
       record.fields.emplace_back(header_[i], row_[i]);
     }
     std::sort(record.fields.begin(), record.fields.end());
@@ -269,15 +271,54 @@ bool GroupedRecordReader::nextJsonLine() {
   return true;
 }
 
+std::optional<std::vector<std::string>> GroupedRecordReader::fieldColumns() const {
+  if (!csv_) return std::nullopt;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < header_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (index != spellIdColumn_ && index != idColumn_ && index != groupColumn_ && index != hrgColumn_ &&
+        index != successColumn_ && index != errorsColumn_ && index != spellErrorsColumn_) {
+      names.push_back(header_[i]);
+    }
+  }
+  return names;
+}
+
+std::vector<std::string> leaveOutColumnsOfOne(GroupedRecordReader& oldFile, GroupedRecordReader& newFile) {
+  const std::optional<std::vector<std::string>> oldNames = oldFile.fieldColumns();
+  const std::optional<std::vector<std::string>> newNames = newFile.fieldColumns();
+  std::vector<std::string> notes;
+  if (!oldNames || !newNames) return notes;
+  const auto onlyIn = [](const std::vector<std::string>& names, const std::vector<std::string>& other) {
+    std::vector<std::string> only;
+    for (const std::string& name : names) {
+      if (std::find(other.begin(), other.end(), name) == other.end()) only.push_back(name);
+    }
+    return only;
+  };
+  for (auto [reader, names, other] : {std::make_tuple(&oldFile, &*oldNames, &*newNames),
+                                      std::make_tuple(&newFile, &*newNames, &*oldNames)}) {
+    std::vector<std::string> only = onlyIn(*names, *other);
+    if (only.empty()) continue;
+    std::string list;
+    for (const std::string& name : only) list += (list.empty() ? "" : ", ") + name;
+    notes.push_back((only.size() == 1 ? "the column " + list + " is" : "the columns " + list + " are") +
+                    " in " + reader->name() + " only and not compared");
+    reader->leaveOut(std::move(only));
+  }
+  return notes;
+}
+
 Status sameRecords(const GroupedRecordReader& oldFile, const GroupedRecordReader& newFile) {
   if (oldFile.records() == newFile.records()) return Status::Ok();
   const auto what = [](const GroupedRecordReader& file) {
     return file.records() == GroupedRecordReader::Records::Spells
-               ? file.name() + " holds spells (a --spells file: no Id column)"
-               : file.name() + " holds episodes (answers: one per episode)";
+               ? file.name() + " (spells: a --spells file, no Id column)"
+               : file.name() + " (episodes: answers, one per episode)";
   };
-  return Status::Error("cannot compare " + what(oldFile) + " with " + what(newFile) +
-                       ": compare two answers files, or two --spells files");
+  return Status::Error("cannot compare the episodes of one run with the spells of another: " +
+                       what(oldFile) + " and " + what(newFile) +
+                       "; compare two answers files, or two --spells files");
 }
 
 }  // namespace marrowby::host

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,11 @@ class GroupedRecordReader {
   // Size of the file in bytes, 0 when unknown (standard input, a pipe).
   std::uint64_t size() const { return size_; }
   const std::string& name() const { return name_; }
+  // CSV: the header's columns other than SpellId, Id, Group, HRG, Success, Errors and
+  // SpellErrors; nothing for JSON lines, whose answers name their fields one by one.
+  std::optional<std::vector<std::string>> fieldColumns() const;
+  // The records read from now on leave out the fields of these columns.
+  void leaveOut(std::vector<std::string> columns) { leftOut_ = std::move(columns); }
   // REQUIRES: open() succeeded.
   Records records() const { return csv_ && idColumn_ < 0 ? Records::Spells : Records::Episodes; }
 
@@ -83,12 +89,18 @@ class GroupedRecordReader {
   int spellIdColumn_ = -1, idColumn_ = -1, groupColumn_ = -1, hrgColumn_ = -1, successColumn_ = -1,
       errorsColumn_ = -1, spellErrorsColumn_ = -1;
   std::string headerMode_;
+  std::vector<std::string> leftOut_;
   std::vector<std::string> row_;
   // JSON lines: the episodes of the last answer not yet handed out.
   std::deque<GroupedRecord> pending_;
   std::string error_;
   std::uint64_t skipped_ = 0;
 };
+
+// Two CSV outputs compare the fields of the columns that both have: a column of one only (one
+// run kept a column of its input, or filled in defaults) is left out of both, and named in a note
+// ("the columns PatientId, Ward are in new.csv only and not compared"), one per file.
+std::vector<std::string> leaveOutColumnsOfOne(GroupedRecordReader& oldFile, GroupedRecordReader& newFile);
 
 // Ok when both files hold the same records (episodes, or spells); else the message that names
 // which holds which. REQUIRES: both are open.

@@ -116,7 +116,10 @@ Status GroupingRun::prepare() {
     settings_.csv->layout.setDateOrder(options_.dateOrder);
     if (options_.report && !options_.reportBy.empty()) {
       const int column = columnNamed(csv_->layout(), options_.reportBy);
-      if (column < 0) return Status::Error("has no column " + options_.reportBy + " to count the report by (--report-by)");
+      if (column < 0) {
+        optionRefused_ = true;
+        return Status::Error("has no column " + options_.reportBy + " to count the report by (--report-by)");
+      }
       settings_.reportByColumn = column;
       options_.reportBy = csv_->layout().columns()[static_cast<std::size_t>(column)].name;
     }
@@ -179,7 +182,7 @@ Status GroupingRun::prepare() {
     }
   }
   if (rowModes.empty() && !options_.mode.empty()) rowModes = modesMet;
-  if (csv_ && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
+  if (csv_ && !csv_->empty() && !rowModes.empty()) headerWarnings_ = checkHeader(csv_->layout(), rowModes, options_.applySchema, options_.keep);
   if (csv_) {
     headerNotes_ = csv_->layout().readAs();
     DateColumnCheck dates(settings_.csv->layout);

@@ -46,6 +46,13 @@ Status CsvBlockReader::readHeader(const PluginSchema& schema, DelimiterChoice ch
   CsvReader csv(lines_, delimiter_);
   std::vector<std::string> header;
   if (!csv.next(header) || csv.malformed()) {
+    if (!csv.malformed() && !lines_.failed() && lines_.bytesRead() == 0) {
+      // An empty file is an extract without activity: no records, whatever its columns would be.
+      empty_ = true;
+      std::string error;
+      layout_.read({"SpellId"}, schema, error, ColumnMap());
+      return Status::Ok();
+    }
     return Status::Error(csv.malformed() ? "has no readable CSV header line: " + csv.problem()
                                          : "has no CSV header line");
   }

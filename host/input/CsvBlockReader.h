@@ -48,6 +48,8 @@ class CsvBlockReader {
   void setEncoding(InputEncoding encoding) { lines_.setEncoding(encoding); }
   // The lines read, for what they tell of the input's encoding.
   const LineReader& lines() const { return lines_; }
+  // The input held no byte at all (not even a header): readHeader() took it as having no records.
+  bool empty() const { return empty_; }
   std::uint64_t bytesRead() const { return lines_.bytesRead(); }
   bool failed() const { return lines_.failed(); }
   int error() const { return lines_.error(); }
@@ -93,6 +95,7 @@ class CsvBlockReader {
   std::size_t scan_ = 0;          // where the next record starts in work_
   std::uint64_t scanLine_ = 0;    // and its line
   bool ended_ = false;            // the input has been read to its end
+  bool empty_ = false;
   std::uint64_t tooLongLine_ = 0; // a line skipped for its length after work_'s lines (0: none)
 
   // The spell in progress is the last record of the block being filled; between blocks it is

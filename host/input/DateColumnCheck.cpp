@@ -5,7 +5,8 @@
 namespace marrowby::host {
 
 DateColumnCheck::DateColumnCheck(const CsvLayout& layout)
-    : layout_(layout), saidDashed_(layout.columns().size(), false), saidSlashed_(layout.columns().size(), false) {}
+    : layout_(layout), saidDashed_(layout.columns().size(), false), saidSlashed_(layout.columns().size(), false),
+      saidOtherOrder_(layout.columns().size(), false) {}
 
 void DateColumnCheck::look(const RecordBlock& block, char delimiter) {
   const std::vector<CsvColumn>& columns = layout_.columns();
@@ -35,6 +36,18 @@ void DateColumnCheck::look(const RecordBlock& block, char delimiter) {
             note += "year-month-day";
           }
           notes_.push_back(note + where + ": they are sent as eight digits (" + std::string(digits, sizeof digits) + ")");
+        } else if (shape == DateShape::Slashed && !saidOtherOrder_[c] &&
+                   rewriteDate(cell, layout_.dateOrder() == DateOrder::DayFirst ? DateOrder::MonthFirst
+                                                                             : DateOrder::DayFirst,
+                               digits)) {
+          // Read the other way round it is a date: the order named is likely the wrong one.
+          const bool dayFirst = layout_.dateOrder() == DateOrder::DayFirst;
+          warnings_.push_back("column " + columns[c].name + " holds dates that are not " +
+                              (dayFirst ? "day/month/year" : "month/day/year") + where +
+                              ": they are sent as written; are they " +
+                              (dayFirst ? "month/day/year (--date-format mdy)?" : "day/month/year (--date-format dmy)?"));
+          saidOtherOrder_[c] = true;
+          continue;
         } else {
           continue;  // not a date after all (month 13): the plug-in names it
         }

@@ -2,7 +2,8 @@
 // What the first records of a CSV input tell about its date columns, said once per column before
 // anything is grouped: a column whose dates are rewritten as eight digits is named with the first
 // such cell and its line (a note), and so is a column of dates written with slashes whose order
-// of day and month is not known (a warning: they are sent as written). Later records are
+// of day and month is not known (a warning: they are sent as written), or that only the other
+// order reads (a warning: the order named is likely wrong). Later records are
 // rewritten in the same way without a further word.
 
 #include <string>
@@ -28,6 +29,8 @@ class DateColumnCheck {
   // Per column, whether its dashed and its slashed dates were named.
   std::vector<bool> saidDashed_;
   std::vector<bool> saidSlashed_;
+  // Per column, whether a slashed date that only the other order reads was named.
+  std::vector<bool> saidOtherOrder_;
   std::vector<std::string> notes_;
   std::vector<std::string> warnings_;
   std::vector<std::string_view> cells_;

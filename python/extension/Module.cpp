@@ -134,7 +134,8 @@ py::tuple columnNames(const std::vector<std::string>& names,
 py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows, py::object rowName,
                       const std::string& mode, bool applySchema, unsigned jobs,
                       py::object convertOther, const std::vector<py::object>& missing,
-                      const std::vector<std::string>& outputModes, const std::string& dateFormat) {
+                      const std::vector<std::string>& outputModes, const std::string& dateFormat,
+                      const std::vector<std::string>& keep) {
   HostPlugin& plugin = HostPlugin::instance();
   if (!plugin.prepared()) throw std::logic_error("the plug-in is not prepared");
   const auto start = std::chrono::steady_clock::now();
@@ -166,7 +167,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   }
   // Columns that no mode met reads, required fields without a column: as marrowby group says.
   const std::vector<std::string> columnWarnings =
-      schemaModes.empty() ? std::vector<std::string>() : host::checkHeader(layout, schemaModes, applySchema);
+      schemaModes.empty() ? std::vector<std::string>() : host::checkHeader(layout, schemaModes, applySchema, keep);
   AnswerShape shape = AnswerShape::of(plugin.schema(), shapeModes);
   shape.defaulted = applySchema;
 
@@ -308,7 +309,7 @@ PYBIND11_MODULE(_marrowby, module) {
   module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"),
              py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"),
-             py::arg("date_format") = "");
+             py::arg("date_format") = "", py::arg("keep") = std::vector<std::string>());
   module.def("partition_edges", &partitionEdges, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("convert_other"), py::arg("missing"));
   module.def("continues_spell", &continuesPartition, py::arg("last"), py::arg("first"));

@@ -68,10 +68,18 @@ def rewrite_dates(frame, fields, date_format):
                                 "their order with date_format=\"dmy\" or \"mdy\"; they are sent as written")
                 continue
             if shape == "slashed":
+                named = "day/month/year" if date_format == "dmy" else "month/day/year"
+                day, month = (slashed[1], slashed[0]) if date_format == "dmy" else (slashed[0], slashed[1])
+                other_way = found_slashed & slashed_digits.isna() & _eight_digits(slashed[2], month, day).notna()
+                if other_way.any():
+                    other = ("month/day/year (date_format=\"mdy\")" if date_format == "dmy"
+                             else "day/month/year (date_format=\"dmy\")")
+                    messages.append(f"column {name} holds dates that are not {named} {where(other_way)[1]}: "
+                                    f"they are sent as written; are they {other}?")
                 mask = slashed_digits.notna()
                 if not mask.any():
                     continue
-                shape = "day/month/year" if date_format == "dmy" else "month/day/year"
+                shape = named
             position, text = where(mask)
             messages.append(f"column {name} holds dates written {shape} {text}: they are sent as eight "
                             f"digits ({digits.iloc[position]})")

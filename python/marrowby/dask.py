@@ -14,7 +14,7 @@ import pandas as pd
 from dask.delayed import Delayed
 
 from . import _dates, _marrowby, _modes, _summaries, _values
-from .grouper import Grouper
+from .grouper import Grouper, _kept_columns
 
 
 class _DaskFrames(NamedTuple):
@@ -151,6 +151,8 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
     if "SpellId" not in names:
         raise ValueError("the frame has no SpellId column (the consecutive rows of one SpellId "
                          "form a spell)")
+    # Refused here as group_frame refuses them, rather than by every partition's task.
+    _kept_columns(ddf._meta, keep)
     if mode is None and "Group" not in names:
         raise ValueError("the frame has no Group column: name the mode (mode=\"APC\", ...)")
     # The partitions' columns are named already.

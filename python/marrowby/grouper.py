@@ -254,7 +254,8 @@ class Grouper:
         index = df.index
         answer = _marrowby.group_columns(specs, len(df), lambda row: repr(index[row]), code or "",
                                          apply_schema, jobs, _values.convert_other,
-                                         _values.MISSING, list(output_modes), date_format or "")
+                                         _values.MISSING, list(output_modes), date_format or "",
+                                         [names[originals.index(name)] for name in kept])
         if column_warnings:
             if codes_warning is not None:
                 warnings.warn(codes_warning, DataWarning, stacklevel=3)

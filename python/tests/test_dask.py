@@ -92,6 +92,9 @@ def test_dask_refuses_a_frame_without_spells(client):
     with pytest.raises(ValueError, match="unknown mode 'ABC'"):
         marrowby.dask.group(dd.from_pandas(pd.DataFrame({"SpellId": ["1"]}), npartitions=1),
                             mode="ABC")
+    with pytest.raises(ValueError, match="the frame has no column Ward to keep"):
+        marrowby.dask.group(dd.from_pandas(pd.DataFrame({"SpellId": ["1"]}), npartitions=1),
+                            mode="EM", keep=["Ward"])
 
 
 def test_dask_warns_once_of_codes_read_as_numbers(client):

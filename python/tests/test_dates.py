@@ -39,7 +39,9 @@ _SLASHED_WARNINGS = [
      [_DASHED_NOTES[0],
       "column CCDate holds dates written day/month/year (02/04/2020, position 2, index 'c'): they "
       "are sent as eight digits (20200402)",
-      _DASHED_NOTES[1]]),
+      _DASHED_NOTES[1],
+      "column DISDATE holds dates that are not day/month/year (4/20/2020, position 2, index 'c'): "
+      "they are sent as written; are they month/day/year (date_format=\"mdy\")?"]),
     ("mdy", ["XB01A", "XB01B", "XB01B"], [],
      [_DASHED_NOTES[0],
       "column CCDate holds dates written month/day/year (02/04/2020, position 2, index 'c'): they "

@@ -30,6 +30,12 @@ def test_kept_columns_follow_spell_id_and_id_and_spells_take_their_first_row(gro
     assert list(spells.columns[:4]) == ["SpellId", "Patient", "Ward", "Success"]
     assert spells[["SpellId", "Patient", "Ward"]].values.tolist() == [
         ["E1", 7, "W1"], ["E2", 8, "W3"], ["E1", 9, "W4"]]
+    # A kept column draws no warning; a column neither read nor kept does.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        grouper.group_frame(EM, "EM", keep=["ward"])
+    assert [str(w.message) for w in caught if "column" in str(w.message)] == [
+        "column Patient is not an input field of EM"]
     # Without keep the answers are as they were.
     assert list(group(grouper, EM).episodes.columns) == ["SpellId", "Id", "Success", "HRG",
                                                           "Errors", "SpellErrors"]

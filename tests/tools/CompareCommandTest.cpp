@@ -88,6 +88,20 @@ TEST_F(CompareCommand, TheSameRunInEveryFormatIsUnchanged) {
   }
 }
 
+TEST_F(CompareCommand, ColumnsOfOneRunOnlyAreNotCompared) {
+  // A run that kept columns of its input against one that did not.
+  ASSERT_EQ(runTool(kTool, {"group", "--data", kDemoData, kDemoSource + "requests/apc.csv", "-o",
+                            path("kept.csv"), "--keep", "PROCODET,SEX"})
+                .exitCode,
+            0);
+  const ToolResult result = compare({path("old.csv"), path("kept.csv"), "-o", path("kept-changes.csv")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE((occurrences(result.out, "  records in both:          165\n  unchanged:                165\n") > 0))
+      << result.out;
+  EXPECT_EQ(result.err, "marrowby: compare: the columns PROCODET, SEX are in " + path("kept.csv") +
+                            " only and not compared\n");
+}
+
 TEST_F(CompareCommand, ATriggerRowChangedMovesItsRecords) {
   const ToolResult result = compare({path("old.jsonl"), path("new.jsonl"), "-o", path("changes.csv"),
                                      "--report", path("compare.html")});
@@ -186,18 +200,19 @@ TEST_F(CompareCommand, BadUsageAndUnreadableFilesExitWithTwo) {
 }
 
 TEST_F(CompareCommand, AnAnswersFileAgainstASpellsFileIsRefused) {
-  const std::string episodes = " holds episodes (answers: one per episode)";
-  const std::string spells = " holds spells (a --spells file: no Id column)";
-  const std::string tail = ": compare two answers files, or two --spells files\n"
+  const std::string refused = "marrowby: cannot compare the episodes of one run with the spells of another: ";
+  const std::string episodes = " (episodes: answers, one per episode)";
+  const std::string spells = " (spells: a --spells file, no Id column)";
+  const std::string tail = "; compare two answers files, or two --spells files\n"
                            "Try 'marrowby compare --help'.\n";
   struct Case {
     std::string oldFile, newFile, message;
   };
   const Case cases[] = {
       {"old-spells.csv", "new.jsonl",
-       "marrowby: cannot compare " + path("old-spells.csv") + spells + " with " + path("new.jsonl") + episodes},
+       refused + path("old-spells.csv") + spells + " and " + path("new.jsonl") + episodes},
       {"old.csv", "new-spells.csv",
-       "marrowby: cannot compare " + path("old.csv") + episodes + " with " + path("new-spells.csv") + spells},
+       refused + path("old.csv") + episodes + " and " + path("new-spells.csv") + spells},
   };
   for (const Case& c : cases) {
     const ToolResult result = compare({path(c.oldFile), path(c.newFile), "-o", path("refused.csv")});

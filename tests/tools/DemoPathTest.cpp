@@ -1,6 +1,6 @@
 // The demo path needs only what the plug-in and the marrowby command need: scripts/setup names the
-// test-only packages apart, and the build configures without GoogleTest, Google Benchmark and
-// libcrypto when tests and benchmarks are off.
+// test-only packages apart, and the build configures without GoogleTest and Google Benchmark when
+// tests and benchmarks are off.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -37,8 +37,8 @@ TEST(DemoPath, ConfiguresWithoutTheTestLibraries) {
   const ToolResult configure = runTool(
       MARROWBY_CMAKE_COMMAND,
       {"-S", kSource, "-B", folder.path() + "build", "-DMARROWBY_TESTS=OFF", "-DMARROWBY_BENCH=OFF",
-       "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
-       "-DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON"});
+       "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+       "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"});
   EXPECT_EQ(configure.exitCode, 0) << configure.out << configure.err;
 }
 

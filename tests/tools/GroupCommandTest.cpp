@@ -495,6 +495,7 @@ TEST(GroupCommand, ARunWhoseRecordsFailedExitsWithFour) {
   writeFile(folder.path() + "malformed.csv", header + failing + "E6,1,EM,34\n");
   writeFile(folder.path() + "unsent.jsonl", "not json\n[1]\n");
   writeFile(folder.path() + "empty.csv", header);
+  writeFile(folder.path() + "third.csv", header + "E1,1,EM,,10,01,\n" + grouped + "G2,1,EM,34,10,05,05\n");
   const std::string topThree =
       "  most frequent errors:\n"
       "           2  Age: is blank\n"
@@ -518,6 +519,11 @@ TEST(GroupCommand, ARunWhoseRecordsFailedExitsWithFour) {
        "  most frequent errors:\n"
        "           1  Age: is blank\n"},
       {"empty.csv", {"--max-failed", "0"}, 0, ""},
+      // 33.33% does not read as the 33.3% allowed.
+      {"third.csv", {"--max-failed", "33.3"}, 4,
+       "  run failed: 1 of 3 episodes failed (33.33%), more than the 33.3% allowed\n"
+       "  most frequent errors:\n"
+       "           1  Age: is blank\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {folder.path() + c.input, "-o", folder.path() + "out.csv"};

@@ -59,7 +59,9 @@ const std::vector<DateCase> kDateCases = {
      0,
      kOutHeader + "P1,1,true,XB01A,,\nP1,2,true,XB01B,,\nP2,1,false,UZ01Z,DISDATE: is invalid (4/20/2020),\n",
      {"column CCDate holds dates written day/month/year (02/04/2020, line 4): they are sent as eight digits "
-      "(20200402)"},
+      "(20200402)",
+      "in.csv: column DISDATE holds dates that are not day/month/year (4/20/2020, line 4): they are sent as "
+      "written; are they month/day/year (--date-format mdy)?"},
      {"--date-format dmy or mdy"}},
     {"month first reads both slashed dates",
      {"--mode", "PCC", "--date-format", "mdy"},

@@ -208,7 +208,7 @@ TEST(GroupReport, CountsByTheValueOfAColumn) {
        2, "--report-by names a column of CSV input; JSON lines have none"},
       {{folder.path() + "in.csv", "-o", folder.path() + "out.csv", "--report", folder.path() + "r.html",
         "--report-by", "Ward"},
-       1, "the input " + folder.path() + "in.csv has no column Ward to count the report by (--report-by)"},
+       2, "the input " + folder.path() + "in.csv has no column Ward to count the report by (--report-by)"},
   };
   for (const Refusal& r : refusals) {
     const ToolResult result = group(r.arguments);

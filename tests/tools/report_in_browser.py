@@ -126,6 +126,7 @@ class Browser:
         self.socket = WebSocket(pages[0]["webSocketDebuggerUrl"])
         self.next_id = 0
         self.events = []
+        self.waited = set()
 
     def call(self, method, **params):
         self.next_id += 1
@@ -139,10 +140,13 @@ class Browser:
             self.events.append(message)
 
     def wait_for(self, method, timeout=60):
+        """The first event of method not waited for before: a second page's load is not taken for
+        the first one's, which arrived while the first page was still being read."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            for event in self.events:
-                if event.get("method") == method:
+            for position, event in enumerate(self.events):
+                if event.get("method") == method and position not in self.waited:
+                    self.waited.add(position)
                     return event
             self.events.append(json.loads(self.socket.receive()))
         raise RuntimeError(f"no {method} within {timeout} s")

@@ -121,6 +121,9 @@ int runCompare(const Arguments& arguments) {
   if (Status same = sameRecords(oldReader, newReader); !same.ok()) {
     return usageError("compare", same.message());
   }
+  for (const std::string& note : leaveOutColumnsOfOne(oldReader, newReader)) {
+    std::cerr << "marrowby: compare: " << note << "\n";
+  }
   OutputFile changes, report;
   if (!options.changes.empty() && !changes.open(options.changes, "the changes file")) {
     printError(changes.problem());

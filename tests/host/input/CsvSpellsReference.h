@@ -38,7 +38,8 @@ inline std::vector<ReadRecord> referenceRecords(const std::string& text, const s
   host::CsvReader csv(lines);
   std::vector<std::string> row;
   if (!csv.next(row) || csv.malformed()) {
-    header = "no header";
+    // An input of no bytes at all has no records and no header to refuse.
+    if (!text.empty()) header = "no header";
     std::fclose(file);
     return records;
   }
