@@ -111,10 +111,11 @@ MARROWBY_EXPORT size_t CS_Explain(const char* request, char* buffer, size_t capa
  * Until a preparation has loaded the tables (before CS_Prepare, or after one that could not read
  * them), no mode is known: every well-formed request is answered with the "PLUGIN" error
  * MARROWBY_UNKNOWN_MODE_MESSAGE, an answer that starts with MARROWBY_UNKNOWN_MODE_ANSWER_START
- * (protocol.h), and CS_GetSchema writes a schema without modes. */
+ * (protocol.h). */
 MARROWBY_EXPORT size_t CS_Process(void* reserved, const char* request, char* buffer, size_t capacity);
 
-/* Writes the schema document; same length rules as CS_Process, without the minimum capacity. */
+/* Writes the schema document; same length rules as CS_Process, without the minimum capacity.
+ * Until a preparation has loaded the tables, its list of modes is empty. */
 MARROWBY_EXPORT size_t CS_GetSchema(char* buffer, size_t capacity);
 
 #ifdef __cplusplus
