@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -59,6 +58,7 @@ std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::s
   ok = resolve(handle, "GetVersion", library.version_, error) && ok;
   ok = resolve(handle, "Info", library.info_, error) && ok;
   ok = resolve(handle, "CS_PrepareChecked", library.prepareChecked_, error) && ok;
+  ok = resolve(handle, "CS_PrepareWithKey", library.prepareWithKey_, error) && ok;
   ok = resolve(handle, "CS_Process", library.process_, error) && ok;
   ok = resolve(handle, "CS_Explain", library.explain_, error) && ok;
   ok = resolve(handle, "CS_GetSchema", library.schema_, error) && ok;
@@ -78,6 +78,16 @@ PluginInfo PluginLibrary::info() const {
 int PluginLibrary::prepare(const std::string& folder, std::string& message) const {
   std::vector<char> text(4096, '\0');
   const int result = prepareChecked_(folder.c_str(), text.data(), text.size());
+  message = text.data();
+  return result;
+}
+
+int PluginLibrary::prepareWithKey(const std::string& folder, const SecretText* key,
+                                  std::string& message) const {
+  std::vector<char> text(4096, '\0');
+  const int result = key != nullptr
+                         ? prepareWithKey_(folder.c_str(), key->data(), key->size(), text.data(), text.size())
+                         : prepareWithKey_(folder.c_str(), nullptr, 0, text.data(), text.size());
   message = text.data();
   return result;
 }
@@ -163,9 +173,9 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     result.message = "the data folder " + folder + " lacks " + missing;
     return result;
   }
-  std::optional<std::string> key;
+  std::optional<SecretText> key;
   if (keyFile) {
-    Result<std::string> read = readKeyFile(*keyFile);
+    Result<SecretText> read = readKeyFile(*keyFile);
     if (!read.ok()) {
       result.message = read.status().message();
       return result;
@@ -173,25 +183,15 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     key = std::move(*read);
   }
 
-  // The plug-in reads its key from this setting during preparation; the setting is put back
-  // afterwards, so the key does not linger in this process's environment.
-  const char* previous = std::getenv("MARROWBY_TABLE_KEY");
-  const std::optional<std::string> saved =
-      previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
-  if (key) {
-    setenv("MARROWBY_TABLE_KEY", key->c_str(), 1);
-  } else if (demoTables) {
-    // The demo tables are enciphered with the default key, whatever key the user's own tables use.
-    unsetenv("MARROWBY_TABLE_KEY");
-  }
+  // The key is handed over as it is, so that no other thread's child inherits it with this
+  // process's environment; the demo tables are enciphered with the plug-in's default key, whatever
+  // key the user's own tables use.
   std::string message;
-  const int prepared = library.prepare(folder, message);
+  const int prepared = key         ? library.prepareWithKey(folder, &*key, message)
+                       : demoTables ? library.prepareWithKey(folder, nullptr, message)
+                                    : library.prepare(folder, message);
+  key.reset();
   result.pluginCalled = true;
-  if (saved) {
-    setenv("MARROWBY_TABLE_KEY", saved->c_str(), 1);
-  } else {
-    unsetenv("MARROWBY_TABLE_KEY");
-  }
   result.pluginMessage = message;
 
   if (prepared < 0) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/SecretText.h"
 #include "marrowby/plugin.h"
 
 namespace marrowby::host {
@@ -32,6 +33,9 @@ class PluginLibrary {
 
   // CS_PrepareChecked: 1 ready, 0 not ready, -1 a table load error; message says why.
   int prepare(const std::string& folder, std::string& message) const;
+  // CS_PrepareWithKey, with the same answers: the key handed over as it is (the plug-in's default
+  // key when null), never through the environment.
+  int prepareWithKey(const std::string& folder, const SecretText* key, std::string& message) const;
 
   // Groups one NUL-terminated request into buffer, growing it when the response was cut (a result
   // not smaller than the capacity), and returns the response length without its NUL; 0 when the
@@ -54,6 +58,7 @@ class PluginLibrary {
   int (*version_)() = nullptr;
   PluginInfo* (*info_)(PluginInfo*) = nullptr;
   int (*prepareChecked_)(const char*, char*, std::size_t) = nullptr;
+  int (*prepareWithKey_)(const char*, const char*, std::size_t, char*, std::size_t) = nullptr;
   std::size_t (*process_)(void*, const char*, char*, std::size_t) = nullptr;
   std::size_t (*explain_)(const char*, char*, std::size_t) = nullptr;
   std::size_t (*schema_)(char*, std::size_t) = nullptr;
@@ -78,8 +83,10 @@ struct TablePreparation {
 // Prepares library with the six tables of folder (a trailing '/' is added when missing), after
 // checking that the folder and its files exist. keyFile, when given, holds the table key;
 // demoTables says that the folder holds the demo tables, enciphered with the default key, so that a
-// MARROWBY_TABLE_KEY meant for other tables is ignored. The key reaches the plug-in through the
-// MARROWBY_TABLE_KEY setting for the call only (the setting is put back); it is never printed.
+// MARROWBY_TABLE_KEY meant for other tables is ignored. A key of a file reaches the plug-in through
+// CS_PrepareWithKey, never through the environment, and is wiped once the plug-in has deciphered
+// the tables; without one, the plug-in reads its MARROWBY_TABLE_KEY setting itself. The key is
+// never printed.
 // Prints nothing. REQUIRES: the plug-in was not prepared before in this process.
 TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
                                const std::optional<std::string>& keyFile, bool demoTables);

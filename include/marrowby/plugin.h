@@ -98,6 +98,15 @@ MARROWBY_EXPORT bool CS_Prepare(const char* dataFolder);
  * buffer is cut to it). */
 MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, size_t capacity);
 
+/* CS_PrepareChecked with the table key handed over by the host, in place of the MARROWBY_TABLE_KEY
+ * setting: the keyLength bytes at key (1 to 56 bytes, taken as they are, without a terminator), or
+ * the built-in default key when key is null and keyLength 0, whatever the setting says. Same
+ * results and message as CS_PrepareChecked; a key of another length gives 0 and says so. The key
+ * is only read, during the call: the plug-in wipes every copy it made of it before returning, and
+ * the caller wipes its own when it likes. Never throws. */
+MARROWBY_EXPORT int CS_PrepareWithKey(const char* dataFolder, const char* key, size_t keyLength,
+                                      char* message, size_t capacity);
+
 /* Groups the request exactly as CS_Process does and answers the same response with one more member
  * at its end, "Trace": an array of the events of the grouping in the order in which they happened
  * (steps, validation errors, trigger lookups with every row and rule condition tried, codes

@@ -1,13 +1,16 @@
 // The exported functions: C linkage, unmangled names, and the only symbols the module makes
 // visible. No exception leaves them except TableLoadError through CS_Prepare.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "marrowby/plugin.h"
 #include "plugin/MessageText.h"
 #include "plugin/Processor.h"
 #include "plugin/Singleton.h"
+#include "tables/TableKey.h"
 #include "tables/TableLoadError.h"
 
 using marrowby::messageLengthWithin;
@@ -77,6 +80,34 @@ MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, siz
     message[n] = '\0';
   }
   return result;
+}
+
+MARROWBY_EXPORT int CS_PrepareWithKey(const char* dataFolder, const char* key, size_t keyLength, char* message,
+                                      size_t capacity) {
+  std::string_view given = key != nullptr ? std::string_view(key, keyLength)
+                           : keyLength == 0 ? marrowby::defaultTableKey()
+                                            : std::string_view();
+  // A key of a wrong length is not copied: the preparation refuses it by its length.
+  if (!marrowby::isValidTableKeyLength(given)) given = std::string_view();
+  try {
+    marrowby::Processor& processor = processorInstance();
+    processor.setTableKey(given);
+    // The same preparation as CS_PrepareChecked; whatever it leaves of the key is wiped here.
+    const int result = CS_PrepareChecked(dataFolder, message, capacity);
+    processor.clearTableKey();
+    return result;
+  } catch (...) {
+    // Only creating the processor or copying the key can fail here (out of memory), and then no
+    // copy of the key is kept.
+    // One line, cut to the buffer, without another allocation.
+    static const char kText[] = "out of memory while preparing";
+    if (message && capacity > 0) {
+      const size_t n = std::min(sizeof kText - 1, capacity - 1);
+      std::memcpy(message, kText, n);
+      message[n] = '\0';
+    }
+    return 0;
+  }
 }
 
 MARROWBY_EXPORT size_t CS_Process(void* reserved, const char* request, char* buffer, size_t capacity) {

@@ -51,10 +51,25 @@ int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
   return 0;
 }
 
+void Processor::setTableKey(std::string_view key) {
+  clearTableKey();
+  tableKeyOverride_.emplace(key);
+}
+
+void Processor::clearTableKey() {
+  if (!tableKeyOverride_) return;
+  wipeTableKey(*tableKeyOverride_);
+  tableKeyOverride_.reset();
+}
+
 Status Processor::prepareWithReasons(const char* dataFolder) {
+  // The one copy of the key that the preparation works with; it is wiped, with the processor's
+  // own, once the tables are deciphered, however the preparation ends.
+  std::string key = tableKeyOverride_ ? std::string(*tableKeyOverride_) : tableKey();
+  const TableKeyWipe wipeKey(key);
+  clearTableKey();
   if (state_) return Status::Error("already prepared");
   if (dataFolder == nullptr) return Status::Error("no data folder given");
-  const std::string key = tableKeyOverride_ ? *tableKeyOverride_ : tableKey();
   if (!isValidTableKeyLength(key)) {
     return Status::Error("the table key length is wrong: it must be 1 to 56 bytes");
   }

@@ -23,7 +23,7 @@ class Processor : public IProcessor {
   Processor() = default;
   Processor(const Processor&) = delete;
   Processor& operator=(const Processor&) = delete;
-  ~Processor() override = default;
+  ~Processor() override { clearTableKey(); }
 
   size_t Process(void* reserved, const char* request, char* buffer, size_t capacity) override;
   size_t GetSchema(char* buffer, size_t capacity) override;
@@ -37,8 +37,12 @@ class Processor : public IProcessor {
   // message.
   int PrepareChecked(const char* dataFolder, std::string& message);
   // The key of the reference tables for the next preparation, in place of the tableKey setting
-  // (for tools that take the key from a file). Never printed or logged.
-  void setTableKey(std::string key) { tableKeyOverride_ = std::move(key); }
+  // (for hosts that hand the key over, and tools that take it from a file). The processor keeps
+  // its copy until that preparation has deciphered the tables, and then wipes it. Never printed
+  // or logged.
+  void setTableKey(std::string_view key);
+  // Wipes the key given by setTableKey, when a preparation did not take it.
+  void clearTableKey();
 
   // The registered mode of a code, or null (always null before a good load).
   const IModeProcessor* findMode(std::string_view code) const;

@@ -60,6 +60,11 @@ Blowfish::Blowfish(const unsigned char* key, std::size_t length) {
   }
 }
 
+Blowfish::~Blowfish() {
+  explicit_bzero(p_, sizeof p_);
+  explicit_bzero(s_, sizeof s_);
+}
+
 // Two rounds per step, without the swaps: the halves trade roles instead.
 void Blowfish::encipher(uint32_t& left, uint32_t& right) const {
   uint32_t l = left;

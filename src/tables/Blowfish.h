@@ -17,6 +17,10 @@ class Blowfish {
   // Runs the key schedule. REQUIRES: 1 <= length <= 56 (other lengths are clamped; an empty key is
   // taken as one zero byte, so the schedule is always defined).
   Blowfish(const unsigned char* key, std::size_t length);
+  Blowfish(const Blowfish&) = default;
+  Blowfish& operator=(const Blowfish&) = default;
+  // The schedule deciphers the tables as the key does: it is wiped with the object.
+  ~Blowfish();
 
   // One block as two 32-bit halves.
   void encipher(uint32_t& left, uint32_t& right) const;

@@ -1,6 +1,7 @@
 #include "tables/TableKey.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace marrowby {
 
@@ -15,6 +16,16 @@ std::string tableKey() {
   return kDefaultTableKey;
 }
 
-bool isValidTableKeyLength(const std::string& key) { return !key.empty() && key.size() <= 56; }
+std::string_view defaultTableKey() { return kDefaultTableKey; }
+
+bool isValidTableKeyLength(std::string_view key) { return !key.empty() && key.size() <= 56; }
+
+void wipeTableKey(std::string& key) {
+  // Growing the text to its capacity never moves it, and makes every byte of the storage part of
+  // the text, so that all of it may be overwritten.
+  key.resize(key.capacity());
+  explicit_bzero(key.data(), key.size());
+  key.clear();
+}
 
 }  // namespace marrowby

@@ -188,6 +188,60 @@ TEST(ExportsTest, PrepareCheckedCopiesTheLoadErrorText) {
   EXPECT_STREQ(message, "InputRules");
 }
 
+// The key handed over wins over the MARROWBY_TABLE_KEY setting; a null key is the default key.
+TEST(ExportsTest, PrepareWithKeyTakesTheKeyAsItIsAndAnswersAsPrepareChecked) {
+  const std::string key = "Q_5150ferntide";
+  const std::string longKey(57, 'k');
+  marrowby::testing::TableFolder ownKey(marrowby::testing::demoTableRows(), key);
+  marrowby::testing::TableFolder defaultKey(marrowby::testing::demoTableRows());
+  marrowby::testing::TableRows missingList;
+  missingList.rules = {"R1,True,,,,,NoSuchList"};
+  marrowby::testing::TableFolder loadError(missingList, key);
+  const char* const wrongLength = "the table key length is wrong: it must be 1 to 56 bytes";
+  struct Case {
+    const char* name;
+    const marrowby::testing::TableFolder& folder;
+    const char* key;
+    size_t keyLength;
+    int result;
+    const char* message;  // null: not compared (a wrong key deciphers to noise)
+  };
+  const Case cases[] = {
+      {"the folder's key", ownKey, key.data(), key.size(), 1, ""},
+      {"a null key is the default", defaultKey, nullptr, 0, 1, ""},
+      {"the default for tables of another key", ownKey, nullptr, 0, 0, nullptr},
+      {"a key that is not the folder's", defaultKey, key.data(), key.size(), 0, nullptr},
+      {"a load error", loadError, key.data(), key.size(), -1, "InputRules - Rule list missing from list database"},
+      {"an empty key", ownKey, key.data(), 0, 0, wrongLength},
+      {"57 bytes", ownKey, longKey.data(), longKey.size(), 0, wrongLength},
+      {"a null key with a length", ownKey, nullptr, 14, 0, wrongLength},
+  };
+  // The setting names the other key each time: the key handed over wins.
+  setenv("MARROWBY_TABLE_KEY", "Z_0000settings", 1);
+  for (const Case& c : cases) {
+    Module m;
+    auto prepareWithKey = m.get<int (*)(const char*, const char*, size_t, char*, size_t)>("CS_PrepareWithKey");
+    char message[256] = "#";
+    EXPECT_EQ(prepareWithKey(c.folder.path().c_str(), c.key, c.keyLength, message, sizeof message), c.result)
+        << c.name;
+    if (c.message) {
+      EXPECT_STREQ(message, c.message) << c.name;
+    }
+    if (c.result == 1) {
+      const std::string response = m.respond(marrowby::testing::demoRequests("em").front());
+      EXPECT_EQ(response.rfind(R"({"Success":true,)", 0), 0u) << c.name << ": " << response;
+    }
+  }
+  unsetenv("MARROWBY_TABLE_KEY");
+  // Once prepared, a second call is refused as CS_PrepareChecked refuses it.
+  Module m;
+  auto prepareWithKey = m.get<int (*)(const char*, const char*, size_t, char*, size_t)>("CS_PrepareWithKey");
+  char message[64];
+  ASSERT_EQ(prepareWithKey(ownKey.path().c_str(), key.data(), key.size(), message, sizeof message), 1);
+  EXPECT_EQ(prepareWithKey(ownKey.path().c_str(), key.data(), key.size(), message, sizeof message), 0);
+  EXPECT_STREQ(message, "already prepared");
+}
+
 TEST(ExportsTest, PreparedOnceTheModulesGroupAndDescribeTheirModes) {
   marrowby::testing::TableFolder folder(marrowby::testing::demoTableRows());
   {
@@ -229,7 +283,7 @@ TEST(ExportsTest, OnlyTheExportsAreVisible) {
   const std::set<std::string> expected = {"CS_PluginName", "CS_ProtocolFormat", "CS_Description", "CS_VersionMjr",
                                           "CS_VersionMnr", "GetVersion",        "Info",           "GetPlugin",
                                           "CS_Prepare",    "CS_PrepareChecked", "CS_Explain",     "CS_Process",
-                                          "CS_GetSchema"};
+                                          "CS_GetSchema",  "CS_PrepareWithKey"};
   EXPECT_EQ(symbols, expected);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "NonDumpable.h"
 
 namespace marrowby::cli {
 
@@ -57,6 +58,7 @@ void printHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
   using namespace marrowby::cli;
+  guardTheKeySetting();
   if (argc < 2) {
     printHelp(std::cerr);
     return kExitUsage;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "NonDumpable.h"
 #include "host/plugin/PluginFiles.h"
 
 namespace marrowby::cli {
@@ -60,7 +61,12 @@ std::optional<PreparedPlugin> loadPreparedPlugin(const std::string& pluginPath, 
     std::cerr << "marrowby: using the demo reference data in " << folder
               << " (synthetic; name your own tables with --data FOLDER)\n";
   }
-  TablePreparation preparation = prepareTables(*library, folder, keyFile, demoTables);
+  TablePreparation preparation = [&] {
+    // The key of a file is held from its reading until the plug-in has deciphered the tables.
+    std::optional<NonDumpable> holdingTheKey;
+    if (keyFile) holdingTheKey.emplace();
+    return prepareTables(*library, folder, keyFile, demoTables);
+  }();
   switch (preparation.outcome) {
     case TablePreparation::Outcome::Failed:
     case TablePreparation::Outcome::TableLoadError:

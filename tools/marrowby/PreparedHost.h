@@ -21,8 +21,8 @@ std::optional<PluginLibrary> loadPlugin(const std::string& pluginPath);
 // The plug-in loaded and prepared with the tables of folder (the demo data when empty), for the
 // subcommands that group or describe. Prints what went wrong and returns nothing on failure;
 // exitCode is then the code to exit with. Says once on stderr when it falls back to the demo data.
-// REQUIRES: keyFile, when given, names a readable key file (its key goes to the plug-in through
-// the MARROWBY_TABLE_KEY setting of this process only, never printed).
+// keyFile, when given, names the key file: its key goes to the plug-in by CS_PrepareWithKey,
+// never printed, while the process is not dumpable, and is wiped once the tables are deciphered.
 struct PreparedPlugin {
   std::optional<PluginLibrary> library;
   std::string folder;

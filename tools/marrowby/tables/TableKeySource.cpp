@@ -8,17 +8,19 @@ namespace marrowby::cli {
 
 using namespace marrowby::host;
 
-std::optional<std::string> resolveTableKey(const std::optional<std::string>& keyFile) {
+std::optional<host::SecretText> resolveTableKey(const std::optional<std::string>& keyFile) {
   if (keyFile) {
-    host::Result<std::string> key = host::readKeyFile(*keyFile);
+    host::Result<host::SecretText> key = host::readKeyFile(*keyFile);
     if (!key.ok()) {
       printError(key.status().message());
       return std::nullopt;
     }
     return std::move(*key);
   }
-  std::string key = tableKey();
-  if (host::Status checked = host::checkTableKey(key, "the key of the MARROWBY_TABLE_KEY setting");
+  std::string setting = tableKey();
+  std::optional<host::SecretText> key(std::in_place, setting.data(), setting.size());
+  host::wipeText(setting);
+  if (host::Status checked = host::checkTableKey(key->text(), "the key of the MARROWBY_TABLE_KEY setting");
       !checked.ok()) {
     printError(checked.message());
     return std::nullopt;

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "NonDumpable.h"
 #include "TableKeySource.h"
 #include "Tables.h"
 
@@ -62,9 +63,10 @@ int runEncrypt(Arguments arguments) {
   if (!takeKeyFileOption(arguments, command, keyFile)) return kExitUsage;
   if (!rejectUnknownOptions(arguments, command)) return kExitUsage;
   if (arguments.size() != 2) return usageError(command, "expected IN.csv and OUT.csv.enc");
-  std::optional<std::string> key = resolveTableKey(keyFile);
+  const NonDumpable holdingTheKey;
+  std::optional<host::SecretText> key = resolveTableKey(keyFile);
   if (!key) return kExitFailed;
-  return encryptTable(arguments[0], arguments[1], *key);
+  return encryptTable(arguments[0], arguments[1], key->text());
 }
 
 int runDecrypt(Arguments arguments) {
@@ -86,11 +88,12 @@ int runDecrypt(Arguments arguments) {
   }
   if (!rejectUnknownOptions(files, command)) return kExitUsage;
   if (files.empty() || files.size() > 2) return usageError(command, "expected IN.csv.enc and at most one OUT.csv");
-  std::optional<std::string> key = resolveTableKey(keyFile);
+  const NonDumpable holdingTheKey;
+  std::optional<host::SecretText> key = resolveTableKey(keyFile);
   if (!key) return kExitFailed;
   std::optional<std::string> output;
   if (files.size() == 2) output = files[1];
-  return decryptTable(files[0], output, *key, raw);
+  return decryptTable(files[0], output, key->text(), raw);
 }
 
 int runCheck(Arguments arguments) {
@@ -103,9 +106,10 @@ int runCheck(Arguments arguments) {
   if (!takeKeyFileOption(arguments, command, keyFile)) return kExitUsage;
   if (!rejectUnknownOptions(arguments, command)) return kExitUsage;
   if (arguments.size() != 1) return usageError(command, "expected one FOLDER");
-  std::optional<std::string> key = resolveTableKey(keyFile);
+  const NonDumpable holdingTheKey;
+  std::optional<host::SecretText> key = resolveTableKey(keyFile);
   if (!key) return kExitFailed;
-  return checkTables(arguments[0], *key);
+  return checkTables(arguments[0], key->text());
 }
 
 }  // namespace
