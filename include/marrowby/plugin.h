@@ -80,10 +80,11 @@ MARROWBY_EXPORT IProcessor* GetPlugin(void);
  * therefore does not retry a failed preparation in the same loaded instance: it loads another
  * instance for another try (see Loading, above).
  *
- * The key: the six tables are deciphered with the table key, the setting MARROWBY_TABLE_KEY,
- * read from the environment by the preparation call: its value when set and not empty (1 to 56
- * bytes), else the built-in key with which the demo tables are enciphered. The plug-in never
- * prints, logs or returns the key. */
+ * The key: the six tables are deciphered with the table key. CS_Prepare and CS_PrepareChecked
+ * take the setting MARROWBY_TABLE_KEY, read from the environment by the call: its value when set
+ * and not empty (1 to 56 bytes), else the built-in key with which the demo tables are enciphered.
+ * CS_PrepareWithKey takes the key from the host instead. The plug-in never prints, logs or
+ * returns the key. */
 
 /* Loads the six tables from dataFolder (a plain prefix: end it with '/') and prepares the modes.
  * A table naming a missing rule or list raises TableLoadError (a std::runtime_error) to C++ hosts;
