@@ -161,6 +161,21 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.String(facts.input.c_str(), static_cast<rapidjson::SizeType>(facts.input.size()));
   writer.Key("dataFolder");
   writer.String(facts.dataFolder.c_str(), static_cast<rapidjson::SizeType>(facts.dataFolder.size()));
+  if (!facts.tables.folder.empty()) {
+    writer.Key("tables");
+    writer.StartObject();
+    writer.Key("name");
+    string(facts.tables.name);
+    writer.Key("folder");
+    string(facts.tables.folder);
+    writer.Key("sha256sums");
+    if (facts.tables.sumsDigest.empty()) {
+      writer.Null();
+    } else {
+      string(facts.tables.sumsDigest);
+    }
+    writer.EndObject();
+  }
   // The members of one ModeCounts, in the object being written.
   auto modeCounts = [&](const ModeCounts& m) {
     counts("spells", m.spellsRead, m.spellsGrouped, m.spellsFailed);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/plugin/TableSetIdentity.h"
+
 namespace marrowby::host {
 
 // The answers of one mode (or of all modes).
@@ -58,6 +60,8 @@ struct GroupSummary : ModeCounts {
 struct RunFacts {
   std::string input;
   std::string dataFolder;
+  // The table set's name, folder and SHA256SUMS digest; written when its folder is known.
+  TableSetIdentity tables;
   unsigned threads = 1;
   double seconds = 0;
 };

@@ -78,7 +78,7 @@ char delimiterOfHeader(std::FILE* file) {
 bool GroupedRecordReader::open(const std::string& path, const std::string& format,
                                const std::string& defaultMode, char delimiter, std::string& error) {
   name_ = path == "-" ? std::string("standard input") : path;
-  defaultMode_ = defaultMode;
+  parser_ = std::make_unique<GroupedRecordParser>(name_, defaultMode);
   if (path == "-") {
     file_ = stdin;
   } else {
@@ -131,31 +131,15 @@ GroupedRecordReader::~GroupedRecordReader() {
 }
 
 bool GroupedRecordReader::readCsvHeader() {
-  if (!csvReader_->next(header_) || csvReader_->malformed()) {
+  std::vector<std::string> header;
+  if (!csvReader_->next(header) || csvReader_->malformed()) {
     error_ = name_ + " has no CSV header line";
     return false;
   }
-  std::vector<std::string> others;
-  for (std::size_t i = 0; i < header_.size(); ++i) {
-    const std::string& column = header_[i];
-    const int index = static_cast<int>(i);
-    if (column == "SpellId") spellIdColumn_ = index;
-    else if (column == "Id") idColumn_ = index;
-    else if (column == "Group") groupColumn_ = index;
-    else if (column == "HRG") hrgColumn_ = index;
-    else if (column == "Success") successColumn_ = index;
-    else if (column == "Errors") errorsColumn_ = index;
-    else if (column == "SpellErrors") spellErrorsColumn_ = index;
-    else others.push_back(column);
-  }
-  // A --spells file has no Id: its records are the spells, each with an empty Id.
-  if (spellIdColumn_ < 0 || successColumn_ < 0) {
-    error_ = name_ + " is no output of marrowby group: its header lacks " +
-             (spellIdColumn_ < 0 ? "SpellId" : "Success");
+  if (!parser_->readHeader(std::move(header))) {
+    error_ = parser_->error();
     return false;
   }
-  headerMode_ = modeOfOutputFields(others);
-  if (headerMode_.empty()) headerMode_ = defaultMode_;
   return true;
 }
 
@@ -181,31 +165,10 @@ bool GroupedRecordReader::nextCsv(GroupedRecord& record) {
       return false;
     }
     if (row_.size() == 1 && row_[0].empty()) continue;
-    if (row_.size() != header_.size()) {
-      error_ = name_ + ", line " + std::to_string(line) + ": the row has " +
-               std::to_string(row_.size()) + " fields, the header " + std::to_string(header_.size());
+    if (!parser_->fromRow(row_, line, record)) {
+      error_ = parser_->error();
       return false;
     }
-    record = GroupedRecord();
-    record.line = line;
-    record.spellId = row_[spellIdColumn_];
-    if (idColumn_ >= 0) record.id = row_[idColumn_];
-    record.mode = groupColumn_ >= 0 && !row_[groupColumn_].empty() ? row_[groupColumn_] : headerMode_;
-    if (hrgColumn_ >= 0) record.hrg = row_[hrgColumn_];
-    record.success = row_[successColumn_] == "true";
-    record.errors = joinErrors(errorsColumn_ >= 0 ? row_[errorsColumn_] : std::string(),
-                               spellErrorsColumn_ >= 0 ? row_[spellErrorsColumn_] : std::string());
-    for (std::size_t i = 0; i < header_.size(); ++i) {
-      const int index = static_cast<int>(i);
-      if (index == spellIdColumn_ || index == idColumn_ || index == groupColumn_ ||
-          index == hrgColumn_ || index == successColumn_ || index == errorsColumn_ ||
-          index == spellErrorsColumn_ || row_[i].empty()) {
-        continue;
-      }
-      if (std::find(leftOut_.begin(), leftOut_.end(), header_[i]) != leftOut_.end()) continue;
-      record.fields.emplace_back(header_[i], row_[i]);
-    }
-    std::sort(record.fields.begin(), record.fields.end());
     return true;
   }
 }
@@ -225,8 +188,73 @@ bool GroupedRecordReader::nextJsonLine() {
              std::to_string(LineReader::kMaxLineLength >> 20) + " MiB";
     return false;
   }
+  if (!parser_->fromAnswer(line.c_str(), line.size(), number, pending_)) {
+    error_ = parser_->error();
+    return false;
+  }
+  return true;
+}
+
+bool GroupedRecordParser::readHeader(std::vector<std::string> header) {
+  header_ = std::move(header);
+  std::vector<std::string> others;
+  for (std::size_t i = 0; i < header_.size(); ++i) {
+    const std::string& column = header_[i];
+    const int index = static_cast<int>(i);
+    if (column == "SpellId") spellIdColumn_ = index;
+    else if (column == "Id") idColumn_ = index;
+    else if (column == "Group") groupColumn_ = index;
+    else if (column == "HRG") hrgColumn_ = index;
+    else if (column == "Success") successColumn_ = index;
+    else if (column == "Errors") errorsColumn_ = index;
+    else if (column == "SpellErrors") spellErrorsColumn_ = index;
+    else others.push_back(column);
+  }
+  // A --spells file has no Id: its records are the spells, each with an empty Id.
+  if (spellIdColumn_ < 0 || successColumn_ < 0) {
+    error_ = name_ + " is no output of marrowby group: its header lacks " +
+             (spellIdColumn_ < 0 ? "SpellId" : "Success");
+    return false;
+  }
+  headerMode_ = modeOfOutputFields(others);
+  if (headerMode_.empty()) headerMode_ = defaultMode_;
+  return true;
+}
+
+bool GroupedRecordParser::fromRow(const std::vector<std::string>& row, std::uint64_t line,
+                                  GroupedRecord& record) {
+  if (row.size() != header_.size()) {
+    error_ = name_ + ", line " + std::to_string(line) + ": the row has " +
+             std::to_string(row.size()) + " fields, the header " + std::to_string(header_.size());
+    return false;
+  }
+  record = GroupedRecord();
+  record.line = line;
+  record.spellId = row[spellIdColumn_];
+  if (idColumn_ >= 0) record.id = row[idColumn_];
+  record.mode = groupColumn_ >= 0 && !row[groupColumn_].empty() ? row[groupColumn_] : headerMode_;
+  if (hrgColumn_ >= 0) record.hrg = row[hrgColumn_];
+  record.success = row[successColumn_] == "true";
+  record.errors = joinErrors(errorsColumn_ >= 0 ? row[errorsColumn_] : std::string(),
+                             spellErrorsColumn_ >= 0 ? row[spellErrorsColumn_] : std::string());
+  for (std::size_t i = 0; i < header_.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (index == spellIdColumn_ || index == idColumn_ || index == groupColumn_ ||
+        index == hrgColumn_ || index == successColumn_ || index == errorsColumn_ ||
+        index == spellErrorsColumn_ || row[i].empty()) {
+      continue;
+    }
+    if (!leftOut_.empty() && std::find(leftOut_.begin(), leftOut_.end(), header_[i]) != leftOut_.end()) continue;
+    record.fields.emplace_back(header_[i], row[i]);
+  }
+  std::sort(record.fields.begin(), record.fields.end());
+  return true;
+}
+
+bool GroupedRecordParser::answerRecords(const char* text, std::size_t length, std::uint64_t number,
+                                        std::vector<GroupedRecord>& into) {
   rapidjson::Document answer;
-  answer.Parse(line.c_str(), line.size());
+  answer.Parse(text, length);
   if (answer.HasParseError() || !answer.IsObject()) {
     error_ = name_ + ", line " + std::to_string(number) + ": not a JSON object";
     return false;
@@ -266,13 +294,12 @@ bool GroupedRecordReader::nextJsonLine() {
     record.mode = !mode.empty() ? mode : modeOfOutputFields(names);
     if (record.mode.empty()) record.mode = defaultMode_;
     std::sort(record.fields.begin(), record.fields.end());
-    pending_.push_back(std::move(record));
+    into.push_back(std::move(record));
   }
   return true;
 }
 
-std::optional<std::vector<std::string>> GroupedRecordReader::fieldColumns() const {
-  if (!csv_) return std::nullopt;
+std::vector<std::string> GroupedRecordParser::fieldColumns() const {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < header_.size(); ++i) {
     const int index = static_cast<int>(i);
@@ -282,6 +309,11 @@ std::optional<std::vector<std::string>> GroupedRecordReader::fieldColumns() cons
     }
   }
   return names;
+}
+
+std::optional<std::vector<std::string>> GroupedRecordReader::fieldColumns() const {
+  if (!csv_) return std::nullopt;
+  return parser_->fieldColumns();
 }
 
 std::vector<std::string> leaveOutColumnsOfOne(GroupedRecordReader& oldFile, GroupedRecordReader& newFile) {

@@ -7,7 +7,7 @@
 
 namespace marrowby::host {
 
-RecordMatcher::RecordMatcher(GroupedRecordReader& oldReader, GroupedRecordReader& newReader,
+RecordMatcher::RecordMatcher(GroupedRecordSource& oldReader, GroupedRecordSource& newReader,
                              RunComparison& comparison, ChangeRows* changes, OrderNotice orderNotice)
     : old_(oldReader),
       new_(newReader),
@@ -46,8 +46,8 @@ void RecordMatcher::pair(const GroupedRecord* old, const GroupedRecord* now) {
 void RecordMatcher::matchByKey(GroupedRecord& oldRecord, GroupedRecord& newRecord) {
   // A size of 0 is unknown (a pipe): that side is streamed.
   const bool holdOld = new_.size() == 0 || (old_.size() != 0 && old_.size() <= new_.size());
-  GroupedRecordReader& held = holdOld ? old_ : new_;
-  GroupedRecordReader& streamed = holdOld ? new_ : old_;
+  GroupedRecordSource& held = holdOld ? old_ : new_;
+  GroupedRecordSource& streamed = holdOld ? new_ : old_;
   GroupedRecord& first = holdOld ? oldRecord : newRecord;
   GroupedRecord& current = holdOld ? newRecord : oldRecord;
   if (orderNotice_) orderNotice_(OrderBreak{oldRecord.line, newRecord.line, &held});

@@ -1,7 +1,8 @@
 #pragma once
-// Matches the records of two outputs of "marrowby group" by (SpellId, Id): in step while their
-// keys agree; from the first disagreement on, the rest of the smaller file is held by key and the
-// other one streamed past it (a file of unknown size, a pipe, is always streamed). Each matched
+// Matches the records of two outputs of "marrowby group" (or of two other sources of records) by
+// (SpellId, Id): in step while their keys agree; from the first disagreement on, the rest of the
+// smaller file is held by key and the other one streamed past it (a file of unknown size, a pipe,
+// is always streamed). Each matched
 // pair, and each record found on one side only, is counted by a RunComparison; those that changed
 // also go to the changes file.
 
@@ -19,7 +20,7 @@ namespace marrowby::host {
 struct OrderBreak {
   std::uint64_t oldLine = 0;  // of the first records whose keys disagree
   std::uint64_t newLine = 0;
-  const GroupedRecordReader* held = nullptr;  // the file whose rest is matched in memory
+  const GroupedRecordSource* held = nullptr;  // the file whose rest is matched in memory
 };
 
 class RecordMatcher {
@@ -29,7 +30,7 @@ class RecordMatcher {
 
   // changes may be null (no changes file). REQUIRES: the readers, comparison and changes outlive
   // the matcher.
-  RecordMatcher(GroupedRecordReader& oldReader, GroupedRecordReader& newReader,
+  RecordMatcher(GroupedRecordSource& oldReader, GroupedRecordSource& newReader,
                 RunComparison& comparison, ChangeRows* changes, OrderNotice orderNotice);
   // Reads both files to their ends (or to an unreadable record: see the readers' error()).
   void run();
@@ -38,8 +39,8 @@ class RecordMatcher {
   void pair(const GroupedRecord* old, const GroupedRecord* now);
   void matchByKey(GroupedRecord& oldRecord, GroupedRecord& newRecord);
 
-  GroupedRecordReader& old_;
-  GroupedRecordReader& new_;
+  GroupedRecordSource& old_;
+  GroupedRecordSource& new_;
   RunComparison& comparison_;
   ChangeRows* changes_;
   OrderNotice orderNotice_;

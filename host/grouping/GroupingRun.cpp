@@ -94,9 +94,26 @@ std::unique_ptr<RecordBatch> GroupingRun::newBatch() {
   return std::make_unique<RecordBatch>(plugin_, settings_);
 }
 
-bool GroupingRun::readBlock(RecordBatch& batch) {
-  if (gathered_) return gathered_->next(batch.input);
-  return csv_ ? csv_->next(batch.input) : json_->next(batch.input);
+bool GroupingRun::readBlock(RecordBlock& block) {
+  if (gathered_) return gathered_->next(block);
+  return csv_ ? csv_->next(block) : json_->next(block);
+}
+
+std::vector<std::unique_ptr<RecordBatch>> GroupingRun::takeHeldBatches() {
+  std::vector<std::unique_ptr<RecordBatch>> held;
+  held.swap(held_);
+  return held;
+}
+
+bool GroupingRun::readNext(RecordBlock& block) { return readBlock(block); }
+
+int GroupingRun::readError() const {
+  if (csv_) return csv_->failed() ? csv_->error() : gathered_ && gathered_->failed() ? gathered_->error() : 0;
+  return json_->failed() ? json_->error() : 0;
+}
+
+std::vector<std::string> GroupingRun::readingNotes() const {
+  return encodingNotes(csv_ ? csv_->lines() : json_->lines());
 }
 
 Status GroupingRun::prepare() {
@@ -145,7 +162,7 @@ Status GroupingRun::prepare() {
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0) {
       std::unique_ptr<RecordBatch> batch = newBatch();
-      if (!readBlock(*batch)) break;
+      if (!readBlock(batch->input)) break;
       records += batch->input.records.size();
       held_.push_back(std::move(batch));
     }
@@ -239,7 +256,7 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
       } else {
         batch = newBatch();
       }
-      if (!readBlock(*batch)) break;
+      if (!readBlock(batch->input)) break;
       engine.submit(std::move(batch));
     }
     engine.close();

@@ -96,9 +96,21 @@ class GroupingRun {
   // failed write. REQUIRES: prepare() succeeded.
   GroupingOutcome run(const RunFiles& files);
 
+  // For a front that groups the batches in its own way (under two table sets at once, say), in
+  // place of run(): the settings that batches are made with (valid while the run lives), the
+  // batches read by prepare(), taken once, then the input's next blocks in order. REQUIRES:
+  // prepare() succeeded.
+  const RecordGroupingSettings& batchSettings() const { return settings_; }
+  std::vector<std::unique_ptr<RecordBatch>> takeHeldBatches();
+  bool readNext(RecordBlock& block);
+  // Once the blocks are read: the system's error number when the input could not be read to its
+  // end (0 when it was), and the notes that run() gives in encodingNotes.
+  int readError() const;
+  std::vector<std::string> readingNotes() const;
+
  private:
   std::unique_ptr<RecordBatch> newBatch();
-  bool readBlock(RecordBatch& batch);
+  bool readBlock(RecordBlock& block);
 
   const PluginLibrary& plugin_;
   const PluginSchema& schema_;

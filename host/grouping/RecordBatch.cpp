@@ -26,6 +26,9 @@ void RecordBatch::clear() {
   spellsOutput.clear();
   unbundledOutput.clear();
   errorsOutput.clear();
+  twinOutput.clear();
+  twinSpellsOutput.clear();
+  twinSummary_ = GroupSummary();
   summary = GroupSummary();
   tally = ReportTally();
   problems.clear();
@@ -53,6 +56,19 @@ void RecordBatch::group() {
   const bool defaulted = settings_.shape && settings_.shape->defaulted();
   if (defaulted) sinks_.defaulted = &defaulted_;
   modeCounts_ = nullptr;
+  if (twin_ != nullptr) {
+    // The same rows and cells as the first plug-in's, into texts of its own; nothing else.
+    twinSinks_ = ResponseSinks();
+    twinSinks_.shape = sinks_.shape;
+    if (settings_.csvOutput) {
+      twinSinks_.episodeRows = &twinOutput;
+    } else {
+      twinSinks_.jsonLines = &twinOutput;
+    }
+    if (settings_.spellRows) twinSinks_.spellRows = &twinSpellsOutput;
+    twinSinks_.keptCells = sinks_.keptCells;
+    twinSinks_.defaulted = sinks_.defaulted;
+  }
   groupRecords();
   groupLines();
 }
@@ -135,6 +151,12 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
                      [&mode](const auto& met) { return met.first == mode; })) {
       uncoveredModes.emplace_back(mode, line);
     }
+  }
+  if (twin_ != nullptr) {
+    // Its counts are nobody's; its texts line up with the first plug-in's, "{}" lines included.
+    twinSinks_.requestMode = &mode;
+    const std::size_t twinLength = twin_->process(request, twinBuffer_);
+    digestResponse(twinBuffer_.data(), twinLength, twinSinks_, twinSummary_, pool_, nullptr);
   }
   sinks_.requestMode = &mode;
   const std::size_t length = plugin_.process(request, buffer_);

@@ -76,6 +76,14 @@ class RecordBatch final : public GroupingBatch {
   // Empties the batch for reuse, keeping the storage of its texts and lists.
   void clear();
 
+  // Groups every request of the batch a second time, with twin (the plug-in prepared with other
+  // tables), right after the first: its answers go to twinOutput and its spell rows to
+  // twinSpellsOutput as the first plug-in's go to output and spellsOutput, so that one batch
+  // holds what two runs over the same input write. REQUIRES: twin outlives the batch.
+  void alsoGroupWith(const PluginLibrary& twin) { twin_ = &twin; }
+  std::string twinOutput;
+  std::string twinSpellsOutput;
+
  private:
   void groupRecords();
   void groupLines();
@@ -102,6 +110,11 @@ class RecordBatch final : public GroupingBatch {
   // The requests of a batch are mostly of one mode: its counts are looked up once per change.
   std::string lastMode_;
   ModeCounts* modeCounts_ = nullptr;
+  // The second plug-in, when there is one, with what its answers go to.
+  const PluginLibrary* twin_ = nullptr;
+  ResponseSinks twinSinks_;
+  GroupSummary twinSummary_;
+  std::vector<char> twinBuffer_;
 };
 
 }  // namespace marrowby::host

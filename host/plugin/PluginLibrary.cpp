@@ -40,8 +40,9 @@ bool isFile(const std::string& path) {
 }  // namespace
 
 std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::string& error) {
-  // The module stays loaded for the life of the process: worker threads may still be inside it
-  // while the program winds down.
+  // The module stays loaded for the life of the process (worker threads may still be inside it
+  // while the program winds down), unless a PluginInstance, which knows when no thread is,
+  // closes it.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
@@ -50,6 +51,7 @@ std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::s
   }
   PluginLibrary library;
   library.path_ = path;
+  library.handle_ = handle;
   bool ok = resolve(handle, "CS_PluginName", library.name_, error);
   ok = resolve(handle, "CS_ProtocolFormat", library.protocolFormat_, error) && ok;
   ok = resolve(handle, "CS_Description", library.description_, error) && ok;
@@ -64,6 +66,7 @@ std::optional<PluginLibrary> PluginLibrary::open(const std::string& path, std::s
   ok = resolve(handle, "CS_GetSchema", library.schema_, error) && ok;
   if (!ok) {
     error = path + " is not the Marrowby plug-in: " + error;
+    dlclose(handle);
     return std::nullopt;
   }
   return library;

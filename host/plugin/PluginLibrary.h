@@ -18,6 +18,8 @@ class PluginLibrary {
   static std::optional<PluginLibrary> open(const std::string& path, std::string& error);
 
   const std::string& path() const { return path_; }
+  // The dlopen handle; PluginInstance closes the private copies it loads.
+  void* handle() const { return handle_; }
 
   // Identity exports: constant texts and numbers, valid while the library is loaded.
   const char* name() const { return name_(); }
@@ -50,6 +52,7 @@ class PluginLibrary {
  private:
   PluginLibrary() = default;
   std::string path_;
+  void* handle_ = nullptr;
   const char* (*name_)() = nullptr;
   const char* (*protocolFormat_)() = nullptr;
   const char* (*description_)() = nullptr;

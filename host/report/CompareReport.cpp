@@ -54,8 +54,13 @@ void modeSection(HtmlPage& page, const std::string& heading, const std::string& 
 }  // namespace
 
 std::string compareReportHtml(const RunComparison& comparison, const std::string& oldName,
-                              const std::string& newName) {
+                              const std::string& newName,
+                              const std::vector<std::pair<std::string, std::string>>& facts) {
   HtmlPage page("Marrowby comparison", "OLD " + oldName + "  \u2192  NEW " + newName);
+  if (!facts.empty()) {
+    page.section("Compared", "compared");
+    page.facts(facts);
+  }
   const std::vector<std::string> modes = comparison.modes();
   if (modes.size() != 1) modeSection(page, "All modes", "all", comparison.total());
   for (const std::string& mode : modes) {

@@ -299,14 +299,21 @@ std::string groupReportHtml(const GroupSummary& summary, const ReportTally& tall
                    [](const std::string& a, const std::string& b) { return modeRank(a) < modeRank(b); });
 
   page.section("Run", "run");
-  page.facts({{"input", facts.input},
-              {"data folder", facts.dataFolder},
-              {"plug-in", facts.plugin},
+  std::vector<std::pair<std::string, std::string>> run = {{"input", facts.input}, {"data folder", facts.dataFolder}};
+  if (!facts.tables.folder.empty()) {
+    run.emplace_back("tables", facts.tables.name);
+    run.emplace_back(std::string(kTableSumsFile) + " digest",
+                     !facts.tables.sumsDigest.empty() ? facts.tables.sumsDigest
+                     : !facts.tables.sumsProblem.empty() ? "unreadable: " + facts.tables.sumsProblem
+                                                         : "none (the folder has no " + std::string(kTableSumsFile) + ")");
+  }
+  run.insert(run.end(), {{"plug-in", facts.plugin},
               {"started", facts.started},
               {"duration", secondsText(facts.seconds)},
               {"records per second", rateText(summary.episodesRead, facts.seconds)},
               {"threads", std::to_string(facts.threads)},
               {"records not sent (malformed)", groupedNumber(summary.malformedRecords)}});
+  page.facts(run);
   HtmlTable overview;
   overview.caption = "Records (episodes) and spells per mode";
   overview.headers = {"mode", "records read", "grouped", "failed", "grouped without an HRG", "spells read",

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "host/plugin/TableSetIdentity.h"
+
 #include "host/answers/GroupSummary.h"
 #include "host/answers/ReportTally.h"
 
@@ -16,6 +18,7 @@ namespace marrowby::host {
 struct ReportFacts {
   std::string input;
   std::string dataFolder;
+  TableSetIdentity tables;  // shown when its folder is known
   std::string plugin;     // "Marrowby 1.0 (Tallivant 2020-21), version 11"
   std::string started;    // local time the run started, "2026-12-25 08:10:12 UTC"
   double seconds = 0;

@@ -4,54 +4,49 @@
 
 namespace marrowby::python {
 
-HostPlugin& HostPlugin::instance() {
-  // Never destroyed: grouping threads of other modules may still be inside the plug-in while the
-  // interpreter winds down.
-  static HostPlugin* plugin = new HostPlugin();
-  return *plugin;
+namespace {
+
+host::PluginInstances& registry() {
+  // Never destroyed: an instance that a Python object still holds at exit unloads on its own.
+  static host::PluginInstances* instances = new host::PluginInstances();
+  return *instances;
 }
 
-void HostPlugin::load(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (library_) {
-    if (path == path_) return;
-    throw std::runtime_error("this process has already loaded the plug-in " + path_ +
-                             "; it cannot load " + path + " beside it");
+}  // namespace
+
+std::shared_ptr<HostTables> HostTables::open(const host::InstanceSettings& settings,
+                                             host::TablePreparation& preparation) {
+  host::Result<std::shared_ptr<host::PluginInstance>> instance = registry().acquire(settings, &preparation);
+  if (!instance.ok()) {
+    if (preparation.message.empty()) preparation.message = instance.status().message();
+    return nullptr;
   }
-  std::string error;
-  std::optional<host::PluginLibrary> library = host::PluginLibrary::open(path, error);
-  if (!library) throw std::runtime_error("cannot load the plug-in: " + error);
-  library_ = std::move(library);
-  path_ = path;
+  std::shared_ptr<HostTables> tables(new HostTables());
+  tables->rules_ = host::inputRulesOf((*instance)->schema());
+  tables->tables_ = host::identifyTableSet("", preparation.folder.empty() ? settings.folder : preparation.folder);
+  tables->plugin_ = settings.plugin;
+  tables->instance_ = std::move(*instance);
+  return tables;
 }
 
-const host::PluginLibrary& HostPlugin::library() const {
+std::shared_ptr<const host::PluginInstance> HostTables::instance() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!library_) throw std::logic_error("the plug-in is not loaded");
-  return *library_;
+  if (!instance_) throw std::runtime_error("the Grouper is closed");
+  return instance_;
 }
 
-host::TablePreparation HostPlugin::prepare(const std::string& folder,
-                                          const std::optional<std::string>& keyFile,
-                                          bool demoTables) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!library_) throw std::logic_error("the plug-in is not loaded");
-  if (preparationRan_) throw std::logic_error("the plug-in has been prepared already");
-  host::TablePreparation preparation = host::prepareTables(*library_, folder, keyFile, demoTables);
-  // Only a preparation that reached the plug-in spends it; a missing folder or key file does not.
-  preparationRan_ = preparation.pluginCalled;
-  if (preparation.outcome == host::TablePreparation::Outcome::Ready ||
-      preparation.outcome == host::TablePreparation::Outcome::SomeModesUnprepared) {
-    std::string error;
-    if (!host::parseSchema(library_->schema(), schema_, error)) {
-      preparation.outcome = host::TablePreparation::Outcome::Failed;
-      preparation.message = error;
-      return preparation;
-    }
-    rules_ = host::inputRulesOf(schema_);
-    prepared_ = true;
+void HostTables::close() {
+  std::shared_ptr<const host::PluginInstance> released;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released = std::move(instance_);
   }
-  return preparation;
+  // Unloaded here, outside the lock, when this was the last holder.
+}
+
+bool HostTables::closed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !instance_;
 }
 
 }  // namespace marrowby::python

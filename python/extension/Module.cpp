@@ -1,4 +1,5 @@
-// The extension module behind the marrowby package: the plug-in of this process, and grouping a
+// The extension module behind the marrowby package: the table sets of this process, each with a
+// plug-in instance of its own, and grouping a
 // frame's columns on several threads outside the interpreter lock.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -53,12 +54,20 @@ const char* outcomeName(host::TablePreparation::Outcome outcome) {
   return "failed";
 }
 
-py::dict prepare(const std::string& folder, const std::optional<std::string>& keyFile,
-                 bool demoTables) {
+// The tables of folder prepared by a private instance of the plug-in at plugin: the outcome of
+// the preparation as a dict, with "tables" the HostTables when it is ready (else None).
+py::dict openTables(const std::string& plugin, const std::string& folder,
+                    const std::optional<std::string>& keyFile, bool demoTables) {
+  host::InstanceSettings settings;
+  settings.plugin = plugin;
+  settings.folder = folder;
+  settings.keyFile = keyFile;
+  settings.demoTables = demoTables;
   host::TablePreparation preparation;
+  std::shared_ptr<HostTables> tables;
   {
     py::gil_scoped_release release;
-    preparation = HostPlugin::instance().prepare(folder, keyFile, demoTables);
+    tables = HostTables::open(settings, preparation);
   }
   py::dict result;
   result["outcome"] = outcomeName(preparation.outcome);
@@ -67,14 +76,14 @@ py::dict prepare(const std::string& folder, const std::optional<std::string>& ke
   result["plugin_message"] = preparation.pluginMessage;
   result["plugin_called"] = preparation.pluginCalled;
   result["unprepared_modes"] = preparation.unpreparedModes;
+  result["tables"] = tables ? py::cast(tables) : py::none();
   return result;
 }
 
-py::dict identity() {
-  const host::PluginLibrary& library = HostPlugin::instance().library();
+py::dict identityOf(const host::PluginLibrary& library, const std::string& path) {
   const PluginInfo info = library.info();
   py::dict result;
-  result["plugin"] = HostPlugin::instance().path();
+  result["plugin"] = path;
   result["name"] = library.name();
   result["description"] = library.description();
   result["protocol_format"] = library.protocolFormat();
@@ -85,26 +94,35 @@ py::dict identity() {
   return result;
 }
 
+// The identity of the plug-in file at path, loaded as it is (never prepared) and left loaded.
+py::dict fileIdentity(const std::string& path) {
+  std::string error;
+  std::optional<host::PluginLibrary> library = host::PluginLibrary::open(path, error);
+  if (!library) throw std::runtime_error("cannot load the plug-in: " + error);
+  return identityOf(*library, path);
+}
+
+py::dict tableSet(const HostTables& tables) {
+  py::dict result;
+  result["name"] = tables.tables().name;
+  result["folder"] = tables.tables().folder;
+  const std::string& digest = tables.tables().sumsDigest;
+  result["sha256sums"] = digest.empty() ? py::object(py::none()) : py::object(py::str(digest));
+  return result;
+}
+
 // The plug-in's answer to one request through serve (CS_Process or CS_Explain), the interpreter
 // lock released meanwhile.
 using Serve = std::size_t (host::PluginLibrary::*)(const char*, std::vector<char>&) const;
-std::string answer(const std::string& request, Serve serve) {
-  const host::PluginLibrary& library = HostPlugin::instance().library();
+std::string answer(const HostTables& tables, const std::string& request, Serve serve) {
+  const std::shared_ptr<const host::PluginInstance> instance = tables.instance();
   std::vector<char> buffer;
   std::size_t length = 0;
   {
     py::gil_scoped_release release;
-    length = (library.*serve)(request.c_str(), buffer);
+    length = (instance->library().*serve)(request.c_str(), buffer);
   }
   return length == 0 ? std::string() : std::string(buffer.data(), length);
-}
-
-std::string process(const std::string& request) {
-  return answer(request, &host::PluginLibrary::process);
-}
-
-std::string explain(const std::string& request) {
-  return answer(request, &host::PluginLibrary::explain);
 }
 
 py::object sendableText(py::handle value, py::object convertOther,
@@ -117,27 +135,27 @@ py::object sendableText(py::handle value, py::object convertOther,
 
 // The names a frame's columns are read by, as marrowby group reads a CSV header: renamed by the
 // (FROM, TO) entries of columns, then matched to the fields ignoring case. (names, notes).
-py::tuple columnNames(const std::vector<std::string>& names,
+py::tuple columnNames(const HostTables& tables, const std::vector<std::string>& names,
                       const std::vector<std::pair<std::string, std::string>>& columns) {
-  HostPlugin& plugin = HostPlugin::instance();
-  if (!plugin.prepared()) throw std::logic_error("the plug-in is not prepared");
+  const std::shared_ptr<const host::PluginInstance> instance = tables.instance();
   host::ColumnMap map;
   for (const auto& [from, to] : columns) {
-    const host::Status added = map.add(from, to, "entry \"" + from + "\"", plugin.schema());
+    const host::Status added = map.add(from, to, "entry \"" + from + "\"", instance->schema());
     if (!added.ok()) throw FrameError("columns: " + added.message());
   }
-  host::Result<host::ColumnNaming> naming = host::nameColumns(names, plugin.schema(), map);
+  host::Result<host::ColumnNaming> naming = host::nameColumns(names, instance->schema(), map);
   if (!naming.ok()) throw FrameError("the frame " + naming.status().message());
   return py::make_tuple(naming->names, naming->notes);
 }
 
-py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows, py::object rowName,
-                      const std::string& mode, bool applySchema, unsigned jobs,
+py::dict groupColumns(const HostTables& tables, const std::vector<FrameColumn>& columns, std::size_t rows,
+                      py::object rowName, const std::string& mode, bool applySchema, unsigned jobs,
                       py::object convertOther, const std::vector<py::object>& missing,
                       const std::vector<std::string>& outputModes, const std::string& dateFormat,
                       const std::vector<std::string>& keep) {
-  HostPlugin& plugin = HostPlugin::instance();
-  if (!plugin.prepared()) throw std::logic_error("the plug-in is not prepared");
+  // Held to the end of the run: a close() meanwhile leaves the plug-in loaded until then.
+  const std::shared_ptr<const host::PluginInstance> instance = tables.instance();
+  const host::PluginInstance& plugin = *instance;
   const auto start = std::chrono::steady_clock::now();
   const ValueRules rules = valueRules(std::move(convertOther), missing, std::move(rowName));
 
@@ -198,7 +216,7 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   input.release = &texts;
   input.plan = &plan;
   input.layout = &layout;
-  input.rules = &plugin.rules();
+  input.rules = &tables.rules();
   input.applySchema = applySchema;
   input.plugin = &plugin.library();
   input.shape = &shape;
@@ -225,7 +243,8 @@ py::dict groupColumns(const std::vector<FrameColumn>& columns, std::size_t rows,
   summary.spellsSplit = plan.repeatedSpells;
   host::RunFacts facts;
   facts.input = "DataFrame";
-  facts.dataFolder = "";
+  facts.dataFolder = tables.tables().folder;
+  facts.tables = tables.tables();
   facts.threads = jobs == 0 ? 1 : jobs;
   facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -288,7 +307,7 @@ struct type_caster<marrowby::python::FrameColumn> {
 
 PYBIND11_MODULE(_marrowby, module) {
   using namespace marrowby::python;
-  module.doc() = "The Marrowby plug-in of this process, hosted through its exports.";
+  module.doc() = "The Marrowby plug-in, one instance per table set, hosted through its exports.";
   py::register_exception_translator([](std::exception_ptr pointer) {
     try {
       if (pointer) std::rethrow_exception(pointer);
@@ -296,20 +315,29 @@ PYBIND11_MODULE(_marrowby, module) {
       PyErr_SetString(PyExc_ValueError, error.what());
     }
   });
-  module.def("load_plugin", [](const std::string& path) { HostPlugin::instance().load(path); },
-             py::arg("path"));
-  module.def("prepare", &prepare, py::arg("folder"), py::arg("key_file"), py::arg("demo_tables"));
-  module.def("identity", &identity);
-  module.def("schema_text", [] { return HostPlugin::instance().library().schema(); });
-  module.def("process", &process, py::arg("request"));
-  module.def("explain", &explain, py::arg("request"));
+  py::class_<HostTables, std::shared_ptr<HostTables>>(module, "Tables",
+                                                      "A table set prepared by a plug-in instance of its own.")
+      .def("process", [](const HostTables& t, const std::string& request) {
+             return answer(t, request, &marrowby::host::PluginLibrary::process);
+           }, py::arg("request"))
+      .def("explain", [](const HostTables& t, const std::string& request) {
+             return answer(t, request, &marrowby::host::PluginLibrary::explain);
+           }, py::arg("request"))
+      .def("schema_text", [](const HostTables& t) { return t.instance()->library().schema(); })
+      .def("identity", [](const HostTables& t) { return identityOf(t.instance()->library(), t.plugin()); })
+      .def("table_set", &tableSet)
+      .def("column_names", &columnNames, py::arg("names"), py::arg("columns"))
+      .def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"), py::arg("row_name"),
+           py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"), py::arg("convert_other"),
+           py::arg("missing"), py::arg("output_modes"), py::arg("date_format") = "",
+           py::arg("keep") = std::vector<std::string>())
+      .def("close", &HostTables::close, py::call_guard<py::gil_scoped_release>())
+      .def_property_readonly("closed", &HostTables::closed);
+  module.def("open_tables", &openTables, py::arg("plugin"), py::arg("folder"), py::arg("key_file"),
+             py::arg("demo_tables"));
+  module.def("file_identity", &fileIdentity, py::arg("path"));
   module.def("value_text", &sendableText, py::arg("value"), py::arg("convert_other"),
              py::arg("missing"));
-  module.def("column_names", &columnNames, py::arg("names"), py::arg("columns"));
-  module.def("group_columns", &groupColumns, py::arg("columns"), py::arg("rows"),
-             py::arg("row_name"), py::arg("mode"), py::arg("apply_schema"), py::arg("jobs"),
-             py::arg("convert_other"), py::arg("missing"), py::arg("output_modes"),
-             py::arg("date_format") = "", py::arg("keep") = std::vector<std::string>());
   module.def("partition_edges", &partitionEdges, py::arg("columns"), py::arg("rows"),
              py::arg("row_name"), py::arg("mode"), py::arg("convert_other"), py::arg("missing"));
   module.def("continues_spell", &continuesPartition, py::arg("last"), py::arg("first"));

@@ -16,7 +16,7 @@ from . import _locations, _marrowby
 from ._reading import read_csv
 from ._version import VERSION as __version__
 from .errors import DataWarning, MarrowbyError, PreparationError, TableLoadError
-from .grouper import Grouper, GroupResult, _Prepared
+from .grouper import Grouper, GroupResult, _Loaded
 
 __all__ = ["DataWarning", "Grouper", "GroupResult", "MarrowbyError", "PreparationError",
            "TableLoadError", "plugin_identity", "read_csv"]
@@ -25,24 +25,21 @@ __all__ = ["DataWarning", "Grouper", "GroupResult", "MarrowbyError", "Preparatio
 def plugin_identity():
     """The identity of the plug-in this package drives, as a dict: ``name``, ``version_major``,
     ``version_minor``, ``description``, ``version`` (its interface version, GetVersion),
-    ``protocol_format``, ``kind`` and ``plugin`` (its file). The plug-in is the one this process
-    has loaded (by a Grouper); before any, the one of this package's build or install tree, which
-    is then loaded (no tables are prepared): a later ``Grouper(plugin=...)`` naming another file
-    raises PreparationError."""
-    with _Prepared.lock:
-        try:
-            return _marrowby.identity()
-        except RuntimeError:  # no plug-in loaded yet
-            pass
+    ``protocol_format``, ``kind`` and ``plugin`` (its file). The plug-in is the file that this
+    process's last Grouper loaded; before any, the one of this package's build or install tree.
+    No tables are prepared."""
+    with _Loaded.lock:
+        path = _Loaded.plugin
+    if path is None:
         found, looked = _locations.find_plugin()
         if found is None:
             raise PreparationError(f"cannot find the plug-in {_locations.PLUGIN_FILE} (looked at "
                                    + ", ".join(map(str, looked)) + ")")
-        try:
-            _marrowby.load_plugin(str(found))
-        except RuntimeError as error:
-            raise PreparationError(str(error)) from None
-        return _marrowby.identity()
+        path = str(found)
+    try:
+        return _marrowby.file_identity(path)
+    except RuntimeError as error:
+        raise PreparationError(str(error)) from None
 
 
 def __getattr__(name):

@@ -5,7 +5,7 @@ import copy
 
 # Facts of the run rather than counts: the grouping time is the sum over the parts, the rates are
 # worked out again from it, and the threads are those of one part.
-_RUN_FACTS = {"seconds", "episodesPerSecond", "spellsPerSecond", "threads", "input", "dataFolder"}
+_RUN_FACTS = {"seconds", "episodesPerSecond", "spellsPerSecond", "threads", "input", "dataFolder", "tables"}
 
 
 def merged_summary(summaries, input_name):

@@ -1,9 +1,11 @@
-"""Grouping a Dask DataFrame: every partition is grouped on the worker that holds it, by the
-plug-in of that worker's process (prepared once per process, with tables and key file that every
-worker must be able to read). A spell whose rows lie in two or more partitions is moved whole into
+"""Grouping a Dask DataFrame: every partition is grouped on the worker that holds it, by a plug-in
+instance of that worker's process (prepared once per process and table set, with tables and key
+file that every worker must be able to read). A spell whose rows lie in two or more partitions is moved whole into
 the partition where it begins, so that it is grouped as one spell, its episodes in input order.
 Mode names (``mode=`` and the Group values) are taken in any case, as group_frame takes them."""
 
+import os
+import threading
 import warnings
 from operator import itemgetter
 from typing import NamedTuple
@@ -36,8 +38,20 @@ class DaskGroupResult(_DaskFrames):
         return result
 
 
+# The Groupers of this worker process, kept for the tasks that follow: a Grouper dropped at the end
+# of a task would unload its plug-in instance, and the next task would load and prepare it again.
+_GROUPERS = {}
+_GROUPERS_LOCK = threading.Lock()
+
+
 def _grouper(data, key_file, plugin):
-    return Grouper(data, key_file=key_file, plugin=plugin)
+    key = (None if data is None else os.fspath(data), None if key_file is None else os.fspath(key_file),
+           None if plugin is None else os.fspath(plugin))
+    with _GROUPERS_LOCK:
+        grouper = _GROUPERS.get(key)
+        if grouper is None or grouper.closed:
+            grouper = _GROUPERS[key] = Grouper(data, key_file=key_file, plugin=plugin)
+        return grouper
 
 
 def _edges(frame, mode, names, date_fields, date_format):
@@ -107,8 +121,29 @@ def _naming(names, columns, data, key_file, plugin):
     """The schema, and the names the frame's columns are read as (None: as it is named) with the
     notes that say so, as group_frame names them."""
     grouper = _grouper(data, key_file, plugin)
-    read_as, notes = _marrowby.column_names(names, columns)
+    read_as, notes = grouper._live().column_names(names, columns)
     return grouper.schema(), read_as, notes
+
+
+def _table_sets(data):
+    """The table sets of a list of folders (named by their last parts) or a dict from names to
+    folders, as (name, folder) pairs; None when data names one folder (or none)."""
+    if isinstance(data, dict):
+        pairs = list(data.items())
+        if not all(isinstance(name, str) and name for name, _ in pairs):
+            raise TypeError("the names of the table sets in data are texts")
+    elif isinstance(data, (list, tuple)):
+        pairs = [(os.path.basename(os.path.normpath(os.fspath(folder))), folder) for folder in data]
+        names = [name for name, _ in pairs]
+        twice = sorted({name for name in names if names.count(name) > 1})
+        if twice:
+            raise ValueError("the table sets in data share the name " + ", ".join(twice) + " (the last "
+                             "part of their folders): name them with a dict, {name: folder}")
+    else:
+        return None
+    if not pairs:
+        raise ValueError("data names no table set")
+    return pairs
 
 
 def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugin=None, jobs=1,
@@ -120,7 +155,17 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
     ``keep`` and ``date_format`` are those of group_frame: the columns are named as group_frame
     names them (in any case, and through ``columns``), once for the whole frame.
 
+    ``data`` may name several table sets: a list of folders, or a dict from names to folders.
+    The result is then a dict from each set's name (for a list, the last part of its folder) to
+    its own result, as ``group`` gives it for that folder alone; every worker holds one plug-in
+    instance per set (``key_file`` is that of all of them).
+
     The spells at the partition boundaries are found first with one pass over the frame."""
+    table_sets = _table_sets(data)
+    if table_sets is not None:
+        return {name: group(ddf, mode, apply_schema=apply_schema, data=folder, key_file=key_file,
+                            plugin=plugin, jobs=jobs, columns=columns, keep=keep, date_format=date_format)
+                for name, folder in table_sets}
     if not isinstance(ddf, dd.DataFrame):
         raise TypeError(f"marrowby.dask.group takes a Dask DataFrame, not {type(ddf).__name__}")
     if columns is None:

@@ -1,4 +1,4 @@
-"""The Grouper: the plug-in of this process, prepared once with a folder of tables, grouping single
+"""The Grouper: a folder of tables prepared by a plug-in instance of its own, grouping single
 requests and whole DataFrames."""
 
 import json
@@ -24,15 +24,11 @@ class GroupResult(NamedTuple):
     summary: dict
 
 
-class _Prepared:
-    """What this process has prepared: the plug-in is one per process."""
+class _Loaded:
+    """The plug-in file that this process's last Grouper loaded, for plugin_identity()."""
 
     lock = threading.Lock()
-    plugin = None        # the plug-in file loaded
-    folder = None        # the data folder prepared, ending with "/"
-    key_file = None
-    schema = None        # the schema document, as dicts
-    failure = None       # the message of a preparation that reached the plug-in and failed
+    plugin = None
 
 
 def _path_text(path, what):
@@ -48,15 +44,20 @@ def _folder_text(path):
 
 
 class Grouper:
-    """Groups activity with the plug-in, prepared once per process with the tables of ``data``
-    (default: the demo tables). ``key_file`` names a file holding the table key (else the
-    MARROWBY_TABLE_KEY setting is used; the demo tables always use their own); ``plugin`` names the
-    ProcessorMarrowby.so to load (default: the one of this package's build or install tree).
+    """Groups activity with the tables of ``data`` (default: the demo tables), prepared by an
+    instance of the plug-in of their own. ``key_file`` names a file holding the table key (else
+    the MARROWBY_TABLE_KEY setting is used; the demo tables always use their own); ``plugin``
+    names the ProcessorMarrowby.so to load (default: the one of this package's build or install
+    tree).
 
-    A second Grouper with the same folder shares the prepared plug-in; one with another folder
-    raises PreparationError, naming the folder already prepared."""
+    Groupers of other tables live side by side, each answering with its own. Groupers of the same
+    folder, key file and plug-in share one instance. A preparation that fails raises, and a later
+    Grouper tries again on a fresh instance. ``close()`` (or leaving a ``with`` block) lets go of
+    the instance, which is unloaded once no other Grouper holds it; a closed Grouper groups no
+    more."""
 
     def __init__(self, data=None, *, key_file=None, plugin=None):
+        self._tables = None
         demo = data is None
         if demo:
             found, looked = _locations.find_demo_tables()
@@ -78,59 +79,60 @@ class Grouper:
             if not os.path.isfile(plugin_path):
                 raise PreparationError(f"the plug-in {plugin_path} does not exist")
 
-        with _Prepared.lock:
-            if _Prepared.folder is not None:
-                if folder != _Prepared.folder:
-                    raise PreparationError(
-                        f"this process has prepared the plug-in with the tables in {_Prepared.folder}; "
-                        f"it cannot prepare {folder} as well (one folder per process: group the "
-                        "other tables in another process)")
-                if key != _Prepared.key_file:
-                    raise PreparationError(
-                        f"this process has prepared the tables in {_Prepared.folder} with "
-                        + ("the key file " + _Prepared.key_file if _Prepared.key_file
-                           else "the key setting")
-                        + "; another key cannot be used beside it")
-                if plugin is not None and plugin_path != _Prepared.plugin:
-                    raise PreparationError(f"this process has loaded the plug-in {_Prepared.plugin}; "
-                                           f"it cannot load {plugin_path} beside it")
-            else:
-                self._prepare(plugin_path, folder, key, demo)
-        self._folder = _Prepared.folder
-
-    @staticmethod
-    def _prepare(plugin_path, folder, key, demo):
-        if _Prepared.failure is not None:
-            raise PreparationError(_Prepared.failure + " (the plug-in prepares once per process: "
-                                   "start a new process to try again)")
-        try:
-            _marrowby.load_plugin(plugin_path)
-        except RuntimeError as error:
-            raise PreparationError(str(error)) from None
-        outcome = _marrowby.prepare(folder, key, demo)
+        outcome = _marrowby.open_tables(plugin_path, folder, key, demo)
         message = outcome["message"]
-        if outcome["outcome"] in ("failed", "table load error"):
-            if outcome["plugin_called"]:
-                _Prepared.failure = message
+        if outcome["tables"] is None:
             error_type = TableLoadError if outcome["outcome"] == "table load error" else PreparationError
             raise error_type(message, outcome["plugin_message"])
         if outcome["outcome"] == "some modes unprepared":
-            warnings.warn(message, RuntimeWarning, stacklevel=4)
-        _Prepared.plugin = plugin_path
-        _Prepared.folder = outcome["folder"]
-        _Prepared.key_file = key
-        _Prepared.schema = json.loads(_marrowby.schema_text())
+            warnings.warn(message, RuntimeWarning, stacklevel=2)
+        self._tables = outcome["tables"]
+        self._folder = outcome["folder"]
+        self._schema = json.loads(self._tables.schema_text())
+        with _Loaded.lock:
+            _Loaded.plugin = plugin_path
+
+    # -- holding the plug-in -------------------------------------------------------------------
+
+    def close(self):
+        """Lets go of the plug-in instance: it is unloaded when no other Grouper holds it (a
+        grouping running on another thread keeps it until it ends). Closing again does nothing."""
+        if self._tables is not None:
+            self._tables.close()
+
+    @property
+    def closed(self):
+        """True once ``close()`` was called."""
+        return self._tables is None or self._tables.closed
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _live(self):
+        if self.closed:
+            raise ValueError("the Grouper is closed")
+        return self._tables
+
+    def tables(self):
+        """The table set as every summary names it: ``name`` (the last part of its folder),
+        ``folder`` and ``sha256sums``, the SHA-256 digest of the folder's SHA256SUMS file (None
+        when it has none)."""
+        return self._live().table_set()
 
     # -- what the plug-in is -------------------------------------------------------------------
 
     def info(self):
         """The plug-in's identity exports, with its file and the data folder."""
-        info = _marrowby.identity()
+        info = self._live().identity()
         info["data"] = self._folder
         return info
 
     def _modes(self):
-        return _Prepared.schema["SpellEpisode"]["Modes"]
+        return self._schema["SpellEpisode"]["Modes"]
 
     def _mode_code(self, mode):
         return _modes.mode_code(mode, self._modes())
@@ -138,7 +140,7 @@ class Grouper:
     def schema(self, mode=None):
         """The schema document as dicts; with a mode ("APC", ...) only that mode's entry."""
         if mode is None:
-            return json.loads(json.dumps(_Prepared.schema))
+            return json.loads(json.dumps(self._schema))
         code = self._mode_code(mode)
         return json.loads(json.dumps(next(m for m in self._modes() if m["Name"] == code)))
 
@@ -148,13 +150,13 @@ class Grouper:
         """One request, as a dict or as JSON text, answered as a dict. JSON text is sent exactly as
         given; in a dict, the values of the spell and its episodes are sent as group_frame sends
         a frame's values (34 as "34", a date as eight digits; None is left out)."""
-        return json.loads(_marrowby.process(_request_text(request)) or "{}")
+        return json.loads(self._live().process(_request_text(request)) or "{}")
 
     def explain(self, request):
         """One request (as for ``group``) answered as a dict with its trace: the answer of
         ``group`` with one more key at its end, "Trace", the list of the events of the grouping in
         the order in which they happened (docs/trace-events.md describes them)."""
-        return json.loads(_marrowby.explain(_request_text(request)) or "{}")
+        return json.loads(self._live().explain(_request_text(request)) or "{}")
 
     # -- a DataFrame ---------------------------------------------------------------------------
 
@@ -197,7 +199,8 @@ class Grouper:
         if not isinstance(columns, dict) or not all(isinstance(k, str) and isinstance(v, str)
                                                     for k, v in columns.items()):
             raise TypeError("columns is a dict of texts, from the frame's column names to fields")
-        read_as, notes = _marrowby.column_names(names, list(columns.items()))
+        tables = self._live()
+        read_as, notes = tables.column_names(names, list(columns.items()))
         if column_warnings:
             for message in notes:
                 warnings.warn(message, UserWarning, stacklevel=3)
@@ -252,7 +255,7 @@ class Grouper:
         specs = [_values.column_spec(name, sent.get(name, renamed[name]), name in list_fields)
                  for name in names]
         index = df.index
-        answer = _marrowby.group_columns(specs, len(df), lambda row: repr(index[row]), code or "",
+        answer = tables.group_columns(specs, len(df), lambda row: repr(index[row]), code or "",
                                          apply_schema, jobs, _values.convert_other,
                                          _values.MISSING, list(output_modes), date_format or "",
                                          [names[originals.index(name)] for name in kept])

@@ -25,7 +25,8 @@ def grouper():
 
 
 def run_python(code, **env):
-    """Runs code in a fresh interpreter (the plug-in prepares once per process)."""
+    """Runs code in a fresh interpreter (for what a process starts with: its environment, what it
+    has loaded)."""
     environment = dict(os.environ, PYTHONPATH=str(BUILD / "python"), **env)
     return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                           env=environment, timeout=120)

@@ -123,17 +123,11 @@ def test_a_spell_whose_rows_are_apart_is_grouped_on_its_own_with_a_warning(group
     assert result.episodes["SpellId"].tolist() == ["A", "B", "A"]
 
 
-def test_a_second_grouper_shares_the_folder_or_names_the_one_prepared(grouper, tmp_path):
+def test_groupers_of_one_folder_share_it_by_any_spelling(grouper):
     folder = grouper.info()["data"]
     assert folder.endswith("/")
     for same in (folder.rstrip("/"), folder, Path(folder)):
         assert marrowby.Grouper(same).info()["data"] == folder
-    other = tmp_path / "tables"
-    other.mkdir()
-    with pytest.raises(marrowby.PreparationError,
-                       match=f"has prepared the plug-in with the tables in {folder}; "
-                             f"it cannot prepare {other}/ as well"):
-        marrowby.Grouper(other)
 
 
 def test_info_and_schema(grouper):
@@ -154,17 +148,15 @@ def test_the_version_is_the_commands_and_the_plugin_identity_needs_no_grouper(gr
                 "description": "Tallivant 2020-21", "protocol_format": "JSON", "version_major": 1,
                 "version_minor": 0, "version": 11, "kind": "Processor"}
     assert marrowby.plugin_identity() == identity
-    # In a fresh process, before any Grouper: the plug-in of the build tree is loaded, no tables
-    # prepared, and a Grouper naming another file cannot load that beside it.
+    # In a fresh process, before any Grouper: the plug-in of the build tree, no tables prepared;
+    # after a Grouper of another file, that file.
     other = tmp_path / "other.so"
     shutil.copy(BUILD / "ProcessorMarrowby.so", other)
     run = run_python("import marrowby\n"
                      "print(repr(marrowby.plugin_identity()))\n"
-                     f"marrowby.Grouper(plugin='{other}')\n")
-    assert run.stdout == repr(identity) + "\n", run.stderr
-    assert run.stderr.strip().endswith(
-        f"PreparationError: this process has already loaded the plug-in {identity['plugin']}; "
-        f"it cannot load {other} beside it")
+                     f"marrowby.Grouper(plugin='{other}')\n"
+                     "print(marrowby.plugin_identity()['plugin'])\n")
+    assert run.stdout == repr(identity) + "\n" + str(other) + "\n", run.stderr
 
 
 def encipher(tables, folder, key_file=None):

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GroupToolSupport.h"
+#include "host/base/Sha256.h"
 #include "support/TableFixture.h"
 #include "support/ToolRunner.h"
 
@@ -221,6 +222,104 @@ TEST_F(CompareCommand, AnAnswersFileAgainstASpellsFileIsRefused) {
     EXPECT_EQ(result.out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(path("refused.csv")));
+}
+
+// compare --data OLD --data NEW INPUT groups INPUT once under both table sets and says what
+// compare says of the two runs' outputs: the same table after the lines that name what is
+// compared, the same changes file, the same exit code.
+TEST_F(CompareCommand, TwoTableSetsInOnePassEqualTwoRunsCompared) {
+  // Every mode in one file: the answers of JSON lines tell their mode by their fields or not.
+  std::string all;
+  for (const char* mode : {"apc", "acc", "ncc", "pcc", "nac", "em", "nrd"}) all += readFile(kRequests + mode + ".jsonl");
+  writeFile(path("all.jsonl"), all);
+  struct Case {
+    std::string input;
+    std::vector<std::string> extra;  // of both group runs and of compare --data
+  };
+  const Case cases[] = {{kRequests + "apc.jsonl", {}},
+                        {kRequests + "apc.csv", {}},
+                        {kRequests + "apc.csv", {"--spells"}},
+                        {kRequests + "apc.csv", {"--apply-schema"}},
+                        {kRequests + "apc.jsonl", {"--spells"}},
+                        {kRequests + "em.csv", {"--mode", "em"}},
+                        {path("all.jsonl"), {}},
+                        {path("all.jsonl"), {"--mode", "em"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + (c.extra.empty() ? "" : " " + c.extra[0]));
+    const bool spells = !c.extra.empty() && c.extra[0] == "--spells";
+    const std::string format = c.input.substr(c.input.rfind('.'));
+    std::vector<std::string> outputs;
+    for (const std::string& tables : {kDemoData, path("release")}) {
+      const std::string output = path("run" + std::to_string(outputs.size()) + (spells ? ".csv" : format));
+      std::vector<std::string> run = {"group", "--data", tables, c.input};
+      if (spells) {
+        run.insert(run.end(), {"-o", path("answers" + format), "--spells", output});
+      } else {
+        run.insert(run.end(), {"-o", output});
+        run.insert(run.end(), c.extra.begin(), c.extra.end());
+      }
+      ASSERT_EQ(runTool(kTool, run).exitCode, 0);
+      outputs.push_back(output);
+    }
+    std::vector<std::string> twoRuns = {outputs[0], outputs[1], "-o", path("two-runs.csv")};
+    // compare reads the mode of its files' records as --data reads INPUT's.
+    if (!c.extra.empty() && c.extra[0] == "--mode") twoRuns.insert(twoRuns.end(), c.extra.begin(), c.extra.end());
+    const ToolResult expected = compare(twoRuns);
+    std::vector<std::string> onePass = {"--data", kDemoData, "--data", path("release"), c.input, "-o",
+                                        path("one-pass.csv"), "--jobs", "3"};
+    onePass.insert(onePass.end(), c.extra.begin(), c.extra.end());
+    const ToolResult result = compare(onePass);
+    EXPECT_EQ(result.exitCode, expected.exitCode) << result.err;
+    const auto table = [](const std::string& out) { return out.substr(std::min(out.size(), out.find("\n\n"))); };
+    EXPECT_EQ(table(result.out), table(expected.out));
+    EXPECT_NE(table(expected.out).find("HRG changed:"), std::string::npos);
+    EXPECT_EQ(readFile(path("one-pass.csv")), readFile(path("two-runs.csv")));
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(CompareCommand, TableSetsAreNamedWithTheirFolderAndTheDigestOfTheirSums) {
+  const std::string sums = path("release/SHA256SUMS");
+  writeFile(sums, "0000  Code.csv.enc\n");
+  const std::string digest = *host::sha256HexOfFile(sums);
+  const ToolResult result = compare({"--data", "2020-21=" + kDemoData, "--data", path("release"),
+                                     kRequests + "apc.csv", "--report", path("sets.html")});
+  std::filesystem::remove(sums);
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  const std::string oldName = "2020-21 (" + kDemoData + "), no SHA256SUMS";
+  const std::string newName = "release (" + path("release/") + "), SHA256SUMS " + digest;
+  EXPECT_EQ(result.out.rfind("Compared OLD " + oldName + "\n    with NEW " + newName + "\n\nAPC\n", 0), 0u)
+      << result.out;
+  const std::string html = readFile(path("sets.html"));
+  EXPECT_NE(html.find(digest), std::string::npos);
+  EXPECT_NE(html.find("2020-21 ("), std::string::npos);
+  // The same tables twice: nothing changed.
+  const ToolResult same = compare({"--data", kDemoData, "--data", kDemoData, kRequests + "apc.jsonl"});
+  EXPECT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_NE(same.out.find("unchanged:                165"), std::string::npos) << same.out;
+}
+
+TEST_F(CompareCommand, TableSetsThatCannotBeUsedExitWithTwo) {
+  const std::string input = kRequests + "apc.csv";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--data", kDemoData, input}, "name two table sets: --data [NAME=]OLD --data [NAME=]NEW INPUT"},
+      {{"--data", kDemoData, "--data", kDemoData}, "with --data, name one input to group under both table sets"},
+      {{"--data", kDemoData, "--data", path("nowhere"), input},
+       "NEW nowhere: the data folder " + path("nowhere") + "/ does not exist"},
+      {{"--data", kDemoData, "--data", kDemoData, "--mode", "xyz", input}, "unknown mode 'XYZ'"},
+      {{path("old.jsonl"), path("new.jsonl"), "--spells"}, "--spells, --jobs, --plugin, --key-file and the options"},
+      {{"--data", kDemoData, "--data", kDemoData, "--date-format", "ymd", input}, "--date-format"},
+      {{"--data", kDemoData, "--data", kDemoData, path("missing.csv")}, path("missing.csv")},
+  };
+  for (const auto& c : cases) {
+    const ToolResult result = compare(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 }  // namespace

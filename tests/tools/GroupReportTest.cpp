@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <rapidjson/document.h>
 
 #include "GroupToolSupport.h"
+#include "host/base/Sha256.h"
 #include "support/TableFixture.h"
 
 namespace marrowby {
@@ -275,6 +277,38 @@ TEST(GroupReportThreads, ManyWorkersGiveWhatOneGives) {
   const std::string one = figures(readFile(folder.path() + "jobs1-report.html"));
   ASSERT_FALSE(one.empty());
   EXPECT_EQ(one, figures(readFile(folder.path() + "jobs8-report.html")));
+}
+
+// The summary JSON and the report name the tables: the last part of the folder, the folder,
+// and the digest of its SHA256SUMS file when it has one.
+TEST(GroupTables, TheSummaryAndTheReportNameTheTableSet) {
+  TempFolder folder;
+  const std::string tables = folder.path() + "2021-22/";
+  std::filesystem::create_directories(tables);
+  for (const auto& entry : std::filesystem::directory_iterator(kDemoData)) {
+    if (entry.path().extension() == ".enc") std::filesystem::copy_file(entry.path(), tables + entry.path().filename().string());
+  }
+  for (const bool sums : {false, true}) {
+    SCOPED_TRACE(sums);
+    if (sums) writeFile(tables + "SHA256SUMS", "0123  Code.csv.enc\n");
+    const std::string digest = sums ? *host::sha256HexOfFile(tables + "SHA256SUMS") : "";
+    const ToolResult result = runTool(kTool, {"group", "--data", tables, kRequests + "em.csv", "-o", folder.path() + "out.csv",
+                                              "--summary", folder.path() + "summary.json", "--report", folder.path() + "r.html"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    rapidjson::Document summary;
+    summary.Parse(readFile(folder.path() + "summary.json").c_str());
+    ASSERT_TRUE(summary.IsObject() && summary.HasMember("tables"));
+    const rapidjson::Value& set = summary["tables"];
+    EXPECT_STREQ(set["name"].GetString(), "2021-22");
+    EXPECT_EQ(std::string(set["folder"].GetString()), tables);
+    if (sums) {
+      EXPECT_EQ(std::string(set["sha256sums"].GetString()), digest);
+    } else {
+      EXPECT_TRUE(set["sha256sums"].IsNull());
+    }
+    const std::string html = readFile(folder.path() + "r.html");
+    EXPECT_NE(html.find(sums ? digest : std::string("none (the folder has no SHA256SUMS)")), std::string::npos);
+  }
 }
 
 }  // namespace

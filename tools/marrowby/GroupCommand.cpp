@@ -24,6 +24,7 @@
 #include "host/input/InputReading.h"
 #include "host/output/RunOutputs.h"
 #include "host/plugin/PluginLibrary.h"
+#include "host/plugin/TableSetIdentity.h"
 #include "host/plugin/PluginSchema.h"
 #include "host/report/GroupReport.h"
 
@@ -173,6 +174,7 @@ int runGroup(const Arguments& arguments) {
   RunFacts facts;
   facts.input = inputName;
   facts.dataFolder = prepared->folder;
+  facts.tables = identifyTableSet("", prepared->folder);
   facts.threads = options.jobs;
   facts.seconds = seconds;
   if (outputs.summary.isOpen()) outputs.summary.write(summaryJson(summary, facts));
@@ -180,6 +182,7 @@ int runGroup(const Arguments& arguments) {
     ReportFacts report;
     report.input = inputName;
     report.dataFolder = prepared->folder;
+    report.tables = facts.tables;
     report.plugin = plugin.identity();
     report.started = started;
     report.seconds = seconds;
