@@ -6,8 +6,11 @@
  *
  * Loading: dlopen(path, RTLD_NOW | RTLD_LOCAL) and dlsym for each export; a host never links the
  * plug-in. One loaded instance holds one processor with one set of tables: a host that needs
- * several table sets, or a second try after a failed preparation, loads another instance
- * (dlmopen with LM_ID_NEWLM, or dlopen of a copy of the file under another path).
+ * several table sets, or a second try after a failed preparation, loads another instance, best
+ * by dlopen of a copy of the file under another path (dlmopen with LM_ID_NEWLM works too, but
+ * loads the C and C++ runtimes again and the C library allows only about ten such namespaces).
+ * Each loaded instance takes a little of the static TLS space that the C library keeps for
+ * modules loaded later: about a hundred instances fit at once.
  *
  * Shutdown: there is no shutdown export. dlclose (or the end of the process) destroys the
  * processor and frees its tables; call it when no call into the plug-in is running on any thread.
