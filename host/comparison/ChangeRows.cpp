@@ -4,7 +4,7 @@
 
 namespace marrowby::host {
 
-ChangeRows::ChangeRows(OutputFile& file) : file_(file) {
+ChangeRows::ChangeRows(OutputFile& file, CsvCells cells) : file_(file), cells_(cells) {
   file_.write("SpellId,Id,Mode,Change,OldHRG,NewHRG,OldSuccess,NewSuccess,OldErrors,NewErrors\n");
 }
 
@@ -12,14 +12,16 @@ void ChangeRows::add(const GroupedRecord* old, const GroupedRecord* now) {
   std::string& out = row_;
   out.clear();
   const GroupedRecord& any = now != nullptr ? *now : *old;
-  appendCsvField(out, any.spellId);
+  const CsvCells cells = cells_;
+  appendCsvField(out, any.spellId, ',', cells);
   out += ',';
-  appendCsvField(out, any.id);
+  appendCsvField(out, any.id, ',', cells);
   out += ',';
-  appendCsvField(out, now != nullptr && !now->mode.empty() ? now->mode : old != nullptr ? old->mode : "");
+  appendCsvField(out, now != nullptr && !now->mode.empty() ? now->mode : old != nullptr ? old->mode : "",
+                 ',', cells);
   out += old == nullptr ? ",only in NEW," : now == nullptr ? ",only in OLD," : ",changed,";
-  auto side = [&out](const GroupedRecord* record, auto field) {
-    if (record != nullptr) appendCsvField(out, field(*record));
+  auto side = [&out, cells](const GroupedRecord* record, auto field) {
+    if (record != nullptr) appendCsvField(out, field(*record), ',', cells);
   };
   side(old, [](const GroupedRecord& r) { return r.hrg; });
   out += ',';

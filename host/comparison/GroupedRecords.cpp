@@ -221,8 +221,12 @@ bool GroupedRecordParser::readHeader(std::vector<std::string> header) {
   return true;
 }
 
-bool GroupedRecordParser::fromRow(const std::vector<std::string>& row, std::uint64_t line,
+bool GroupedRecordParser::fromRow(const std::vector<std::string>& written, std::uint64_t line,
                                   GroupedRecord& record) {
+  // The cells a spreadsheet could run were written with a leading ' (appendCsvField).
+  std::vector<std::string>& row = cells_;
+  row = written;
+  for (std::string& cell : row) unguardCsvField(cell);
   if (row.size() != header_.size()) {
     error_ = name_ + ", line " + std::to_string(line) + ": the row has " +
              std::to_string(row.size()) + " fields, the header " + std::to_string(header_.size());
@@ -266,9 +270,13 @@ bool GroupedRecordParser::answerRecords(const char* text, std::size_t length, st
   }
   auto spellId = answer.FindMember("Id");
   const std::string spell =
-      spellId != answer.MemberEnd() && spellId->value.IsString() ? spellId->value.GetString() : "";
+      spellId != answer.MemberEnd() && spellId->value.IsString()
+          ? std::string(spellId->value.GetString(), spellId->value.GetStringLength())
+          : std::string();
   auto group = answer.FindMember("Group");
-  std::string mode = group != answer.MemberEnd() && group->value.IsString() ? group->value.GetString() : "";
+  std::string mode = group != answer.MemberEnd() && group->value.IsString()
+                         ? std::string(group->value.GetString(), group->value.GetStringLength())
+                         : std::string();
   const std::string spellErrors = errorsOf(answer);
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     if (!episode.IsObject()) continue;

@@ -82,6 +82,7 @@ class GroupedRecordParser {
       errorsColumn_ = -1, spellErrorsColumn_ = -1;
   std::string headerMode_;
   std::vector<std::string> leftOut_;
+  std::vector<std::string> cells_;  // the row read last, unguarded
   std::vector<GroupedRecord> answer_;  // kept from answer to answer
   std::uint64_t skipped_ = 0;
   std::string error_;

@@ -36,13 +36,17 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // "K297, N179", or "(none)" for an empty list; an empty text shows as "".
 std::string joined(const Value& array) {
-  if (array.IsString()) return array.GetStringLength() ? array.GetString() : "\"\"";
+  if (array.IsString()) {
+    return array.GetStringLength() ? std::string(array.GetString(), array.GetStringLength()) : "\"\"";
+  }
   if (!array.IsArray()) return "(absent)";
   if (array.Empty()) return "(none)";
   std::string out;
   for (const Value& element : array.GetArray()) {
     if (!out.empty()) out += ", ";
-    out += element.IsString() ? (element.GetStringLength() ? element.GetString() : "\"\"") : "?";
+    if (!element.IsString()) out += "?";
+    else if (element.GetStringLength() == 0) out += "\"\"";
+    else out.append(element.GetString(), element.GetStringLength());
   }
   return out;
 }

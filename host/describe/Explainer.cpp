@@ -22,7 +22,9 @@ std::string spellIdOf(const char* request) {
   auto spell = document.FindMember("Spell");
   if (spell == document.MemberEnd() || !spell->value.IsObject()) return {};
   auto id = spell->value.FindMember(MARROWBY_MEMBER_ID);
-  return id != spell->value.MemberEnd() && id->value.IsString() ? id->value.GetString() : "";
+  return id != spell->value.MemberEnd() && id->value.IsString()
+             ? std::string(id->value.GetString(), id->value.GetStringLength())
+             : std::string();
 }
 
 std::string lineText(std::uint64_t line) { return "line " + std::to_string(line) + ": "; }

@@ -68,11 +68,14 @@ bool outputHasColumn(const CsvOutputShape& shape, const std::string& name) {
 
 GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema, std::FILE* input,
                          GroupingOptions options)
-    : plugin_(plugin), schema_(schema), options_(std::move(options)), inputDescriptor_(fileno(input)) {
+    : plugin_(plugin), schema_(schema), options_(std::move(options)), inputDescriptor_(fileno(input)),
+      inputIdentity_(inputDescriptor_, options_.inputPath) {
   if (options_.jobs == 0) options_.jobs = 1;
   blockBytes_ = blockBytes(options_.inputSize, options_.jobs);
   settings_.inputName = options_.inputName;
   settings_.csvOutput = options_.csvOutput;
+  settings_.csvCells = options_.csvCells;
+  settings_.delimiter = options_.delimiter;
   settings_.spellRows = options_.spellRows;
   settings_.unbundledRows = options_.unbundledRows;
   settings_.errorRows = options_.errorRows;
@@ -222,6 +225,7 @@ Status GroupingRun::prepare() {
       }
     }
     settings_.shape->keep(options_.keep);
+    settings_.shape->setCells(options_.csvCells);
     if (csv_ && options_.applySchema) settings_.shape->addDefaulted();
   }
   return Status::Ok();
@@ -278,6 +282,9 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
   } else if (readFailed) {
     outcome.ending = GroupingOutcome::Ending::ReadFailed;
     outcome.readError = csv_ ? (csv_->failed() ? csv_->error() : gathered_->error()) : json_->error();
+  } else if (Status same = inputIdentity_.check(); !same.ok()) {
+    outcome.ending = GroupingOutcome::Ending::InputChanged;
+    outcome.problem = same.message();
   }
   return outcome;
 }

@@ -17,6 +17,7 @@
 #include "host/grouping/RecordBatch.h"
 #include "host/input/CsvBlockReader.h"
 #include "host/input/GatheredSpells.h"
+#include "host/input/InputIdentity.h"
 #include "host/input/JsonLinesReader.h"
 #include "host/plugin/PluginLibrary.h"
 #include "host/plugin/PluginSchema.h"
@@ -25,6 +26,9 @@ namespace marrowby::host {
 
 struct GroupingOptions {
   std::string inputName;     // the file, or "standard input"
+  // The path of an input file, checked at the end for having been replaced; "" for standard
+  // input. A regular file is checked for having shrunk either way.
+  std::string inputPath;
   std::uint64_t inputSize = 0;  // bytes, 0 when unknown
   bool csvInput = false;
   std::string mode;          // of rows without a Group cell, and the columns of CSV output
@@ -40,6 +44,7 @@ struct GroupingOptions {
   // CSV input gets the schema's defaults and upper-casing, and its CSV output a Defaulted column.
   bool applySchema = false;
   bool csvOutput = false;
+  CsvCells csvCells = CsvCells::Guarded;  // of every CSV output
   bool spellRows = false;
   bool unbundledRows = false;
   bool errorRows = false;
@@ -57,9 +62,9 @@ struct GroupingOptions {
 
 // How a run ended.
 struct GroupingOutcome {
-  enum class Ending { Grouped, Stopped, WriteFailed, ReadFailed, GroupingFailed };
+  enum class Ending { Grouped, Stopped, WriteFailed, ReadFailed, GroupingFailed, InputChanged };
   Ending ending = Ending::Grouped;
-  std::string problem;   // GroupingFailed: why
+  std::string problem;   // GroupingFailed, InputChanged: why
   int readError = 0;     // ReadFailed: the system's error number
   // What the encoding of the input made of some of its bytes, one sentence each: lines that hold
   // bytes that are not UTF-8, units that the encoding does not define.
@@ -118,6 +123,7 @@ class GroupingRun {
   RecordGroupingSettings settings_;
   std::size_t blockBytes_;
   int inputDescriptor_;
+  InputIdentity inputIdentity_;
   std::unique_ptr<CsvBlockReader> csv_;
   std::unique_ptr<JsonLinesReader> json_;
   std::unique_ptr<GatheredSpells> gathered_;  // with gatherSpells, read after csv_'s first pass

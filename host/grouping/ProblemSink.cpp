@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/base/TerminalText.h"
+
 namespace marrowby::host {
 
 namespace {
@@ -39,6 +41,15 @@ std::string warningKind(const std::string& line) {
   return kind;
 }
 
+// A problem line names SpellIds and cells of the input: all of it but the line feed that ends it
+// is escaped for the terminal.
+void printLine(const std::string& line) {
+  const bool ended = !line.empty() && line.back() == '\n';
+  std::string text = escapeControls(std::string_view(line).substr(0, line.size() - (ended ? 1 : 0)));
+  if (ended) text += '\n';
+  std::fputs(text.c_str(), stderr);
+}
+
 // 99980 as "99,980".
 std::string withThousands(std::uint64_t number) {
   std::string digits = std::to_string(number);
@@ -53,13 +64,13 @@ void ProblemSink::takeRecords(RecordBatch& batch) {
   for (const std::string& problem : batch.problems) {
     const std::string kind = warningKind(problem);
     if (kind.empty()) {
-      if (problems_++ < kListedProblems) std::fputs(problem.c_str(), stderr);
+      if (problems_++ < kListedProblems) printLine(problem);
       continue;
     }
     auto found = std::find_if(warnings_.begin(), warnings_.end(),
                               [&kind](const auto& entry) { return entry.first == kind; });
     if (found == warnings_.end()) found = warnings_.insert(warnings_.end(), {kind, 0});
-    if (found->second++ < kListedWarningsOfAKind) std::fputs(problem.c_str(), stderr);
+    if (found->second++ < kListedWarningsOfAKind) printLine(problem);
   }
   for (const auto& [mode, line] : batch.uncoveredModes) {
     if (!namedModes_.insert(mode).second) continue;
@@ -69,7 +80,7 @@ void ProblemSink::takeRecords(RecordBatch& batch) {
         " records have output fields that the CSV columns lack (" + missing->second +
         "); they are not written: name the mode with --mode, group each mode on its own, or write "
         "JSON lines\n";
-    std::fputs(message.c_str(), stderr);
+    printLine(message);
   }
 }
 

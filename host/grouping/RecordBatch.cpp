@@ -42,6 +42,8 @@ void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
 void RecordBatch::group() {
   sinks_ = ResponseSinks();
   if (settings_.shape) sinks_.shape = &*settings_.shape;
+  sinks_.cells = settings_.csvCells;
+  sinks_.delimiter = settings_.delimiter;
   if (settings_.csvOutput) {
     sinks_.episodeRows = &output;
   } else {

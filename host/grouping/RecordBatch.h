@@ -41,6 +41,8 @@ struct RecordGroupingSettings {
   std::optional<CsvInputSettings> csv;    // CSV input; JSON lines when absent
   bool csvOutput = false;                 // the answers as CSV rows of shape, else JSON lines
   std::optional<CsvOutputShape> shape;    // for CSV output and the spells rows
+  CsvCells csvCells = CsvCells::Guarded;  // of every CSV row
+  char delimiter = ',';                   // of every CSV output
   // Per mode, the output fields that the CSV columns lack (CsvOutputShape::missingFields); a
   // mode met here is named once.
   std::map<std::string, std::string> missingColumns;

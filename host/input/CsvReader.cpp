@@ -102,7 +102,62 @@ bool CsvReader::next(std::vector<std::string>& fields) {
   return true;
 }
 
-void appendCsvField(std::string& line, const std::string& field, char delimiter) {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number as a spreadsheet program reads one: an optional sign, digits with at most one
+// point among or before them, and an optional exponent ("-1", "+2.5", "-.5", "1e-3").
+bool isPlainNumber(const std::string& text) {
+  std::size_t at = 0;
+  const std::size_t n = text.size();
+  if (at < n && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t digits = 0;
+  while (at < n && isDigit(text[at])) ++at, ++digits;
+  if (at < n && text[at] == '.') {
+    ++at;
+    while (at < n && isDigit(text[at])) ++at, ++digits;
+  }
+  if (digits == 0) return false;
+  if (at < n && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < n && (text[at] == '+' || text[at] == '-')) ++at;
+    std::size_t exponent = 0;
+    while (at < n && isDigit(text[at])) ++at, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return at == n;
+}
+
+}  // namespace
+
+bool looksLikeFormula(const std::string& field) {
+  if (field.empty()) return false;
+  const char first = field.front();
+  if (first != '=' && first != '+' && first != '-' && first != '@' && first != '\t' && first != '\r') {
+    return false;
+  }
+  return !isPlainNumber(field);
+}
+
+namespace {
+
+// A formula behind any number of apostrophes: "'=x" too is guarded ("''=x"), so that reading a
+// guarded cell back (one apostrophe off) always gives the cell as it was.
+bool needsGuard(const std::string& field) {
+  if (field.empty() || field.front() != '\'') return looksLikeFormula(field);
+  const std::size_t quotes = field.find_first_not_of('\'');
+  return quotes != std::string::npos && looksLikeFormula(field.substr(quotes));
+}
+
+}  // namespace
+
+void unguardCsvField(std::string& field) {
+  if (field.size() > 1 && field[0] == '\'' && needsGuard(field.substr(1))) field.erase(0, 1);
+}
+
+void appendCsvField(std::string& line, const std::string& field, char delimiter, CsvCells cells) {
+  const bool guard = cells == CsvCells::Guarded && needsGuard(field);
   bool plain = true;
   for (const char c : field) {
     if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
@@ -111,10 +166,12 @@ void appendCsvField(std::string& line, const std::string& field, char delimiter)
     }
   }
   if (plain) {
+    if (guard) line += '\'';
     line += field;
     return;
   }
   line += '"';
+  if (guard) line += '\'';
   for (char c : field) {
     if (c == '"') line += '"';
     line += c;

@@ -45,7 +45,24 @@ class CsvReader {
   std::string problem_;
 };
 
-// Appends one field to a CSV line, quoted when it holds the delimiter, a quote or a line end.
-void appendCsvField(std::string& line, const std::string& field, char delimiter = ',');
+// How the cells of a CSV file the tool writes meet a spreadsheet program, which runs a cell that
+// begins with '=', '+', '-' or '@' (or a tab or CR before one) as a formula: Guarded writes such
+// a cell with a leading ' so that it is shown as text, unless it is a plain number ("-1", "+2.5"),
+// and so a cell that is such a formula behind apostrophes ("'=x" as "''=x"), so that one
+// apostrophe off always gives the cell back; Raw writes every cell as it is.
+enum class CsvCells { Guarded, Raw };
+
+// True when a spreadsheet program could take field for a formula: it begins with '=', '+', '-',
+// '@', a tab or a CR, and is not a plain number.
+bool looksLikeFormula(const std::string& field);
+
+// Reads a cell that appendCsvField guarded back as it was: a leading ' goes when the rest looks
+// like a formula behind any apostrophes. (A cell written raw as "'=x" is read as "=x" too.)
+void unguardCsvField(std::string& field);
+
+// Appends one field to a CSV line, quoted when it holds the delimiter, a quote or a line end,
+// and with a leading ' when cells is Guarded and it looks like a formula (behind any apostrophes).
+void appendCsvField(std::string& line, const std::string& field, char delimiter = ',',
+                    CsvCells cells = CsvCells::Guarded);
 
 }  // namespace marrowby::host

@@ -7,18 +7,20 @@ namespace marrowby::host {
 
 namespace {
 
-void appendRow(std::string& out, std::initializer_list<std::string> cells, char delimiter) {
+void appendRow(std::string& out, std::initializer_list<std::string> row, char delimiter,
+               CsvCells cells = CsvCells::Guarded) {
   bool first = true;
-  for (const std::string& cell : cells) {
+  for (const std::string& cell : row) {
     if (!first) out += delimiter;
     first = false;
-    appendCsvField(out, cell, delimiter);
+    appendCsvField(out, cell, delimiter, cells);
   }
   out += '\n';
 }
 
 void recordRows(const rapidjson::Value& record, const std::string& spellId, const std::string& id,
-                const char* level, std::string* unbundledRows, std::string* errorRows, char d) {
+                const char* level, std::string* unbundledRows, std::string* errorRows, char d,
+                CsvCells cells) {
   if (unbundledRows != nullptr) {
     auto unbundled = record.FindMember("UnbundledHRG");
     if (unbundled != record.MemberEnd() && unbundled->value.IsArray()) {
@@ -29,7 +31,7 @@ void recordRows(const rapidjson::Value& record, const std::string& spellId, cons
         appendRow(*unbundledRows,
                   {spellId, id, level, std::to_string(position++), text.substr(0, star),
                    star == std::string::npos ? std::string() : text.substr(star + 1)},
-                  d);
+                  d, cells);
       }
     }
   }
@@ -39,7 +41,7 @@ void recordRows(const rapidjson::Value& record, const std::string& spellId, cons
         appendRow(*errorRows,
                   {spellId, id, level, memberText(error, "Field"), memberText(error, "Index"),
                    memberText(error, "Message"), memberText(error, "Value")},
-                  d);
+                  d, cells);
       }
     }
   }
@@ -60,14 +62,14 @@ std::string errorsHeader(char delimiter) {
 }
 
 void appendLongRows(const rapidjson::Value& answer, std::string* unbundledRows,
-                    std::string* errorRows, char delimiter) {
+                    std::string* errorRows, char delimiter, CsvCells cells) {
   const std::string spellId = memberText(answer, "Id");
-  recordRows(answer, spellId, std::string(), "spell", unbundledRows, errorRows, delimiter);
+  recordRows(answer, spellId, std::string(), "spell", unbundledRows, errorRows, delimiter, cells);
   auto episodes = answer.FindMember("Episodes");
   if (episodes == answer.MemberEnd() || !episodes->value.IsArray()) return;
   for (const rapidjson::Value& episode : episodes->value.GetArray()) {
     if (!episode.IsObject()) continue;
-    recordRows(episode, spellId, memberText(episode, "Id"), "episode", unbundledRows, errorRows, delimiter);
+    recordRows(episode, spellId, memberText(episode, "Id"), "episode", unbundledRows, errorRows, delimiter, cells);
   }
 }
 

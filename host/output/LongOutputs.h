@@ -7,6 +7,8 @@
 
 #include <rapidjson/document.h>
 
+#include "host/input/CsvReader.h"
+
 namespace marrowby::host {
 
 // "SpellId,Id,Level,Position,HRG,Days" and "SpellId,Id,Level,Field,Index,Message,Value", each
@@ -18,6 +20,6 @@ std::string errorsHeader(char delimiter);
 // episode's (Level "episode"). Position is the 0-based place of the element in its list; Days
 // is the count after '*' of an element written "HRG*days", else empty. Either output may be null.
 void appendLongRows(const rapidjson::Value& answer, std::string* unbundledRows,
-                    std::string* errorRows, char delimiter);
+                    std::string* errorRows, char delimiter, CsvCells cells = CsvCells::Guarded);
 
 }  // namespace marrowby::host

@@ -1,6 +1,8 @@
 #include "host/output/OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +30,62 @@ mode_t currentUmask() {
   return 022;
 }
 
+const char kPartial[] = ".partial-";
+
+// The writer of a temporary file named prefix + "PID-XXXXXX", when the rest of name is that.
+bool writerOf(const std::string& name, const std::string& prefix, pid_t& pid) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::size_t dash = name.find('-', prefix.size());
+  if (dash == std::string::npos || dash == prefix.size() || name.size() - dash - 1 != 6) return false;
+  long long number = 0;
+  for (std::size_t i = prefix.size(); i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || number > 1'000'000'000) return false;
+    number = number * 10 + (name[i] - '0');
+  }
+  pid = static_cast<pid_t>(number);
+  return number > 0;
+}
+
+// No such process: kill() with no signal is refused with ESRCH (EPERM means it lives under
+// another user).
+bool processIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
 }  // namespace
 
 OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::removeStaleTemporaries(const std::string& folder, const std::string& targetName) {
+  const std::string prefix = "." + targetName + kPartial;
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    pid_t pid = 0;
+    if (writerOf(name, prefix, pid) && pid != getpid() && processIsGone(pid)) stale.push_back(name);
+  }
+  closedir(directory);
+  for (const std::string& name : stale) {
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    struct stat info {};
+    // Only a regular file of ours is taken for a leftover.
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (unlink(path.c_str()) == 0) staleRemoved_.push_back(path);
+  }
+}
+
+std::string staleTemporariesNote(const std::vector<const OutputFile*>& outputs) {
+  std::vector<std::string> removed;
+  for (const OutputFile* output : outputs) {
+    removed.insert(removed.end(), output->staleRemoved().begin(), output->staleRemoved().end());
+  }
+  if (removed.empty()) return std::string();
+  std::string note = removed.size() == 1 ? "removed a temporary file left by a run that was killed: "
+                                         : "removed " + std::to_string(removed.size()) +
+                                               " temporary files left by runs that were killed: ";
+  for (std::size_t i = 0; i < removed.size(); ++i) note += (i ? ", " : "") + removed[i];
+  return note;
+}
 
 void OutputFile::fail(const std::string& action, int error) {
   if (!problem_.empty()) return;
@@ -41,6 +96,7 @@ void OutputFile::fail(const std::string& action, int error) {
 bool OutputFile::open(const std::string& path, const std::string& what) {
   discard();
   problem_.clear();
+  staleRemoved_.clear();
   finished_ = false;
   what_ = what;
   if (path.empty() || path == "-") {
@@ -81,7 +137,9 @@ bool OutputFile::open(const std::string& path, const std::string& what) {
     return false;
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+  removeStaleTemporaries(folder.string(), target.filename().string());
+  std::string pattern = (folder / ("." + target.filename().string() + kPartial +
+                                   std::to_string(getpid()) + "-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int descriptor = mkostemp(name.data(), O_CLOEXEC);

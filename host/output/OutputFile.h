@@ -4,6 +4,10 @@
 // survives a run that fails or is interrupted. "-" is standard output, written directly; so is a
 // target that is no regular file (a device such as /dev/null, a pipe), which cannot be replaced.
 //
+// The temporary file is named ".NAME.partial-PID-XXXXXX" after its target and the process that
+// writes it. A process that is killed (SIGKILL, a power cut) leaves it behind; open() removes such
+// files of its own target whose process is gone, and tells which (staleRemoved()).
+//
 // Typical use: open every output first (so that one that cannot be created stops the run before
 // anything is replaced), write, then finish() every output and commit() them only when all
 // finished well; an output that is destroyed uncommitted removes its temporary file.
@@ -11,6 +15,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace marrowby::host {
 
@@ -47,9 +52,13 @@ class OutputFile {
   bool failed() const { return !problem_.empty(); }
   // "cannot write the output file out.csv: no space left on the device", or "".
   const std::string& problem() const { return problem_; }
+  // The temporary files of this target that open() removed because the process that wrote them
+  // is gone, by path.
+  const std::vector<std::string>& staleRemoved() const { return staleRemoved_; }
 
  private:
   void fail(const std::string& action, int error);
+  void removeStaleTemporaries(const std::string& folder, const std::string& targetName);
 
   std::FILE* file_ = nullptr;
   std::string name_;
@@ -59,6 +68,11 @@ class OutputFile {
   bool standardOutput_ = false;
   bool finished_ = false;
   std::string problem_;
+  std::vector<std::string> staleRemoved_;
 };
+
+// One line for the temporary files that the outputs removed ("removed 2 temporary files left by
+// runs that were killed: ./.out.csv.partial-4242-Ab12Cd, ..."), or "" when they removed none.
+std::string staleTemporariesNote(const std::vector<const OutputFile*>& outputs);
 
 }  // namespace marrowby::host

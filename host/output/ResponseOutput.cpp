@@ -79,13 +79,13 @@ std::string CsvOutputShape::episodeHeader() const {
   std::string line = std::string("SpellId") + d + "Id" + d;
   if (groupColumn_) line += std::string("Group") + d;
   for (const std::string& name : kept_) {
-    appendCsvField(line, name, d);
+    appendCsvField(line, name, d, cells_);
     line += d;
   }
   line += "Success";
   for (const std::string& field : episodeFields_) {
     line += d;
-    appendCsvField(line, field, d);
+    appendCsvField(line, field, d, cells_);
   }
   if (defaulted_) line += d + std::string("Defaulted");
   return line + d + "Errors" + d + "SpellErrors\n";
@@ -96,13 +96,13 @@ std::string CsvOutputShape::spellHeader() const {
   std::string line = std::string("SpellId") + d;
   if (groupColumn_) line += std::string("Group") + d;
   for (const std::string& name : kept_) {
-    appendCsvField(line, name, d);
+    appendCsvField(line, name, d, cells_);
     line += d;
   }
   line += "Success";
   for (const std::string& field : spellFields_) {
     line += d;
-    appendCsvField(line, field, d);
+    appendCsvField(line, field, d, cells_);
   }
   return line + d + "Errors\n";
 }
@@ -137,7 +137,7 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   if (episodes == scratch.MemberEnd() || !episodes->value.IsArray()) return false;
   if (sinks.unbundledRows != nullptr || sinks.errorRows != nullptr) {
     appendLongRows(scratch, sinks.unbundledRows, sinks.errorRows,
-                   sinks.shape != nullptr ? sinks.shape->delimiter() : ',');
+                   sinks.shape != nullptr ? sinks.shape->delimiter() : sinks.delimiter, sinks.cells);
   }
   static const std::string kNoMode;
   const std::string& requestMode = sinks.requestMode != nullptr ? *sinks.requestMode : kNoMode;
@@ -157,12 +157,15 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   const std::string spellId = text(scratch, "Id");
   const std::string spellErrors = errors(scratch, summary);
   const char d = sinks.shape != nullptr ? sinks.shape->delimiter() : ',';
+  const CsvCells cells = sinks.cells;
   const std::size_t keptCount = sinks.shape != nullptr ? sinks.shape->kept().size() : 0;
   // The kept cells of the request's row-th row, each followed by the delimiter.
-  auto appendKept = [&sinks, keptCount, d](std::string& row, std::size_t index) {
+  auto appendKept = [&sinks, keptCount, d, cells](std::string& row, std::size_t index) {
     for (std::size_t k = 0; k < keptCount; ++k) {
       const std::size_t at = index * keptCount + k;
-      if (sinks.keptCells != nullptr && at < sinks.keptCells->size()) appendCsvField(row, (*sinks.keptCells)[at], d);
+      if (sinks.keptCells != nullptr && at < sinks.keptCells->size()) {
+        appendCsvField(row, (*sinks.keptCells)[at], d, cells);
+      }
       row += d;
     }
   };
@@ -193,53 +196,53 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
     }
     if (sinks.episodeRows != nullptr && sinks.shape != nullptr) {
       std::string& row = *sinks.episodeRows;
-      appendCsvField(row, spellId, d);
+      appendCsvField(row, spellId, d, cells);
       row += d;
-      appendCsvField(row, text(episode, "Id"), d);
+      appendCsvField(row, text(episode, "Id"), d, cells);
       row += d;
       if (groupColumn) {
-        appendCsvField(row, requestMode, d);
+        appendCsvField(row, requestMode, d, cells);
         row += d;
       }
       appendKept(row, position - 1);
       row += success ? "true" : "false";
       for (const std::string& field : sinks.shape->episodeFields()) {
         row += d;
-        appendCsvField(row, cell(episode, field), d);
+        appendCsvField(row, cell(episode, field), d, cells);
       }
       if (defaultedColumn) {
         row += d;
         if (sinks.defaulted != nullptr && position - 1 < sinks.defaulted->size()) {
-          appendCsvField(row, (*sinks.defaulted)[position - 1], d);
+          appendCsvField(row, (*sinks.defaulted)[position - 1], d, cells);
         }
       }
       row += d;
-      appendCsvField(row, episodeErrors, d);
+      appendCsvField(row, episodeErrors, d, cells);
       row += d;
-      appendCsvField(row, spellErrors, d);
+      appendCsvField(row, spellErrors, d, cells);
       row += '\n';
     }
   }
   if (episodeFailed) count(&ModeCounts::spellsWithFailedEpisode);
   if (sinks.spellRows != nullptr && sinks.shape != nullptr) {
     std::string& row = *sinks.spellRows;
-    appendCsvField(row, spellId, d);
+    appendCsvField(row, spellId, d, cells);
     row += d;
     if (groupColumn) {
-      appendCsvField(row, requestMode, d);
+      appendCsvField(row, requestMode, d, cells);
       row += d;
     }
     appendKept(row, 0);  // the spell's first row
     row += spellSuccess ? "true" : "false";
     for (const std::string& field : sinks.shape->spellFields()) {
       row += d;
-      appendCsvField(row, cell(scratch, field), d);
+      appendCsvField(row, cell(scratch, field), d, cells);
     }
     row += d;
     if (!spellSuccess && spellErrors.empty() && !failedEpisodes.empty()) {
-      appendCsvField(row, "episodes failed: " + failedEpisodes, d);
+      appendCsvField(row, "episodes failed: " + failedEpisodes, d, cells);
     } else {
-      appendCsvField(row, spellErrors, d);
+      appendCsvField(row, spellErrors, d, cells);
     }
     row += '\n';
   }

@@ -10,6 +10,7 @@
 
 #include "host/answers/GroupSummary.h"
 #include "host/answers/ReportTally.h"
+#include "host/input/CsvReader.h"
 #include "host/plugin/PluginSchema.h"
 
 namespace marrowby::host {
@@ -31,6 +32,8 @@ class CsvOutputShape {
   void keep(std::vector<std::string> names) { kept_ = std::move(names); }
   // The episode rows name the fields that got the schema's default.
   void addDefaulted() { defaulted_ = true; }
+  // How the header cells are written (the rows follow ResponseSinks::cells).
+  void setCells(CsvCells cells) { cells_ = cells; }
   // "SpellId,Id,[Group,][<kept>,]Success,<episode fields>,[Defaulted,]Errors,SpellErrors" and
   // "SpellId,[Group,][<kept>,]Success,<spell fields>,Errors", each with a line feed.
   std::string episodeHeader() const;
@@ -48,6 +51,7 @@ class CsvOutputShape {
   bool groupColumn_ = false;
   std::vector<std::string> kept_;
   bool defaulted_ = false;
+  CsvCells cells_ = CsvCells::Guarded;
 };
 
 // Receives every grouping answer that digestResponse has read and counted, as the parsed document
@@ -75,6 +79,8 @@ struct ResponseSinks {
   // default. May be null; an episode past their rows gets empty cells.
   const std::vector<std::string>* keptCells = nullptr;
   const std::vector<std::string>* defaulted = nullptr;
+  CsvCells cells = CsvCells::Guarded;  // of every CSV row written
+  char delimiter = ',';  // of the unbundled and errors rows when there is no shape
 };
 
 // Counts and writes one response; byMode, when given, receives the counts of the answer's mode

@@ -38,6 +38,8 @@ class RunOutputs {
   // The first of the grouping outputs whose write failed (answers, spells, unbundled, errors),
   // or null.
   const OutputFile* failed() const;
+  // Every output opened, in the order opened.
+  std::vector<const OutputFile*> all() const { return {opened_.begin(), opened_.end()}; }
 
   OutputFile answers;
   OutputFile spells;

@@ -63,13 +63,6 @@ inline void GenericReader<UTF8<>, UTF8<>, marrowby::ThrowingAllocator>::ScanCopy
 namespace marrowby {
 namespace {
 
-// Texts of a request are short, so a plain loop beats a library call per text.
-std::string_view upToNul(const char* s, rapidjson::SizeType length) {
-  std::size_t n = 0;
-  while (n < length && s[n] != '\0') ++n;
-  return {s, n};
-}
-
 constexpr std::string_view kEpisodesPrefix = "Episodes";
 constexpr std::size_t kFirstTexts = 8;
 constexpr std::size_t kFirstEpisodes = 8;
@@ -94,13 +87,10 @@ std::size_t objectsBeyondTheSpell(std::string_view text, std::size_t limit) {
 // nesting past the depth limit).
 class RequestHandler {
  public:
-  // mayHoldNul: whether the text can hold an escaped NUL at all; without one, no text needs cutting.
   // depthLimit: the deepest nesting read before the reader is stopped; 0 for no limit.
   // text: the request as received, which the reader counts objects in when a spell is long.
-  RequestHandler(std::string_view text, Request& request, Spell& spell, bool mayHoldNul,
-                 std::size_t depthLimit)
-      : text_(text), request_(request), spell_(spell), mayHoldNul_(mayHoldNul),
-        depthLimit_(depthLimit) {}
+  RequestHandler(std::string_view text, Request& request, Spell& spell, std::size_t depthLimit)
+      : text_(text), request_(request), spell_(spell), depthLimit_(depthLimit) {}
 
   bool sawGroup() const { return sawGroup_; }
   bool sawSpell() const { return sawSpell_; }
@@ -247,9 +237,9 @@ class RequestHandler {
 
   static constexpr int kMaxFrames = 6;
 
-  std::string_view text(const char* s, rapidjson::SizeType length) const {
-    return mayHoldNul_ ? upToNul(s, length) : std::string_view(s, length);
-  }
+  // A text is kept with its length: an escaped NUL inside it is one of its bytes, so "K297\u0000X"
+  // is no "K297" and two Ids that differ after a NUL stay two.
+  static std::string_view text(const char* s, rapidjson::SizeType length) { return {s, length}; }
 
   // True (and remembered) when a container opened here would nest deeper than the limit.
   bool atDepthLimit() {
@@ -294,7 +284,6 @@ class RequestHandler {
   const std::string_view text_;
   Request& request_;
   Spell& spell_;
-  const bool mayHoldNul_;
   const std::size_t depthLimit_;
   bool tooDeep_ = false;
   Frame frames_[kMaxFrames + 1] = {Frame::Document};
@@ -322,8 +311,6 @@ class TextCopy {
   TextCopy(const TextCopy&) = delete;
   TextCopy& operator=(const TextCopy&) = delete;
   ~TextCopy() { memory_->deallocate(data_, size_, 1); }
-  // The length of the request's text, its NUL not counted.
-  std::size_t length() const { return size_ - 1; }
   // The request's text as received.
   std::string_view original() const { return {text_, size_ - 1}; }
   // The request's text as received, to be parsed in place.
@@ -346,9 +333,8 @@ constexpr std::size_t kRecursiveDepth = 32;
 enum class Reading { Read, Malformed, TooDeep };
 
 template <unsigned kFlags>
-Reading readWith(TextCopy& copy, Request& request, Spell& spell, bool mayHoldNul,
-                 std::size_t depthLimit) {
-  RequestHandler handler(copy.original(), request, spell, mayHoldNul, depthLimit);
+Reading readWith(TextCopy& copy, Request& request, Spell& spell, std::size_t depthLimit) {
+  RequestHandler handler(copy.original(), request, spell, depthLimit);
   ThrowingAllocator allocator;
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader(&allocator);
   rapidjson::InsituStringStream stream(copy.fresh());
@@ -363,15 +349,9 @@ Reading readWith(TextCopy& copy, Request& request, Spell& spell, bool mayHoldNul
 bool readRequest(const char* text, Request& request, Spell& spell) {
   if (!text) return false;
   TextCopy copy(text, spell.memory());
-  // A parsed text holds a NUL only where the request escaped one: one pass over the request tells
-  // whether any text needs to be cut. Most requests hold no backslash at all, which the quickest
-  // of scans tells.
-  const char* escape = static_cast<const char*>(std::memchr(text, '\\', copy.length()));
-  const bool mayHoldNul = escape != nullptr && std::strstr(escape, "\\u0000") != nullptr;
   // The recursive reader is the quicker; a request nesting deeper than it is given is read again
   // from the start by the iterative reader, whose depth is bounded only by memory.
-  const Reading reading = readWith<rapidjson::kParseInsituFlag>(copy, request, spell, mayHoldNul,
-                                                                 kRecursiveDepth);
+  const Reading reading = readWith<rapidjson::kParseInsituFlag>(copy, request, spell, kRecursiveDepth);
   if (reading != Reading::TooDeep) return reading == Reading::Read;
   // The reader fills only these.
   request = Request();
@@ -379,7 +359,7 @@ bool readRequest(const char* text, Request& request, Spell& spell) {
   spell.arrays.clear();
   spell.episodes.clear();
   constexpr unsigned kIterative = rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
-  return readWith<kIterative>(copy, request, spell, mayHoldNul, 0) == Reading::Read;
+  return readWith<kIterative>(copy, request, spell, 0) == Reading::Read;
 }
 
 }  // namespace marrowby

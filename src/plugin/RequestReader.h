@@ -5,7 +5,7 @@
 // the stack.
 //
 // Members of "Spell" and of each episode are stored in document order exactly as received, each
-// text up to its first NUL: texts into values (a later text replaces an earlier one), arrays into
+// text whole with its length (an escaped NUL is one of its bytes): texts into values (a later text replaces an earlier one), arrays into
 // arrays (text elements appended, other elements skipped; the entry exists even when empty).
 // Other value types are ignored. Of the root members only the first "Group", "Spell",
 // "ExtraSpellItems" and "ExtraEpisodeItems" count.

@@ -125,7 +125,8 @@ TEST(RequestProcessingTest, SpellAndEpisodesAreReadInDocumentOrderAsReceived) {
                      R"("Episodes":[{"Id":"E1","Age":"034","Procedure":[]},{}],)" +
                      R"("EpisodesMore":[{"Id":"E3","Id":7}],"Bad\u0000Name":"v"},"Group":"APC"})");
   const std::vector<std::string> expected = {
-      "Bad=v;Diagnosis=text;Id=s2;Nul=ab;Raw=\xc3\xa9\x01 x;Diagnosis=[a1,b2,c3,];Empty=[];",
+      std::string("Bad") + '\0' + "Name=v;Diagnosis=text;Id=s2;Nul=ab" + '\0' +
+          "cd;Raw=\xc3\xa9\x01 x;Diagnosis=[a1,b2,c3,];Empty=[];",
       "Age=034;Id=E1;Procedure=[];",
       "",
       "Id=E3;",
@@ -161,12 +162,13 @@ TEST(RequestProcessingTest, TextsKeepTheirBytesAndComeBackEscaped) {
   FakeMode em("EM");
   em.outputEpisode() = {"HRG", "Treat"};
   ModeTable modes{{"EM", &em}};
-  // Invalid UTF-8 (a lone continuation byte, a truncated sequence) is kept as received.
+  // Invalid UTF-8 (a lone continuation byte, a truncated sequence) is kept as received, and a NUL
+  // is a byte like any other.
   std::string request = std::string(R"({"Group":"EM","Spell":{"Episodes":[{"HRG":"q\"\\/\b\f\n\r\t\u001f)") +
                         "\x80\xe2\x82" + R"(","Treat":["\u0000x","a"]}]}})";
   EXPECT_EQ(respond(modes, request),
             std::string(R"({"Success":false,"Episodes":[{"Success":false,"HRG":"q\"\\/\b\f\n\r\t\u001F)") +
-                "\x80\xe2\x82" + R"(","Treat":["","a"]}]})");
+                "\x80\xe2\x82" + R"(","Treat":["\u0000x","a"]}]})");
 }
 
 TEST(RequestProcessingTest, OutputFieldsFollowTheKindOfTheirItem) {

@@ -27,6 +27,7 @@ using testing::group;
 using testing::kDemoData;
 using testing::kRequests;
 using testing::kTool;
+using testing::lines;
 using testing::occurrences;
 using testing::readFile;
 using testing::runTool;
@@ -112,6 +113,24 @@ TEST(GroupOutput, ASuccessfulRunReplacesTheEarlierFile) {
   EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"in.jsonl", "out.jsonl", "s.json"}));
 }
 
+// The unbundled and errors files take the run's delimiter whether the answers are JSON lines or
+// CSV rows.
+TEST(GroupOutput, LongOutputsTakeTheDelimiterWhateverTheAnswers) {
+  TempFolder folder;
+  const std::string dir = folder.path();
+  for (const std::string answers : {"a.jsonl", "a.csv"}) {
+    const ToolResult result = group({kRequests + "apc.jsonl", "-o", dir + answers, "--delimiter", ";",
+                                     "--unbundled", dir + answers + ".unbundled", "--errors", dir + answers + ".errors"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+  for (const std::string kind : {".unbundled", ".errors"}) {
+    const std::string text = readFile(dir + "a.jsonl" + kind);
+    EXPECT_EQ(text, readFile(dir + "a.csv" + kind)) << kind;
+    EXPECT_GT(lines(text).size(), 2u) << kind;
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+  }
+}
+
 // "-" is standard output for any one of the outputs, while the others go to files.
 TEST(GroupOutput, StandardOutputForAnyOneOutput) {
   TempFolder folder;
@@ -161,6 +180,7 @@ struct RunningTool {
       dup2(err, 2);
       close(pipeEnds[1]);
       unsetenv("MARROWBY_TABLE_KEY");
+      signal(SIGHUP, SIG_DFL);  // as a terminal's shell starts it, even when the tests run under nohup
       std::vector<char*> pointers;
       for (std::string& argument : argv) pointers.push_back(argument.data());
       pointers.push_back(nullptr);
@@ -207,12 +227,12 @@ std::string utf16(const std::string& text) {
   return out;
 }
 
-// SIGINT and SIGTERM while the input is still coming: the batches read are finished, the
-// temporary files removed, the earlier file kept, the count said, and 130 or 143 returned. The
-// same when the input is decoded as it is read.
+// SIGINT, SIGTERM and SIGHUP while the input is still coming: the batches read are finished, the
+// temporary files removed, the earlier file kept, the count said, and 130, 143 or 129 returned.
+// The same when the input is decoded as it is read.
 TEST(GroupOutputThreads, AStopSignalLeavesNothingPartial) {
   for (const bool decoded : {false, true})
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     TempFolder folder;
     writeFile(folder.path() + "out.jsonl", "earlier\n");
     RunningTool tool({"group", "--data", kDemoData, "--format", "jsonl", "-", "-o",
@@ -229,7 +249,7 @@ TEST(GroupOutputThreads, AStopSignalLeavesNothingPartial) {
     const int exitCode = tool.stop(signal);
     const std::string err = readFile(tool.errPath);
     EXPECT_EQ(exitCode, 128 + signal) << (decoded ? "UTF-16\n" : "") << err;
-    const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    const std::string name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
     EXPECT_NE(err.find("marrowby: stopped by " + name + ": 3000 records were grouped before the stop; "
                        "no output file was written\n"),
               std::string::npos)
@@ -237,6 +257,42 @@ TEST(GroupOutputThreads, AStopSignalLeavesNothingPartial) {
     EXPECT_EQ(readFile(folder.path() + "out.jsonl"), "earlier\n");
     EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"out.jsonl", "stderr"}));
   }
+}
+
+// A run killed outright leaves its temporary file, named after its target and its process; the
+// next run that writes that target removes it, and says so once. Temporaries of a live process,
+// of another target, or without a process in their name are not its to remove.
+TEST(GroupOutputThreads, TheTemporaryOfAKilledRunIsRemovedByTheNext) {
+  TempFolder folder;
+  const std::string dir = folder.path();
+  RunningTool killed({"group", "--data", kDemoData, "--format", "jsonl", "-", "-o", dir + "out.jsonl"}, dir);
+  ASSERT_GT(killed.pid, 0);
+  killed.write(kEmRequest + "\n");
+  killed.waitUntilReading();
+  EXPECT_EQ(killed.stop(SIGKILL), -1);
+  std::vector<std::string> names = folderNames(dir);
+  const std::string leftover = ".out.jsonl.partial-" + std::to_string(killed.pid) + "-";
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].substr(0, leftover.size()), leftover) << names[0];
+  EXPECT_EQ(names[0].size(), leftover.size() + 6) << names[0];
+  const std::string left = names[0];
+
+  const std::vector<std::string> kept = {".out.jsonl.partial-" + std::to_string(getpid()) + "-Ab12Cd",
+                                         ".out.jsonl.partial-Ab12Cd",
+                                         ".other.jsonl.partial-" + std::to_string(killed.pid) + "-Ab12Cd"};
+  for (const std::string& name : kept) writeFile(dir + name, "x");
+  writeFile(dir + "in.jsonl", kEmRequest + "\n");
+  const ToolResult next = group({dir + "in.jsonl", "-o", dir + "out.jsonl"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(testing::occurrences(next.err, "marrowby: removed a temporary file left by a run that was killed: " +
+                                               dir + left + "\n"),
+            1u)
+      << next.err;
+  names = folderNames(dir);
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"in.jsonl", "out.jsonl", "stderr"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
 }
 
 // Messages that name the file and the system's reason.

@@ -11,12 +11,16 @@
 #include <cctype>
 #include <iterator>
 
+#include "host/base/TerminalText.h"
 
 namespace marrowby::cli {
 
 
 
-void printError(const std::string& message) { std::cerr << "marrowby: " << message << '\n'; }
+// A message may echo a name or a cell of the input: its control characters are escaped.
+void printError(const std::string& message) {
+  std::cerr << "marrowby: " << host::escapeControlsInLines(message) << '\n';
+}
 
 int usageError(const std::string& command, const std::string& message) {
   printError(message);

@@ -10,6 +10,7 @@
 #include "host/base/FileNames.h"
 #include "host/base/StopSignals.h"
 #include "host/base/SystemError.h"
+#include "host/base/TerminalText.h"
 #include "host/comparison/ChangeRows.h"
 #include "host/comparison/GroupedRecords.h"
 #include "host/comparison/RecordMatcher.h"
@@ -50,6 +51,9 @@ const char* const kCompareHelp =
     "  --mode MODE          the mode of records whose output does not tell it\n"
     "  --format csv|jsonl   the format of both files (default: from their names)\n"
     "  --delimiter ,|;|tab  the delimiter of CSV files (default: from each header)\n"
+    "  --raw-cells          write the changes' cells that begin with =, +, -, @, tab\n"
+    "                       or CR as they are, without the leading ' that keeps a\n"
+    "                       spreadsheet program from running them as formulas\n"
     "\n"
     "Both files hold episodes (answers, CSV or JSON lines) or both spells (--spells\n"
     "files); one of each is refused.\n"
@@ -90,6 +94,7 @@ struct CompareOptions {
   // How INPUT is read, as marrowby group reads it.
   std::string columns, dateFormat, encoding;
   bool applySchema = false;
+  bool rawCells = false;
 };
 
 bool parseOptions(Arguments arguments, CompareOptions& options) {
@@ -115,6 +120,8 @@ bool parseOptions(Arguments arguments, CompareOptions& options) {
     if (into != nullptr) {
       if (!takeOptionValue(arguments, i, option, command, *into)) return false;
       if (into == &data) options.data.push_back(data);
+    } else if (argument == "--raw-cells" && !option.hasValue) {
+      options.rawCells = true;
     } else if (argument == "--spells" && !option.hasValue) {
       options.spells = true;
     } else if (argument == "--apply-schema" && !option.hasValue) {
@@ -269,8 +276,9 @@ int compareTableSets(const CompareOptions& options) {
     printError(report.problem());
     return kExitUsage;
   }
+  if (const std::string note = staleTemporariesNote({&changes, &report}); !note.empty()) printError(note);
   std::optional<ChangeRows> changeRows;
-  if (changes.isOpen()) changeRows.emplace(changes);
+  if (changes.isOpen()) changeRows.emplace(changes, options.rawCells ? CsvCells::Raw : CsvCells::Guarded);
 
   const std::string inputName = options.input == "-" ? "standard input" : options.input;
   TableSetComparisonOptions comparing;
@@ -362,7 +370,7 @@ int runCompare(const Arguments& arguments) {
     return usageError("compare", same.message());
   }
   for (const std::string& note : leaveOutColumnsOfOne(oldReader, newReader)) {
-    std::cerr << "marrowby: compare: " << note << "\n";
+    std::cerr << "marrowby: compare: " << escapeControls(note) << "\n";
   }
   OutputFile changes, report;
   if (!options.changes.empty() && !changes.open(options.changes, "the changes file")) {
@@ -373,17 +381,18 @@ int runCompare(const Arguments& arguments) {
     printError(report.problem());
     return kExitUsage;
   }
+  if (const std::string note = staleTemporariesNote({&changes, &report}); !note.empty()) printError(note);
   std::optional<ChangeRows> changeRows;
-  if (changes.isOpen()) changeRows.emplace(changes);
+  if (changes.isOpen()) changeRows.emplace(changes, options.rawCells ? CsvCells::Raw : CsvCells::Guarded);
 
   RunComparison comparison;
   RecordMatcher matcher(oldReader, newReader, comparison, changeRows ? &*changeRows : nullptr,
                         [&](const OrderBreak& parted) {
-                          std::cerr << "marrowby: compare: " << oldReader.name() << " (line "
-                                    << parted.oldLine << ") and " << newReader.name() << " (line "
-                                    << parted.newLine
+                          std::cerr << "marrowby: compare: " << escapeControls(oldReader.name()) << " (line "
+                                    << parted.oldLine << ") and " << escapeControls(newReader.name())
+                                    << " (line " << parted.newLine
                                     << ") do not hold the records in the same order; the rest of "
-                                    << parted.held->name() << " is matched in memory\n";
+                                    << escapeControls(parted.held->name()) << " is matched in memory\n";
                         });
   matcher.run();
   for (const GroupedRecordReader* reader : {&oldReader, &newReader}) {
@@ -393,7 +402,7 @@ int runCompare(const Arguments& arguments) {
     }
     if (reader->skippedLines() > 0) {
       std::cerr << "marrowby: compare: " << reader->skippedLines() << " line"
-                << (reader->skippedLines() == 1 ? " of " : "s of ") << reader->name()
+                << (reader->skippedLines() == 1 ? " of " : "s of ") << escapeControls(reader->name())
                 << " hold no grouping answer ({} for an input line that was not sent) and were "
                    "passed over\n";
     }

@@ -19,6 +19,7 @@
 #include "host/base/FileNames.h"
 #include "host/base/StopSignals.h"
 #include "host/base/SystemError.h"
+#include "host/base/TerminalText.h"
 #include "host/grouping/GroupingRun.h"
 #include "host/input/ColumnMap.h"
 #include "host/input/InputReading.h"
@@ -102,6 +103,7 @@ int runGroup(const Arguments& arguments) {
   if (Status opened = outputs.open(names); !opened.ok()) {
     return abandon(opened.message(), kExitFailed);
   }
+  if (const std::string note = staleTemporariesNote(outputs.all()); !note.empty()) printError(note);
   const std::string started = wallClockText();
   const auto stopped = [&](std::uint64_t grouped) {
     const int signal = stopSignal();
@@ -114,6 +116,7 @@ int runGroup(const Arguments& arguments) {
 
   GroupingOptions grouping;
   grouping.inputName = inputName;
+  if (options.input != "-") grouping.inputPath = options.input;  // standard input: its length only
   grouping.inputSize = regularFileSize(inputFile);
   grouping.csvInput = options.format == "csv";
   grouping.mode = options.mode;
@@ -123,6 +126,7 @@ int runGroup(const Arguments& arguments) {
   grouping.dateOrder = reading.dateOrder;
   grouping.encoding = reading.encoding;
   grouping.strict = options.strict;
+  grouping.csvCells = options.rawCells ? CsvCells::Raw : CsvCells::Guarded;
   grouping.gatherSpells = options.gatherSpells;
   grouping.applySchema = options.applySchema;
   grouping.csvOutput = options.outputFormat == "csv";
@@ -168,6 +172,9 @@ int runGroup(const Arguments& arguments) {
       return abandon("cannot read the input " + inputName + " part way: " + reasonOf(outcome.readError) +
                          "; no output file was written",
                      kExitFailed);
+    case GroupingOutcome::Ending::InputChanged:
+      return abandon("the input " + inputName + " " + outcome.problem + "; no output file was written",
+                     kExitFailed);
   }
   const ReportTally& tally = outcome.tally;
 
@@ -192,9 +199,9 @@ int runGroup(const Arguments& arguments) {
   }
   if (Status committed = outputs.commit(); !committed.ok()) return abandon(committed.message(), kExitFailed);
   for (const std::string& note : outcome.encodingNotes) printError("warning: the input " + inputName + ": " + note);
-  std::cerr << summaryText(summary, facts);
+  std::cerr << escapeControlsInLines(summaryText(summary, facts));
   if (Status verdict = judgeRun(summary, options.maxFailedPercent); !verdict.ok()) {
-    std::cerr << failedRunText(verdict, summary);
+    std::cerr << escapeControlsInLines(failedRunText(verdict, summary));
     return kExitFailedRecords;
   }
   if (summary.malformedRecords > 0) return kExitMalformedInput;

@@ -58,6 +58,9 @@ const char* const kGroupHelp =
     "  --apply-schema       give CSV input the schema's defaults and upper-casing;\n"
     "                       its CSV output names the defaulted fields of each row in\n"
     "                       a Defaulted column, before Errors\n"
+    "  --raw-cells          write CSV cells that begin with =, +, -, @, tab or CR\n"
+    "                       as they are, without the leading ' that keeps a\n"
+    "                       spreadsheet program from running them as formulas\n"
     "  --strict             stop at a header warning (exit 2) and send no spell whose\n"
     "                       SpellId comes back after another spell (exit 3)\n"
     "  --gather-spells      (a CSV file) the rows of one SpellId form one spell\n"
@@ -84,7 +87,8 @@ const char* const kGroupHelp =
     "CSV output of several modes (no --mode) has a Group column after SpellId, Id.\n"
     "\n"
     "Exit codes (the first that applies):\n"
-    "  130, 143  stopped by SIGINT, SIGTERM\n"
+    "  130, 143, 129\n"
+    "            stopped by SIGINT, SIGTERM, SIGHUP (the terminal closed)\n"
     "  2         wrong command line (or a header warning with --strict)\n"
     "  1         could not group (plug-in, data folder, tables, input or output)\n"
     "  4         grouped to the end and wrote the outputs, but no episode was grouped\n"
@@ -173,6 +177,8 @@ bool parseGroupOptions(Arguments arguments, GroupOptions& options, int& exitCode
       options.applySchema = true;
     } else if (argument == "--strict" && !hasValue) {
       options.strict = true;
+    } else if (argument == "--raw-cells" && !hasValue) {
+      options.rawCells = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       usageError(command, "unknown option " + argument);
       return false;

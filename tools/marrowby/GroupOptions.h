@@ -35,6 +35,7 @@ struct GroupOptions {
   char delimiter = ',';
   bool applySchema = false;
   bool strict = false;
+  bool rawCells = false;
   bool gatherSpells = false;
   unsigned jobs = 0;
   std::optional<double> maxFailedPercent;

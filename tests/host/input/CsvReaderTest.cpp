@@ -89,5 +89,53 @@ TEST(CsvReader, ReadsEveryCsvSpectrumCase) {
   EXPECT_EQ(cases, 12u);
 }
 
+// A cell a spreadsheet program would run as a formula is written with a leading ' (unless it is a
+// plain number), quoted as any other cell, and read back by unguardCsvField; raw cells as they are.
+TEST(CsvFieldWriting, CellsThatLookLikeFormulasAreGuarded) {
+  struct Case {
+    std::string cell, guarded, raw;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+       "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3", "-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)"},
+      {"\t=1", "'\t=1", "\t=1"},
+      {"\r=1", "\"'\r=1\"", "\"\r=1\""},
+      {"=a,b", "\"'=a,b\"", "\"=a,b\""},
+      {"-", "'-", "-"},
+      {"+", "'+", "+"},
+      {"-1e", "'-1e", "-1e"},
+      // Plain numbers, codes and other texts stay as they are.
+      {"-1", "-1", "-1"},
+      {"+2.5", "+2.5", "+2.5"},
+      {"-.5", "-.5", "-.5"},
+      {"-1e-3", "-1e-3", "-1e-3"},
+      {"UZ01Z", "UZ01Z", "UZ01Z"},
+      {"a=b", "a=b", "a=b"},
+      {"'=x", "''=x", "'=x"},
+      {"''@x", "'''@x", "''@x"},
+      {"'-1", "'-1", "'-1"},
+      {"'", "'", "'"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string guarded, raw;
+    host::appendCsvField(guarded, c.cell, ',');
+    host::appendCsvField(raw, c.cell, ',', host::CsvCells::Raw);
+    EXPECT_EQ(guarded, c.guarded) << c.cell;
+    EXPECT_EQ(raw, c.raw) << c.cell;
+  }
+  // One apostrophe off gives back every cell the guard wrote.
+  for (const Case& c : cases) {
+    std::string cell = c.guarded;
+    if (cell.size() > 1 && cell.front() == '"') cell = cell.substr(1, cell.size() - 2);
+    for (std::size_t at; (at = cell.find("\"\"")) != std::string::npos;) cell.replace(at, 2, "\"");
+    host::unguardCsvField(cell);
+    EXPECT_EQ(cell, c.cell) << c.guarded;
+  }
+}
+
 }  // namespace
 }  // namespace marrowby

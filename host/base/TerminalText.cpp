@@ -1,0 +1,40 @@
+#include "host/base/TerminalText.h"
+
+namespace marrowby::host {
+
+namespace {
+
+void appendEscaped(std::string& out, unsigned char byte) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
+
+std::string escaped(std::string_view text, bool keepLineFeeds) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n' && keepLineFeeds) {
+      out += '\n';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      appendEscaped(out, byte);
+    } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      appendEscaped(out, byte);
+      appendEscaped(out, static_cast<unsigned char>(text[++i]));
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string escapeControls(std::string_view text) { return escaped(text, false); }
+
+std::string escapeControlsInLines(std::string_view text) { return escaped(text, true); }
+
+}  // namespace marrowby::host
