@@ -117,7 +117,7 @@ void BM_LoaderMemory(benchmark::State& state) {
     for (const marrowby::TableFile& file : marrowby::kTableFiles) {
       malloc_trim(0);
       const std::size_t before = mallinfo2().uordblks;
-      if (!file.load(data, t.enciphered.path() + file.fileName, key, nullptr)) {
+      if (!file.load(data, t.enciphered.path() + file.fileName, key, nullptr).ok()) {
         state.SkipWithError("load failed");
         return;
       }
@@ -137,7 +137,7 @@ void BM_DecipherAndSplit(benchmark::State& state) {
       marrowby::EncryptedTableReader reader;
       marrowby::TableReaderOptions options;
       options.skipHeaderLine = file.skipHeader;
-      if (!reader.open(t.enciphered.path() + file.name + ".enc", marrowby::tableKey(), options)) {
+      if (!reader.open(t.enciphered.path() + file.name + ".enc", marrowby::tableKey(), options).ok()) {
         state.SkipWithError("cannot open table");
         return;
       }
@@ -151,7 +151,7 @@ BENCHMARK(BM_DecipherAndSplit)->Unit(benchmark::kMillisecond);
 
 bool loadAll(marrowby::ReferenceData& data, const std::string& folder, const std::string& key) {
   for (const marrowby::TableFile& file : marrowby::kTableFiles) {
-    if (!file.load(data, folder + file.fileName, key, nullptr)) return false;
+    if (!file.load(data, folder + file.fileName, key, nullptr).ok()) return false;
   }
   return true;
 }
@@ -185,13 +185,13 @@ void BM_LoadOneTable(benchmark::State& state) {
     auto data = std::make_unique<marrowby::ReferenceData>();
     for (std::size_t i = 0; i < table; ++i) {
       const marrowby::TableFile& file = marrowby::kTableFiles[i];
-      if (!file.load(*data, t.enciphered.path() + file.fileName, key, nullptr)) {
+      if (!file.load(*data, t.enciphered.path() + file.fileName, key, nullptr).ok()) {
         state.SkipWithError("load failed");
       }
     }
     state.ResumeTiming();
     const marrowby::TableFile& file = marrowby::kTableFiles[table];
-    if (!file.load(*data, t.enciphered.path() + file.fileName, key, nullptr)) {
+    if (!file.load(*data, t.enciphered.path() + file.fileName, key, nullptr).ok()) {
       state.SkipWithError("load failed");
     }
     state.PauseTiming();

@@ -84,7 +84,7 @@ void ReadTable(benchmark::State& state) {
   const GeneratedTable& t = table();
   for (auto _ : state) {
     EncryptedTableReader reader;
-    if (!reader.open(t.path, kKey, marrowby::TableReaderOptions{})) {
+    if (!reader.open(t.path, kKey, marrowby::TableReaderOptions{}).ok()) {
       state.SkipWithError("cannot open the table");
       return;
     }

@@ -11,6 +11,7 @@
 
 #include "host/base/SystemError.h"
 #include "host/plugin/PluginFiles.h"
+#include "host/plugin/TableSums.h"
 #include "host/plugin/TableKeyFile.h"
 #include "marrowby/protocol.h"
 
@@ -176,6 +177,12 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     result.message = "the data folder " + folder + " lacks " + missing;
     return result;
   }
+  // Tables that do not match their checksums are damaged, whatever they decipher to.
+  if (Status verified = verifyTableSums(folder); !verified.ok()) {
+    result.outcome = TablePreparation::Outcome::TableLoadError;
+    result.message = verified.message();
+    return result;
+  }
   std::optional<SecretText> key;
   if (keyFile) {
     Result<SecretText> read = readKeyFile(*keyFile);
@@ -197,9 +204,11 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
   result.pluginCalled = true;
   result.pluginMessage = message;
 
+  // A refused table is named by the plug-in itself: damaged, inconsistent, or all of them
+  // deciphering to nothing (the key may be wrong).
   if (prepared < 0) {
     result.outcome = TablePreparation::Outcome::TableLoadError;
-    result.message = "the reference tables in " + folder + " are inconsistent: " + message;
+    result.message = message;
     return result;
   }
   if (prepared > 0) {
@@ -212,9 +221,12 @@ TablePreparation prepareTables(const PluginLibrary& library, std::string folder,
     }
   }
   if (result.unpreparedModes.size() == std::size(kModeCodes)) {
-    result.message = "the tables in " + folder +
-                     " deciphered to nothing usable (no mode could prepare): the table key may be "
-                     "wrong (MARROWBY_TABLE_KEY or --key-file)";
+    // The first reason leads (an empty table comes before the modes); the bindings every mode
+    // lacks run to many lines, which "marrowby tables check" lists.
+    const std::size_t lineEnd = message.find('\n');
+    result.message = "no mode could prepare with the tables in " + folder + ": " + message.substr(0, lineEnd) +
+                     (lineEnd == std::string::npos ? "" : " (and more: 'marrowby tables check " + folder +
+                                                              "' lists every reason)");
     result.unpreparedModes.clear();
     return result;
   }

@@ -73,7 +73,8 @@ struct TablePreparation {
     Ready,
     SomeModesUnprepared,  // the others group; message names the modes
     Failed,               // not prepared: the folder, a file or the key; message says which
-    TableLoadError,       // a table names a rule or list that does not exist
+    TableLoadError,       // a table is damaged (its checksum or its text), deciphers to nothing
+                          // (the key may be wrong) or names a rule or list that does not exist
   };
   Outcome outcome = Outcome::Failed;
   std::string folder;         // as handed to the plug-in, ending with '/'
@@ -84,7 +85,7 @@ struct TablePreparation {
 };
 
 // Prepares library with the six tables of folder (a trailing '/' is added when missing), after
-// checking that the folder and its files exist. keyFile, when given, holds the table key;
+// checking that the folder and its files exist and match its SHA256SUMS, when it has one. keyFile, when given, holds the table key;
 // demoTables says that the folder holds the demo tables, enciphered with the default key, so that a
 // MARROWBY_TABLE_KEY meant for other tables is ignored. A key of a file reaches the plug-in through
 // CS_PrepareWithKey, never through the environment, and is wiped once the plug-in has deciphered

@@ -89,17 +89,25 @@ MARROWBY_EXPORT IProcessor* GetPlugin(void);
  * CS_PrepareWithKey takes the key from the host instead. The plug-in never prints, logs or
  * returns the key. */
 
-/* Loads the six tables from dataFolder (a plain prefix: end it with '/') and prepares the modes.
- * A table naming a missing rule or list raises TableLoadError (a std::runtime_error) to C++ hosts;
- * hosts that cannot catch exceptions use CS_PrepareChecked. */
+/* Loads the six tables from dataFolder and prepares the modes. dataFolder is a plain prefix of the
+ * file names ("data/" reads "data/Lists.csv.enc", "data/v2_" reads "data/v2_Lists.csv.enc"); a text
+ * without its trailing '/' that names a folder, where no table file exists under the prefix as
+ * written, is read as that folder. A table whose deciphered text is damaged (not UTF-8, or holding
+ * NUL bytes or control characters other than tab, CR and LF) is refused: false. A table naming a
+ * missing rule or list raises TableLoadError (a std::runtime_error) to C++ hosts; hosts that cannot
+ * catch exceptions use CS_PrepareChecked. */
 MARROWBY_EXPORT bool CS_Prepare(const char* dataFolder);
 
-/* Never throws: 1 ready, 0 a file missing or a mode not prepared (or already prepared),
- * -1 a table load error. Why is copied into message (NUL-terminated), one reason per line: a mode
- * that could not prepare gives "mode APC could not prepare" and then one line per binding that the
- * tables lack, such as: APC: trigger section "USPC1" has no trigger type "TRETSPEF". A message
- * longer than capacity is cut after the last whole line that fits (a first line longer than the
- * buffer is cut to it). */
+/* Never throws: 1 ready; 0 a table that cannot be read, a mode not prepared, already prepared, or
+ * a null dataFolder; -1 a table refused for what it holds (damaged, deciphering to no table text,
+ * or naming a missing rule or list). Why is copied into message (NUL-terminated), one reason per
+ * line, naming the files: a table that cannot be read with the system's reason, a damaged table
+ * with its first damaged row, an empty table as empty, "the tables in ... decipher to nothing
+ * usable: the table key may be wrong" when every table deciphers to noise; a mode that could not
+ * prepare gives "mode APC could not prepare" and then one line per binding that the tables lack,
+ * such as: APC: trigger section "USPC1" has no trigger type "TRETSPEF". A message longer than
+ * capacity is cut after the last whole line that fits (a first line longer than the buffer is cut
+ * to it). */
 MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, size_t capacity);
 
 /* CS_PrepareChecked with the table key handed over by the host, in place of the MARROWBY_TABLE_KEY

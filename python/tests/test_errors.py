@@ -196,7 +196,8 @@ def test_preparation_problems_raise_with_the_reason(tmp_path):
     key.write_text("another key\n")
     other_key = tmp_path / "other-key"
     encipher(SOURCE / "data" / "demo", other_key, key_file=key)
-    assert "PreparationError: the tables in" in preparation_error(other_key)
+    assert preparation_error(other_key).startswith(
+        f'TableLoadError: the tables in "{other_key}/" decipher to nothing usable: the table key may be wrong\n')
     assert preparation_error(other_key, key_file=key) == ""  # prepares
 
     # A trigger row that names a rule which does not exist.
@@ -209,9 +210,34 @@ def test_preparation_problems_raise_with_the_reason(tmp_path):
     triggers.write_text("\n".join([lines[0], ",".join(fields)] + lines[2:]) + "\n")
     encipher(edited, tmp_path / "broken")
     output = preparation_error(tmp_path / "broken")
-    assert output.startswith(f"TableLoadError: the reference tables in {tmp_path}/broken/ are "
+    assert output.startswith(f'TableLoadError: "{tmp_path}/broken/TriggerAndRulesToHrg.csv.enc" is '
                              "inconsistent: ")
     assert "plug-in: " in output and output.split("plug-in: ")[1].strip()
+
+
+def test_damaged_tables_raise_table_load_error_naming_the_file(tmp_path):
+    # A flipped bit: the checksums beside the tables tell at once; without them, the text does.
+    flipped = tmp_path / "flipped"
+    shutil.copytree(DEMO_TABLES, flipped)
+    table = flipped / "ValidationLists.csv.enc"
+    data = bytearray(table.read_bytes())
+    data[9000] ^= 0x10
+    table.write_bytes(bytes(data))
+    assert preparation_error(flipped) == (
+        f"TableLoadError: {table} is damaged: its SHA-256 digest differs from the one in "
+        f"{flipped}/SHA256SUMS\nplug-in: \n")
+    (flipped / "SHA256SUMS").unlink()
+    output = preparation_error(flipped)
+    assert output.startswith(f'TableLoadError: "{table}" is damaged: row 864 holds bytes that are not '
+                             "UTF-8 (byte 0x82); table text is UTF-8 without NUL bytes or control "
+                             "characters other than tab, CR and LF\n"), output
+
+    # A file that the checksums list but that is gone is named too.
+    gone = tmp_path / "gone"
+    shutil.copytree(DEMO_TABLES, gone)
+    (gone / "SHA256SUMS").write_text((gone / "SHA256SUMS").read_text() + "0" * 64 + "  Extra.csv.enc\n")
+    assert preparation_error(gone) == (f"TableLoadError: {gone}/Extra.csv.enc is missing: {gone}/SHA256SUMS "
+                                       "lists it\nplug-in: \n")
 
 
 def test_a_frame_read_in_parts_finds_the_spells_and_problems_of_one_read(grouper):

@@ -4,6 +4,7 @@ close() and the with block let go of an instance, unloaded once nobody holds it;
 takes several table sets."""
 
 import decimal
+import hashlib
 import threading
 import warnings
 
@@ -73,7 +74,8 @@ def test_two_table_sets_answer_side_by_side_as_each_does_alone(release):
             pd.testing.assert_frame_equal(frame, demo_alone if name.startswith("demo") else release_alone)
     request = {"Group": "EM", "Spell": {"Id": "S", "Episodes": [{"Id": "1", "Age": "34", "AEPatGroup": "10"}]}}
     assert demo.group(request) == other.group(request)
-    assert demo.tables() == {"name": "demo", "folder": str(DEMO_TABLES) + "/", "sha256sums": None}
+    demo_sums = hashlib.sha256((DEMO_TABLES / "SHA256SUMS").read_bytes()).hexdigest()
+    assert demo.tables() == {"name": "demo", "folder": str(DEMO_TABLES) + "/", "sha256sums": demo_sums}
     assert other.tables()["name"] == "2021"
     assert demo.group_frame(apc()).summary["tables"] == demo.tables()
     demo.close()

@@ -70,7 +70,8 @@ MARROWBY_EXPORT int CS_PrepareChecked(const char* dataFolder, char* message, siz
   std::string text;
   int result = 0;
   try {
-    if (dataFolder) result = processorInstance().PrepareChecked(dataFolder, text);
+    // A null folder is answered by the processor too, so that the message says so.
+    result = processorInstance().PrepareChecked(dataFolder, text);
   } catch (...) {
     result = 0;
   }

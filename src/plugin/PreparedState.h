@@ -4,6 +4,7 @@
 // changed afterwards, so request threads share it without locking.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "containers/Status.h"
@@ -16,6 +17,7 @@
 #include "modes/outpatient/NACProcessor.h"
 #include "modes/renal/RenalProcessor.h"
 #include "tables/ReferenceData.h"
+#include "tables/TableLoadError.h"
 
 namespace marrowby {
 
@@ -39,13 +41,22 @@ struct PreparedState {
 
 // The outcome of one preparation: a state when all six tables loaded (every mode registered, also
 // those that could not prepare), and a status that is ok when every mode prepared. Its reasons, one
-// per line: a table that cannot be read, or "mode APC could not prepare" followed by one line per
-// binding the tables lack. Every loader runs, also after an earlier one failed. May raise
-// TableLoadError, in which case nothing is built.
+// per line, name the files: a table that cannot be read (with the system's reason), whose text is
+// damaged (its first damaged row) or that names a missing rule or list, each table that is empty,
+// then "mode APC could not prepare" followed by one line per binding the tables lack. When every
+// table deciphers to no table text from its first row on, the one reason is that the table key may
+// be wrong. Every loader runs, also after an earlier one failed, until one raises TableLoadError.
 struct Preparation {
   std::unique_ptr<const PreparedState> state;
   Status status;
+  // A table was refused for what it holds: damaged, not deciphering to table text, or naming a
+  // missing rule or list.
+  bool tablesRefused = false;
+  // What a loader raised when no table before it was damaged: CS_Prepare raises it again.
+  std::optional<TableLoadError> loadError;
 };
+// folder is a plain prefix of the file names; a text without a trailing '/' that names a folder,
+// and under which as a prefix no table file exists, is read as that folder.
 Preparation buildPreparedState(const std::string& folder, const std::string& key);
 
 }  // namespace marrowby

@@ -30,17 +30,19 @@ const ModeTable& noModes() {
 
 }  // namespace
 
-bool Processor::Prepare(const char* dataFolder) { return prepareWithReasons(dataFolder).ok(); }
+bool Processor::Prepare(const char* dataFolder) {
+  Preparation preparation = prepareFolder(dataFolder);
+  if (preparation.loadError) throw *preparation.loadError;
+  return preparation.status.ok();
+}
 
 int Processor::PrepareChecked(const char* dataFolder, std::string& message) {
   message.clear();
   try {
-    const Status status = prepareWithReasons(dataFolder);
-    message = status.message();
-    return status.ok() ? 1 : 0;
-  } catch (const TableLoadError& error) {
-    message = error.what();
-    return -1;
+    const Preparation preparation = prepareFolder(dataFolder);
+    message = preparation.status.message();
+    if (preparation.tablesRefused) return -1;
+    return preparation.status.ok() ? 1 : 0;
   } catch (const std::bad_alloc&) {
     message = "out of memory while preparing";
   } catch (const std::exception& error) {
@@ -62,20 +64,28 @@ void Processor::clearTableKey() {
   tableKeyOverride_.reset();
 }
 
-Status Processor::prepareWithReasons(const char* dataFolder) {
+Preparation Processor::prepareFolder(const char* dataFolder) {
   // The one copy of the key that the preparation works with; it is wiped, with the processor's
   // own, once the tables are deciphered, however the preparation ends.
   std::string key = tableKeyOverride_ ? std::string(*tableKeyOverride_) : tableKey();
   const TableKeyWipe wipeKey(key);
   clearTableKey();
-  if (state_) return Status::Error("already prepared");
-  if (dataFolder == nullptr) return Status::Error("no data folder given");
+  Preparation refused;
+  if (state_) {
+    refused.status = Status::Error("already prepared");
+    return refused;
+  }
+  if (dataFolder == nullptr) {
+    refused.status = Status::Error("no data folder given: the folder is a null pointer");
+    return refused;
+  }
   if (!isValidTableKeyLength(key)) {
-    return Status::Error("the table key length is wrong: it must be 1 to 56 bytes");
+    refused.status = Status::Error("the table key length is wrong: it must be 1 to 56 bytes");
+    return refused;
   }
   Preparation preparation = buildPreparedState(dataFolder, key);
   state_ = std::move(preparation.state);
-  return std::move(preparation.status);
+  return preparation;
 }
 
 const ReferenceData& Processor::referenceData() const {

@@ -29,12 +29,14 @@ class Processor : public IProcessor {
   size_t GetSchema(char* buffer, size_t capacity) override;
   // Process that also records the grouping and answers it as the response's last member, "Trace".
   size_t Explain(const char* request, char* buffer, size_t capacity);
-  // May raise TableLoadError.
+  // False when not ready; raises the TableLoadError of a loader when no table before it was
+  // damaged.
   bool Prepare(const char* dataFolder) override;
-  // Never throws: 1 ready, 0 not ready (message says why when it can, one reason per line: a mode
-  // that could not prepare is the line "mode APC could not prepare" followed by one line per
-  // binding the tables lack, such as APC: no list "ProcHier"), -1 a TableLoadError whose text is in
-  // message.
+  // Never throws: 1 ready; 0 not ready (a table cannot be read, a mode could not prepare, already
+  // prepared, no folder); -1 a table refused for what it holds (damaged, deciphering to no table
+  // text, or naming a missing rule or list). message says why, one reason per line (see
+  // Preparation): a mode that could not prepare is the line "mode APC could not prepare" followed
+  // by one line per binding the tables lack, such as APC: no list "ProcHier".
   int PrepareChecked(const char* dataFolder, std::string& message);
   // The key of the reference tables for the next preparation, in place of the tableKey setting
   // (for hosts that hand the key over, and tools that take it from a file). The processor keeps
@@ -56,9 +58,9 @@ class Processor : public IProcessor {
   std::unique_ptr<const PreparedState> state_;
   std::optional<std::string> tableKeyOverride_;
 
-  // The work of Prepare and PrepareChecked: ok when ready, else the reasons, one per line. May
-  // raise TableLoadError.
-  Status prepareWithReasons(const char* dataFolder);
+  // The work of Prepare and PrepareChecked: builds and keeps the state when the tables loaded.
+  // Raises nothing of the tables' own (a loader's TableLoadError comes back in the result).
+  Preparation prepareFolder(const char* dataFolder);
 };
 
 }  // namespace marrowby

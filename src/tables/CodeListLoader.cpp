@@ -6,20 +6,19 @@
 
 namespace marrowby {
 
-bool loadCodeLists(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadCodeLists(ReferenceData& data, const std::string& path, const std::string& key,
                    TableLoadStats* stats) {
   TableStatsRecorder recorder(stats, "exactly 3");
   data.lists.clear();
   EncryptedTableReader reader;
-  if (!openTable(reader, path, key, false)) return false;
+  if (Status opened = openTable(reader, path, key, false); !opened.ok()) return opened;
   RunEntry listOf(data.lists);
   while (reader.readRecord() == 3) {
     recorder.row();
     // A later row for the same code replaces the value.
     listOf(reader.field(0)).set(reader.field(1), parseTableInteger(reader.field(2)).value_or(-1));
   }
-  recorder.end(reader);
-  return true;
+  return recorder.end(reader);
 }
 
 }  // namespace marrowby

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "containers/Status.h"
+
 #include "tables/ReferenceData.h"
 #include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
-bool loadCodeTable(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadCodeTable(ReferenceData& data, const std::string& path, const std::string& key,
                    TableLoadStats* stats = nullptr);
 
 }  // namespace marrowby

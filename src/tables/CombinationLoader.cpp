@@ -8,13 +8,13 @@
 
 namespace marrowby {
 
-bool loadCombinations(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadCombinations(ReferenceData& data, const std::string& path, const std::string& key,
                       TableLoadStats* stats) {
   TableStatsRecorder recorder(stats, "exactly 3");
   data.combinations.clear();
   EncryptedTableReader reader;
   std::string name;  // reused for the lookups
-  if (!openTable(reader, path, key, true)) return false;
+  if (Status opened = openTable(reader, path, key, true); !opened.ok()) return opened;
   while (reader.readRecord() == 3) {
     recorder.row();
     const std::string_view code = reader.field(0);
@@ -23,8 +23,7 @@ bool loadCombinations(ReferenceData& data, const std::string& path, const std::s
     if (rule == nullptr) throw TableLoadError("ImportCombination - Rule missing from table");
     data.combinations[std::string(code)].push_back(CombinationEntry{std::string(reader.field(2)), rule});
   }
-  recorder.end(reader);
-  return true;
+  return recorder.end(reader);
 }
 
 }  // namespace marrowby

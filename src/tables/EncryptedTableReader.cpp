@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace marrowby {
@@ -12,32 +13,51 @@ EncryptedTableReader::~EncryptedTableReader() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool EncryptedTableReader::open(const std::string& path, const std::string& key,
-                                TableReaderOptions options) {
+namespace {
+
+Status cannotRead(const std::string& path, int error) {
+  return Status::Error("cannot read \"" + path + "\": " + std::strerror(error));
+}
+
+}  // namespace
+
+Status EncryptedTableReader::open(const std::string& path, const std::string& key,
+                                  TableReaderOptions options) {
   cipher_ = std::make_unique<Blowfish>(reinterpret_cast<const unsigned char*>(key.data()), key.size());
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;
   }
+  path_ = path;
+  errno = 0;
   file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr || std::ferror(file_)) return false;
+  if (file_ == nullptr) return cannotRead(path, errno != 0 ? errno : EIO);
   // A folder opens like a file but cannot be read: it is no table.
   struct stat status;
   if (fstat(fileno(file_), &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
     std::fclose(file_);
     file_ = nullptr;
-    return false;
+    return cannotRead(path, error);
   }
   fileBytes_ = S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   // Zeroed on opening: a trailing partial block then deciphers together with known bytes (zeros,
   // or what the previous chunk left behind it), never with uninitialised memory.
   std::memset(chunk_, 0, sizeof chunk_);
   failed_ = false;
+  readErrno_ = 0;
+  atEnd_ = false;
+  stopped_ = false;
+  damaged_ = false;
+  damagedRow_ = 0;
+  damagedFromStart_ = false;
+  bytesRead_ = 0;
+  text_ = TableTextCheck();
   options_ = options;
   // The quote is tested first, so it wins should it equal the delimiter or the line feed.
   std::memset(special_, 0, sizeof special_);
   special_[static_cast<unsigned char>(options.delimiter)] = true;
-  special_['\n'] = true;
+  special_[static_cast<unsigned char>('\n')] = true;
   special_[static_cast<unsigned char>(options.quote)] = true;
   position_ = 0;
   chunkCount_ = 0;
@@ -50,18 +70,58 @@ bool EncryptedTableReader::open(const std::string& path, const std::string& key,
                     ? chunkCount_
                     : static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - chunk_) + 1;
   }
-  return true;
+  if (failed_) return cannotRead(path, readErrno_);
+  return Status();
 }
 
 void EncryptedTableReader::readChunk() {
   position_ = 0;
   chunkCount_ = 0;
-  if (file_ == nullptr || failed_) return;
+  if (file_ == nullptr || failed_ || stopped_ || atEnd_) return;
+  errno = 0;
   std::size_t n = std::fread(chunk_, 1, kChunkSize, file_);
-  if (n < kChunkSize && std::ferror(file_)) failed_ = true;
+  if (n < kChunkSize) {
+    atEnd_ = true;
+    if (std::ferror(file_)) {
+      failed_ = true;
+      readErrno_ = errno != 0 ? errno : EIO;
+    }
+  }
   if (n == 0) return;
+  bytesRead_ += n;
   cipher_->decipherBlocks(chunk_, (n + Blowfish::kBlockSize - 1) / Blowfish::kBlockSize);
+  text_.feed(chunk_, n);
+  if (text_.problem()) {
+    // None of this chunk is read as records: the table ends before it.
+    stopped_ = true;
+    return;
+  }
   chunkCount_ = n;
+}
+
+Status EncryptedTableReader::readToEnd() {
+  while (!atEnd_ && !stopped_ && !failed_ && file_ != nullptr) readChunk();
+  position_ = chunkCount_;
+  if (failed_) return cannotRead(path_, readErrno_);
+  const std::string file = "\"" + path_ + "\"";
+  // Reading stopped at a chunk that broke the rule: the size the file system gives tells the rest.
+  const std::size_t bytes = stopped_ ? fileBytes_ : bytesRead_;
+  if (bytes % Blowfish::kBlockSize != 0) {
+    damaged_ = true;
+    return Status::Error(file + " is damaged: its " + std::to_string(bytes) +
+                         " bytes are no whole number of 8-byte blocks (a cut file?)");
+  }
+  if (const std::optional<TextProblem> problem = text_.finish()) {
+    damaged_ = true;
+    damagedRow_ = problem->row;
+    damagedFromStart_ = fromTheStart(*problem);
+    if (damagedFromStart_) {
+      return Status::Error(file + " deciphers to no table text: " + describeTextProblem(*problem) +
+                           "; the file is damaged or enciphered with another key");
+    }
+    return Status::Error(file + " is damaged: " + describeTextProblem(*problem) + "; " + kTableTextRule);
+  }
+  return Status();
 }
 
 std::size_t EncryptedTableReader::readRecord() {
@@ -137,6 +197,8 @@ std::size_t EncryptedTableReader::readRecordCopying() {
     // A full chunk may be followed by more text; a shorter one was the last.
     if (endedByLineFeed || chunkCount_ != kChunkSize) break;
   }
+  // A record cut by a chunk that broke the text rule is no record.
+  if (stopped_) return 0;
   // At the end of the text, a record whose last field is empty is no record.
   if (!endedByLineFeed && fields_[copied - 1].empty()) return 0;
   for (std::size_t i = 0; i < copied; ++i) views_.emplace_back(fields_[i]);

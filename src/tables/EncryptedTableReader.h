@@ -6,6 +6,10 @@
 // The CSV dialect: the quote byte flips an in-quotes state and is dropped (there is no escaped
 // quote); outside quotes the delimiter splits fields and a line feed ends the record; every other
 // byte, the carriage return included, belongs to the current field. A record may span chunks.
+//
+// Every chunk is checked against the rule of table text (TableTextCheck) before any record in it is
+// read: a chunk that breaks it ends the records there, so no record ever holds a byte that no
+// table text has, and readToEnd tells what was wrong.
 
 #include <cstddef>
 #include <cstdio>
@@ -14,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "containers/Status.h"
 #include "tables/Blowfish.h"
+#include "tables/TableTextCheck.h"
 
 namespace marrowby {
 
@@ -34,9 +40,10 @@ class EncryptedTableReader {
   ~EncryptedTableReader();
 
   // Runs the key schedule, opens path for binary reading and skips the header line when asked.
-  // False when the file cannot be opened or its stream is in a failed state; a file shorter than
-  // one line is not an error. REQUIRES: called once per reader.
-  bool open(const std::string& path, const std::string& key, TableReaderOptions options);
+  // An error naming the path with the system's reason when the file cannot be opened or read (a
+  // folder included); a file shorter than one line is not an error. REQUIRES: called once per
+  // reader.
+  Status open(const std::string& path, const std::string& key, TableReaderOptions options);
 
   // The number of fields of the next record (at least 1), or 0 when the text is exhausted.
   // Whatever follows the last line feed is one more record, dropped when its last field is empty.
@@ -50,6 +57,19 @@ class EncryptedTableReader {
   // as for a pipe): a hint for the room a loader makes, never a limit on what is read.
   std::size_t fileBytes() const { return fileBytes_; }
 
+  // Reads what the records left unread, to the end of the file, and tells whether the whole
+  // deciphered text is table text: an error naming the path when the file could not be read, is
+  // no whole number of 8-byte blocks, or its text breaks the rule (naming the first row that
+  // does). Records read before stay valid only until this call. REQUIRES: open succeeded.
+  Status readToEnd();
+  // After readToEnd: the row of the first byte no table text holds (0 when none), whether that
+  // byte stands at the very start (what another key gives), and whether the text held anything
+  // but the filler.
+  std::size_t damagedRow() const { return damagedRow_; }
+  bool damagedFromStart() const { return damagedFromStart_; }
+  bool damaged() const { return damaged_; }
+  bool emptyText() const { return !text_.sawText(); }
+
  private:
   // Reads and deciphers the next chunk; position 0, count the bytes read (0 at the end).
   void readChunk();
@@ -57,8 +77,17 @@ class EncryptedTableReader {
   std::size_t readRecordCopying();
 
   std::unique_ptr<Blowfish> cipher_;
+  std::string path_;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  int readErrno_ = 0;
+  bool atEnd_ = false;      // the last read was short: the file has no more
+  bool stopped_ = false;    // a chunk broke the text rule: no more records
+  bool damaged_ = false;
+  std::size_t damagedRow_ = 0;
+  bool damagedFromStart_ = false;
+  std::size_t bytesRead_ = 0;
+  TableTextCheck text_;
   TableReaderOptions options_;
   bool special_[256] = {};  // the bytes that end a run outside quotes
   unsigned char chunk_[kChunkSize] = {};

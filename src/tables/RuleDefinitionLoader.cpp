@@ -169,13 +169,13 @@ class ConditionRun {
 
 }  // namespace
 
-bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
                          TableLoadStats* stats) {
   TableStatsRecorder recorder(stats, "exactly 7");
   data.rules.clear();
   EncryptedTableReader reader;
   std::string lookup;  // reused for the index keys
-  if (!openTable(reader, path, key, false)) return false;
+  if (Status opened = openTable(reader, path, key, false); !opened.ok()) return opened;
   RuleCollector rules;
   RuleTypeSpellings types;
   ConditionItems items;
@@ -230,8 +230,7 @@ bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std
   }
   run.hand();
   rules.moveInto(data.rules);
-  recorder.end(reader);
-  return true;
+  return recorder.end(reader);
 }
 
 }  // namespace marrowby

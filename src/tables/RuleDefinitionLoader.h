@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "containers/Status.h"
+
 #include "tables/ReferenceData.h"
 #include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
-bool loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadRuleDefinitions(ReferenceData& data, const std::string& path, const std::string& key,
                          TableLoadStats* stats = nullptr);
 
 }  // namespace marrowby

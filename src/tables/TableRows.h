@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "containers/Status.h"
 #include "tables/EncryptedTableReader.h"
 #include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
 // Opens path with the delimiter ',' and the double quote, skipping the header when asked.
-inline bool openTable(EncryptedTableReader& reader, const std::string& path, const std::string& key,
+inline Status openTable(EncryptedTableReader& reader, const std::string& path, const std::string& key,
                       bool skipHeaderLine) {
   TableReaderOptions options;
   options.skipHeaderLine = skipHeaderLine;
@@ -47,17 +48,30 @@ class RunEntry {
 class TableStatsRecorder {
  public:
   TableStatsRecorder(TableLoadStats* stats, const char* expectedFields) : stats_(stats) {
-    if (stats_ != nullptr) *stats_ = TableLoadStats{0, expectedFields, 0};
+    if (stats_ != nullptr) {
+      *stats_ = TableLoadStats();
+      stats_->expectedFields = expectedFields;
+    }
   }
   void row() {
     if (stats_ != nullptr) ++stats_->rows;
   }
+  // Reads the rest of the text and returns what the reader found of it (ok when it is intact).
   // REQUIRES: reader holds the record that ended the table.
-  void end(const EncryptedTableReader& reader) {
-    if (stats_ == nullptr) return;
-    const std::size_t n = reader.fieldCount();
-    const bool filler = n == 1 && reader.field(0).find_first_not_of('\0') == std::string::npos;
-    stats_->endingFields = filler ? 0 : n;
+  Status end(EncryptedTableReader& reader) {
+    if (stats_ != nullptr) {
+      const std::size_t n = reader.fieldCount();
+      const bool filler = n == 1 && reader.field(0).find_first_not_of('\0') == std::string::npos;
+      stats_->endingFields = filler ? 0 : n;
+    }
+    Status text = reader.readToEnd();
+    if (stats_ != nullptr) {
+      stats_->damaged = reader.damaged();
+      stats_->damagedRow = reader.damagedRow();
+      stats_->damagedFromStart = reader.damagedFromStart();
+      stats_->empty = text.ok() && reader.emptyText();
+    }
+    return text;
   }
 
  private:

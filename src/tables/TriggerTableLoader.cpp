@@ -293,12 +293,12 @@ void fileRows(const std::vector<PendingRow>& rows, const std::vector<TriggerCode
 
 }  // namespace
 
-bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadTriggerTable(ReferenceData& data, const std::string& path, const std::string& key,
                       TableLoadStats* stats) {
   TableStatsRecorder recorder(stats, "8 or more");
   data.triggerTable.clear();
   EncryptedTableReader reader;
-  if (!openTable(reader, path, key, true)) return false;
+  if (Status opened = openTable(reader, path, key, true); !opened.ok()) return opened;
   const RuleIndex rules(data);
   CodeMapCache codeMaps(data.triggerTable);
   std::vector<PendingRow> rows;
@@ -379,8 +379,7 @@ bool loadTriggerTable(ReferenceData& data, const std::string& path, const std::s
     throw;
   }
   fileRows(rows, codeMaps.maps());
-  recorder.end(reader);
-  return true;
+  return recorder.end(reader);
 }
 
 }  // namespace marrowby

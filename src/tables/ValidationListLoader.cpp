@@ -5,19 +5,18 @@
 
 namespace marrowby {
 
-bool loadValidationLists(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadValidationLists(ReferenceData& data, const std::string& path, const std::string& key,
                          TableLoadStats* stats) {
   TableStatsRecorder recorder(stats, "exactly 2");
   data.validationLists.clear();
   EncryptedTableReader reader;
-  if (!openTable(reader, path, key, false)) return false;
+  if (Status opened = openTable(reader, path, key, false); !opened.ok()) return opened;
   RunEntry listOf(data.validationLists);
   while (reader.readRecord() == 2) {
     recorder.row();
     listOf(reader.field(0)).add(reader.field(1));
   }
-  recorder.end(reader);
-  return true;
+  return recorder.end(reader);
 }
 
 }  // namespace marrowby

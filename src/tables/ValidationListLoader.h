@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "containers/Status.h"
+
 #include "tables/ReferenceData.h"
 #include "tables/TableLoadStats.h"
 
 namespace marrowby {
 
-bool loadValidationLists(ReferenceData& data, const std::string& path, const std::string& key,
+Status loadValidationLists(ReferenceData& data, const std::string& path, const std::string& key,
                          TableLoadStats* stats = nullptr);
 
 }  // namespace marrowby

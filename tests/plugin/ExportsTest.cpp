@@ -161,8 +161,9 @@ TEST(ExportsTest, PreparationReportsThroughItsResults) {
   auto prepare = m.get<bool (*)(const char*)>("CS_Prepare");
   auto prepareChecked = m.get<int (*)(const char*, char*, size_t)>("CS_PrepareChecked");
   EXPECT_FALSE(prepare(nullptr));
-  char message[8] = "#######";
+  char message[128] = "#######";
   EXPECT_EQ(prepareChecked(nullptr, message, sizeof message), 0);
+  EXPECT_STREQ(message, "no data folder given: the folder is a null pointer");
   EXPECT_EQ(prepareChecked(nullptr, nullptr, 0), 0);
 
   // A rule naming a list that does not exist: a C++ host catches the error as std::runtime_error.
@@ -177,15 +178,28 @@ TEST(ExportsTest, PreparationReportsThroughItsResults) {
   }
 }
 
-TEST(ExportsTest, PrepareCheckedCopiesTheLoadErrorText) {
+TEST(ExportsTest, ADamagedTableIsRefusedWithoutAnException) {
+  Module m;
+  auto prepare = m.get<bool (*)(const char*)>("CS_Prepare");
+  marrowby::testing::TableRows rows;
+  rows.lists = {"ListA,K297,1", "ListA,K29\x1b" "8,2"};
+  marrowby::testing::TableFolder folder(rows);
+  EXPECT_FALSE(prepare(folder.path().c_str()));
+}
+
+TEST(ExportsTest, PrepareCheckedCopiesTheLoadErrorTextWithItsFile) {
   Module m;
   auto prepareChecked = m.get<int (*)(const char*, char*, size_t)>("CS_PrepareChecked");
   marrowby::testing::TableRows rows;
+  rows.validationLists = {"ICD,K297"};
+  rows.lists = {"ListA,K297,1"};
   rows.rules = {"R1,True,,,,,NoSuchList"};
   marrowby::testing::TableFolder folder(rows);
-  char message[11];
+  char message[256];
   EXPECT_EQ(prepareChecked(folder.path().c_str(), message, sizeof message), -1);
-  EXPECT_STREQ(message, "InputRules");
+  EXPECT_EQ(std::string(message), "\"" + folder.path() +
+                                      "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing "
+                                      "from list database");
 }
 
 // The key handed over wins over the MARROWBY_TABLE_KEY setting; a null key is the default key.
@@ -197,21 +211,28 @@ TEST(ExportsTest, PrepareWithKeyTakesTheKeyAsItIsAndAnswersAsPrepareChecked) {
   marrowby::testing::TableRows missingList;
   missingList.rules = {"R1,True,,,,,NoSuchList"};
   marrowby::testing::TableFolder loadError(missingList, key);
-  const char* const wrongLength = "the table key length is wrong: it must be 1 to 56 bytes";
+  const std::string wrongLength = "the table key length is wrong: it must be 1 to 56 bytes";
+  auto wrongKey = [](const marrowby::testing::TableFolder& folder) {
+    return "the tables in \"" + folder.path() + "\" decipher to nothing usable: the table key may be wrong";
+  };
   struct Case {
     const char* name;
     const marrowby::testing::TableFolder& folder;
     const char* key;
     size_t keyLength;
     int result;
-    const char* message;  // null: not compared (a wrong key deciphers to noise)
+    std::string message;
   };
   const Case cases[] = {
       {"the folder's key", ownKey, key.data(), key.size(), 1, ""},
       {"a null key is the default", defaultKey, nullptr, 0, 1, ""},
-      {"the default for tables of another key", ownKey, nullptr, 0, 0, nullptr},
-      {"a key that is not the folder's", defaultKey, key.data(), key.size(), 0, nullptr},
-      {"a load error", loadError, key.data(), key.size(), -1, "InputRules - Rule list missing from list database"},
+      {"the default for tables of another key", ownKey, nullptr, 0, -1, wrongKey(ownKey)},
+      {"a key that is not the folder's", defaultKey, key.data(), key.size(), -1, wrongKey(defaultKey)},
+      // The empty tables before it are named too.
+      {"a load error", loadError, key.data(), key.size(), -1,
+       "\"" + loadError.path() + "ValidationLists.csv.enc\" is empty\n\"" + loadError.path() +
+           "Lists.csv.enc\" is empty\n\"" + loadError.path() +
+           "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database"},
       {"an empty key", ownKey, key.data(), 0, 0, wrongLength},
       {"57 bytes", ownKey, longKey.data(), longKey.size(), 0, wrongLength},
       {"a null key with a length", ownKey, nullptr, 14, 0, wrongLength},
@@ -221,12 +242,10 @@ TEST(ExportsTest, PrepareWithKeyTakesTheKeyAsItIsAndAnswersAsPrepareChecked) {
   for (const Case& c : cases) {
     Module m;
     auto prepareWithKey = m.get<int (*)(const char*, const char*, size_t, char*, size_t)>("CS_PrepareWithKey");
-    char message[256] = "#";
+    char message[512] = "#";
     EXPECT_EQ(prepareWithKey(c.folder.path().c_str(), c.key, c.keyLength, message, sizeof message), c.result)
         << c.name;
-    if (c.message) {
-      EXPECT_STREQ(message, c.message) << c.name;
-    }
+    EXPECT_EQ(std::string(message), c.message) << c.name;
     if (c.result == 1) {
       const std::string response = m.respond(marrowby::testing::demoRequests("em").front());
       EXPECT_EQ(response.rfind(R"({"Success":true,)", 0), 0u) << c.name << ": " << response;

@@ -164,17 +164,37 @@ TEST(Preparation, AMessageIsCutAfterItsLastWholeLineThatFits) {
   EXPECT_EQ(messageLengthWithin(text, 1), 0u);
 }
 
-TEST(Preparation, AFolderWithoutTrailingSeparatorFindsNoFile) {
+TEST(Preparation, AFolderWithoutItsSeparatorIsReadAsTheFolderUnlessItIsAPrefixOfTables) {
   KeySetting key(nullptr);
   TableFolder folder(goodRows());
   std::string withoutSeparator = folder.path();
   withoutSeparator.pop_back();
+  std::string expected;
+  {
+    Processor processor;
+    processor.PrepareChecked(folder.path().c_str(), expected);
+  }
   Processor processor;
   std::string message;
-  EXPECT_EQ(processor.PrepareChecked(withoutSeparator.c_str(), message), 0);
-  EXPECT_FALSE(anyModeRegistered(processor));
-  EXPECT_NE(message.find("ValidationLists.csv.enc"), std::string::npos) << message;
-  EXPECT_NE(message.find("Code.csv.enc"), std::string::npos) << message;
+  processor.PrepareChecked(withoutSeparator.c_str(), message);
+  EXPECT_TRUE(anyModeRegistered(processor));
+  EXPECT_EQ(message, expected);
+
+  // The prefix form: files named "v2_ValidationLists.csv.enc" and so on.
+  for (const char* file : {"ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc",
+                           "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"}) {
+    std::rename((folder.path() + file).c_str(), (folder.path() + "v2_" + file).c_str());
+  }
+  Processor prefixed;
+  prefixed.PrepareChecked((folder.path() + "v2_").c_str(), message);
+  EXPECT_TRUE(anyModeRegistered(prefixed));
+
+  // A text that is neither: each file is named with the system's reason.
+  Processor nowhere;
+  const std::string gone = withoutSeparator + "-gone";
+  EXPECT_EQ(nowhere.PrepareChecked(gone.c_str(), message), 0);
+  EXPECT_EQ(linesOf(message).size(), 6u) << message;
+  EXPECT_EQ(linesOf(message)[0], "cannot read \"" + gone + "ValidationLists.csv.enc\": No such file or directory");
 }
 
 TEST(Preparation, OneMissingFileFailsWithoutRegisteringOrKeepingAnyTable) {
@@ -187,7 +207,7 @@ TEST(Preparation, OneMissingFileFailsWithoutRegisteringOrKeepingAnyTable) {
   Processor processor;
   std::string message;
   EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), 0);
-  EXPECT_EQ(message, "cannot read \"" + folder.path() + "Lists.csv.enc\"");
+  EXPECT_EQ(message, "cannot read \"" + folder.path() + "Lists.csv.enc\": No such file or directory");
   EXPECT_FALSE(anyModeRegistered(processor));
   // Nothing of a failed load is kept.
   EXPECT_EQ(processor.referenceData().findValidationList("ICD"), nullptr);
@@ -218,19 +238,139 @@ TEST(Preparation, TableLoadErrorReachesACatchAndTheCheckedMessage) {
   Processor processor;
   std::string message;
   EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
-  EXPECT_EQ(message, "InputRules - Rule list missing from list database");
+  EXPECT_EQ(message, "\"" + folder.path() +
+                         "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database");
   EXPECT_FALSE(anyModeRegistered(processor));
+}
+
+// The six files of a folder written from texts, enciphered with the default key.
+void writeTables(const std::string& folder, const std::vector<std::string>& texts) {
+  const char* const files[] = {"ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc",
+                               "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    testing::writeEncipheredFile(folder + files[i], texts[i], "K_7394lantmore");
+  }
+}
+
+TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
+  KeySetting key(nullptr);
+  const std::vector<std::string> good = {
+      "ICD,K297\nICD,K298\n", "ListA,K297,1\nListA,K298,2\n",
+      "R1,DataItemInList,Diagnosis,1,1,0,ListA\nG1,True,,,,,\n",
+      "Section,Type,Code,Entry,HRG,Text,Gate,Error\nCore7,ICD,K297,R1,FZ18Z,,G1,\n",
+      "Code,Rule,Combined\nW371,R1,W372\n", "HRG6,x,UZ01Z,Invalid primary diagnosis\nHRG6,x,UZ02Z,Other\n"};
+  const char* const files[] = {"ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc",
+                               "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
+  for (std::size_t table = 0; table < 6; ++table) {
+    std::vector<std::string> texts = good;
+    // The last row repeated, and a byte of the last copy damaged, past the start of the text
+    // (where the damage would look like another key); the trigger and combination tables count
+    // their header as row 1.
+    std::string& text = texts[table];
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    for (int copy = 0; copy < 6; ++copy) text += last;
+    text[text.size() - last.size() + 1] = '\x07';
+    const std::size_t row = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    testing::TempFolder folder;
+    writeTables(folder.path(), texts);
+    Processor processor;
+    std::string message;
+    EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1) << files[table];
+    EXPECT_EQ(linesOf(message).at(0),
+              "\"" + folder.path() + files[table] +
+                  "\" is damaged: row " + std::to_string(row) +
+                  " holds a control character (byte 0x07); table text is UTF-8 "
+                  "without NUL bytes or control characters other than tab, CR and LF")
+        << message;
+    EXPECT_FALSE(anyModeRegistered(processor));
+    // CS_Prepare's answer: false, with no exception, also when a later table then misses a rule or
+    // list of the damaged one.
+    Processor unchecked;
+    EXPECT_NO_THROW(EXPECT_FALSE(unchecked.Prepare(folder.path().c_str())));
+  }
+
+  // Damaged lists leave the rules naming a list that is not there: both are said, the cause first.
+  std::vector<std::string> texts = good;
+  texts[1] = "ListB,K1,1\nListB,K2,1\nListB,K3,1\nListB,K4,1\nListB,K5,1\nListB,K6,1\nList\xff,K297,1\n";
+  testing::TempFolder folder;
+  writeTables(folder.path(), texts);
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
+  EXPECT_EQ(linesOf(message),
+            (std::vector<std::string>{
+                "\"" + folder.path() + "Lists.csv.enc\" is damaged: row 7 holds bytes that are not UTF-8 "
+                "(byte 0xFF); table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF",
+                "\"" + folder.path() +
+                    "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database"}));
+}
+
+TEST(Preparation, ATableThatRaisesALoadErrorHasItsOwnDamageNamedToo) {
+  // The rules are damaged, so the trigger rows name rules that are not there; the trigger table
+  // is damaged too, past the rows that raised the error, where its load never read.
+  KeySetting key(nullptr);
+  std::string triggers = "Section,Type,Code,Entry,HRG,Text,Gate,Error\n";
+  while (triggers.size() < 5000) triggers += "Core7,ICD,K297,R1,FZ18Z,,G1,\n";
+  const std::size_t row = static_cast<std::size_t>(std::count(triggers.begin(), triggers.end(), '\n')) + 1;
+  triggers += "Core7,ICD,K29\x01,R1,FZ18Z,,G1,\n";
+  testing::TempFolder folder;
+  writeTables(folder.path(), {"ICD,K297\n", "ListA,K297,1\n", "R1,True,,,,,\nR2,True,,,,,\nR3,True,,,,,\nR4,True,,,,,\nR5,True,,,,,\nG1,\x02True,,,,,\n", triggers,
+                              "Code,Rule,Combined\n", "HRG6,x,UZ01Z,Invalid\n"});
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
+  const std::string rule = "; table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF";
+  EXPECT_EQ(linesOf(message),
+            (std::vector<std::string>{
+                "\"" + folder.path() + "RuleDefs.csv.enc\" is damaged: row 6 holds a control character (byte 0x02)" + rule,
+                "\"" + folder.path() + "TriggerAndRulesToHrg.csv.enc\" is damaged: row " + std::to_string(row) +
+                    " holds a control character (byte 0x01)" + rule,
+                "\"" + folder.path() +
+                    "TriggerAndRulesToHrg.csv.enc\" is inconsistent: ImportTriggers  - Rule missing from table"}));
+  Processor unchecked;
+  EXPECT_NO_THROW(EXPECT_FALSE(unchecked.Prepare(folder.path().c_str())));
+}
+
+TEST(Preparation, TablesThatAllDecipherToNoTextSayTheKeyMayBeWrong) {
+  KeySetting key(nullptr);
+  TableFolder folder(goodRows(), "Z_0000otherkey");
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
+  EXPECT_EQ(message, "the tables in \"" + folder.path() + "\" decipher to nothing usable: the table key may be wrong");
+}
+
+TEST(Preparation, AnEmptyTableIsNamedWhenPreparationFails) {
+  KeySetting key(nullptr);
+  TableRows rows = goodRows();
+  rows.lists = {};
+  TableFolder folder(rows);
+  Processor processor;
+  std::string message;
+  EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
+  EXPECT_EQ(linesOf(message),
+            (std::vector<std::string>{
+                "\"" + folder.path() + "Lists.csv.enc\" is empty",
+                "\"" + folder.path() +
+                    "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database"}));
+  // When the modes cannot prepare, the empty tables come before them.
+  TableRows noCodes = goodRows();
+  noCodes.validationLists = {};
+  TableFolder other(noCodes);
+  Processor modes;
+  EXPECT_EQ(modes.PrepareChecked(other.path().c_str(), message), 0);
+  EXPECT_EQ(linesOf(message).at(0), "\"" + other.path() + "ValidationLists.csv.enc\" is empty");
+  EXPECT_NE(message.find("\nmode "), std::string::npos) << message;
 }
 
 TEST(Preparation, TheKeyComesFromTheSetting) {
   const std::string otherKey = "Z_0000otherkey";
   TableFolder folder(goodRows(), otherKey);
   {
-    // Under the default key the text deciphers to nothing loadable: empty tables, no rules, and
-    // no error either, since no row is read.
+    // Under the default key the text deciphers to nothing: no table is loaded.
     KeySetting key(nullptr);
     Processor processor;
-    processor.Prepare(folder.path().c_str());
+    EXPECT_FALSE(processor.Prepare(folder.path().c_str()));
     EXPECT_EQ(processor.referenceData().findRule("R1"), nullptr);
   }
   {

@@ -154,7 +154,7 @@ TEST(Blowfish, AgreesWithLibcryptoOnAMultiChunkFile) {
     const std::string path = folder.path() + "t.csv.enc";
     std::ofstream(path, std::ios::binary) << encipherWithLibcrypto(text, key);
     EncryptedTableReader reader;
-    ASSERT_TRUE(reader.open(path, key, TableReaderOptions{}));
+    ASSERT_TRUE(reader.open(path, key, TableReaderOptions{}).ok());
     std::string back;
     while (reader.readRecord() == 3) {
       back += std::string(reader.field(0)) + "," + std::string(reader.field(1)) + "," +

@@ -1,18 +1,20 @@
 // The reader's CSV walk over deciphered chunks: quotes, delimiters, line ends, chunk boundaries,
-// the header skip, the end of the text, and what a wrong key or a partial block give.
+// the header skip, the end of the text, and the text rule: damaged text, a wrong key, a partial
+// block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/TableFixture.h"
-#include "tables/Blowfish.h"
 #include "tables/EncryptedTableReader.h"
 
 namespace marrowby {
 namespace {
 
+using namespace std::string_literals;
 using Records = std::vector<std::vector<std::string>>;
 const std::string kKey = "K_7394lantmore";
 constexpr std::size_t kChunk = EncryptedTableReader::kChunkSize;
@@ -25,7 +27,7 @@ Records readRaw(const std::string& fileBytes, bool skipHeader = false, const std
   EncryptedTableReader reader;
   TableReaderOptions options;
   options.skipHeaderLine = skipHeader;
-  EXPECT_TRUE(reader.open(path, key, options));
+  EXPECT_TRUE(reader.open(path, key, options).ok());
   Records records;
   while (std::size_t n = reader.readRecord()) {
     EXPECT_EQ(n, reader.fieldCount());
@@ -76,11 +78,13 @@ TEST(EncryptedTableReader, EmptyFileMissingFileAndFolder) {
   EXPECT_EQ(readRaw(""), Records{});
   EXPECT_EQ(readRaw("", true), Records{});
   EncryptedTableReader reader;
-  EXPECT_FALSE(reader.open("/nonexistent/folder/t.csv.enc", kKey, TableReaderOptions{}));
+  EXPECT_EQ(reader.open("/nonexistent/folder/t.csv.enc", kKey, TableReaderOptions{}).message(),
+            "cannot read \"/nonexistent/folder/t.csv.enc\": No such file or directory");
   EXPECT_EQ(reader.readRecord(), 0u);
   testing::TempFolder folder;
   EncryptedTableReader onFolder;
-  EXPECT_FALSE(onFolder.open(folder.path(), kKey, TableReaderOptions{}));
+  EXPECT_EQ(onFolder.open(folder.path(), kKey, TableReaderOptions{}).message(),
+            "cannot read \"" + folder.path() + "\": Is a directory");
   EXPECT_EQ(onFolder.readRecord(), 0u);
 }
 
@@ -121,48 +125,104 @@ TEST(EncryptedTableReader, RecordsSpanChunks) {
   EXPECT_EQ(readText(many), rows);
 }
 
-TEST(EncryptedTableReader, WrongKeyReadsMeaninglessButBoundedRecords) {
+// What readToEnd says of a file: ok, or the message naming the file and the first damaged row.
+struct TextVerdict {
+  std::size_t records = 0;  // records read before the end
+  std::string message;      // empty when intact
+};
+
+TextVerdict readVerdict(const std::string& fileBytes, const std::string& key = kKey) {
+  testing::TempFolder folder;
+  const std::string path = folder.path() + "t.csv.enc";
+  std::ofstream(path, std::ios::binary) << fileBytes;
+  EncryptedTableReader reader;
+  EXPECT_TRUE(reader.open(path, key, TableReaderOptions{}).ok());
+  TextVerdict verdict;
+  while (reader.readRecord() != 0) ++verdict.records;
+  const Status status = reader.readToEnd();
+  verdict.message = status.message();
+  const std::string start = "\"" + path + "\" ";
+  if (verdict.message.rfind(start, 0) == 0) verdict.message.erase(0, start.size());
+  return verdict;
+}
+
+TEST(EncryptedTableReader, ReadToEndRefusesTextThatNoTableHolds) {
+  const std::string rule =
+      "; table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;  // after the quoted path
+  };
+  const Case cases[] = {
+      {"ASCII with tab and CRLF", "a,b\tc\r\nd,e\n", ""},
+      {"UTF-8 of two, three and four bytes", "K,caf\xc3\xa9\nL,\xe2\x82\xac\nM,\xf0\x9d\x84\x9e\n", ""},
+      {"nothing but the filler", std::string(5, '\0'), ""},
+      {"a NUL byte inside the text", "a,b\nc,\0d\n"s, "is damaged: row 3 holds a NUL byte" + rule},
+      {"NUL bytes before a last line", "a,b\n\0\0c,d\n"s, "is damaged: row 3 holds a NUL byte" + rule},
+      {"an escape", "a,b\nc,d\ne,\x1b[2J\n", "is damaged: row 4 holds a control character (byte 0x1B)" + rule},
+      {"DEL", "a,b\nc\x7f,d\n", "is damaged: row 3 holds a control character (byte 0x7F)" + rule},
+      {"a control character of the C1 range", "a,b\nc,\xc2\x85\n",
+       "is damaged: row 3 holds a control character (U+0085)" + rule},
+      {"Latin-1", "a,b\nc,caf\xe9\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xE9)" + rule},
+      {"a lone continuation byte", "a,b\nc,\x80\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0x80)" + rule},
+      {"an overlong form", "a,b\nc,\xc0\xaf\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xC0)" + rule},
+      {"a surrogate", "a,b\nc,\xed\xa0\x80\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xED)" + rule},
+      {"past U+10FFFF", "a,b\nc,\xf4\x90\x80\x80\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xF4)" + rule},
+      {"a sequence cut by the end", "a,b\nc,\xe2\x82", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xE2)" + rule},
+      // Damage at the very start, as another key gives it: the first row is not padded.
+      {"damage at the start", "\x01,b\nc,d\n",
+       "deciphers to no table text: row 1 holds a control character (byte 0x01); the file is damaged "
+       "or enciphered with another key"},
+  };
+  // A first row of 70 bytes puts the damage past the start, where another key would have shown.
+  const std::string pad = std::string(69, 'p') + "\n";
+  for (const Case& c : cases) {
+    const std::string text = c.message.rfind("deciphers", 0) == 0 ? c.text : pad + c.text;
+    EXPECT_EQ(readVerdict(testing::encipherText(text, kKey)).message, c.message) << c.name;
+  }
+}
+
+TEST(EncryptedTableReader, ADamagedChunkEndsTheRecordsBeforeItAndTheRestIsStillChecked) {
+  // Two chunks of rows, the second damaged: the first chunk's records are read, none of the
+  // second's, and the row named is the damaged one.
+  std::string text;
+  std::size_t rows = 0;
+  while (text.size() < 2 * kChunk) text += "L,C" + std::to_string(rows++) + ",1\n";
+  std::string damaged = text;
+  const std::size_t at = kChunk + 100;
+  damaged[at] = '\x1f';
+  const std::size_t row = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+  const TextVerdict verdict = readVerdict(testing::encipherText(damaged, kKey));
+  EXPECT_EQ(verdict.records, static_cast<std::size_t>(std::count(text.begin(), text.begin() + kChunk, '\n')));
+  EXPECT_EQ(verdict.message.rfind("is damaged: row " + std::to_string(row) + " holds a control character", 0), 0u)
+      << verdict.message;
+
+  // Damage after the end of the table is found too: the reader reads the text to its end.
+  testing::TempFolder folder;
+  const std::string path = folder.path() + "t.csv.enc";
+  std::ofstream(path, std::ios::binary) << testing::encipherText("a,b\nshort\n" + text + "\x02\n", kKey);
+  EncryptedTableReader reader;
+  ASSERT_TRUE(reader.open(path, kKey, TableReaderOptions{}).ok());
+  EXPECT_EQ(reader.readRecord(), 2u);
+  EXPECT_EQ(reader.readRecord(), 1u);  // the table would end here
+  EXPECT_FALSE(reader.readToEnd().ok());
+  EXPECT_EQ(reader.damagedRow(), rows + 3);
+}
+
+TEST(EncryptedTableReader, AWrongKeyOrAPartialBlockIsDamageFromTheStart) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "List,C" + std::to_string(i) + ",1\n";
-  const Records records = readRaw(testing::encipherText(text, kKey), false, "Another_key");
-  std::size_t bytes = 0;
-  for (const auto& r : records) {
-    for (const auto& f : r) bytes += f.size();
-  }
-  EXPECT_LE(bytes, text.size() + 8);
-  EXPECT_NE(records.size(), 2000u);
-}
-
-// The first bytes of the decipherment of block, when none of them is a quote, delimiter or line
-// feed (so that they form one field); empty otherwise.
-std::string plainField(std::string block, std::size_t bytes) {
-  Blowfish cipher(reinterpret_cast<const unsigned char*>(kKey.data()), kKey.size());
-  cipher.decipherBlocks(reinterpret_cast<unsigned char*>(block.data()), 1);
-  block.resize(bytes);
-  return block.find_first_of(",\"\n") == std::string::npos ? block : std::string();
-}
-
-TEST(EncryptedTableReader, TrailingPartialBlockDeciphersDeterministically) {
-  const std::string text = std::string(kChunk - 1, 'p') + "\n";
   const std::string whole = testing::encipherText(text, kKey);
-  int checked = 0;
-  for (unsigned char seed = 1; seed < 40; ++seed) {
-    const std::string extra = {static_cast<char>(seed), '\x02', '\x03'};
-    // After one chunk, the last block is the three bytes read and the five deciphered bytes the
-    // first chunk left at positions 3 to 7 of the buffer.
-    const std::string expected = plainField(extra + text.substr(3, 5), 3);
-    if (expected.empty()) continue;
-    ++checked;
-    EXPECT_EQ(readRaw(whole + extra), (Records{{std::string(kChunk - 1, 'p')}, {expected}}));
+  const TextVerdict wrongKey = readVerdict(whole, "Another_key");
+  EXPECT_EQ(wrongKey.records, 0u);
+  EXPECT_EQ(wrongKey.message.rfind("deciphers to no table text: row ", 0), 0u) << wrongKey.message;
 
-    // In the first chunk, the block is completed by the zeros the buffer starts with.
-    const std::string small = extra + "\x05\x06";
-    const std::string first = plainField(small + std::string(3, '\0'), 5);
-    if (!first.empty()) {
-      EXPECT_EQ(readRaw(small), (Records{{first}}));
-    }
+  for (const std::string& cut : {whole.substr(0, whole.size() - 3), whole + "\x01\x02\x03"}) {
+    EXPECT_EQ(readVerdict(cut).message,
+              "is damaged: its " + std::to_string(cut.size()) +
+                  " bytes are no whole number of 8-byte blocks (a cut file?)");
   }
-  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

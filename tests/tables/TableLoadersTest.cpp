@@ -21,7 +21,7 @@ bool load(TableLoader loader, ReferenceData& data, const std::vector<std::string
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   testing::writeEncipheredFile(folder.path() + "t.csv.enc", text, kKey);
-  return loader(data, folder.path() + "t.csv.enc", kKey, stats);
+  return loader(data, folder.path() + "t.csv.enc", kKey, stats).ok();
 }
 
 std::string loadError(TableLoader loader, ReferenceData& data, const std::vector<std::string>& lines) {
@@ -57,7 +57,9 @@ TEST(TableLoaders, MissingFileFailsWithItsIndexEmptied) {
     data.triggerTable.sectionFor("S");
     data.combinations["C"];
     data.codeTexts["UZ01Z"] = "t";
-    EXPECT_FALSE(cases[i].load(data, "/nonexistent/t.csv.enc", kKey, nullptr)) << kTableFiles[i].fileName;
+    EXPECT_EQ(cases[i].load(data, "/nonexistent/t.csv.enc", kKey, nullptr).message(),
+              "cannot read \"/nonexistent/t.csv.enc\": No such file or directory")
+        << kTableFiles[i].fileName;
     EXPECT_EQ(cases[i].indexSize(data), 0u) << kTableFiles[i].fileName;
   }
   const char* const names[] = {"ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc",
@@ -438,7 +440,12 @@ TEST(TableLoaders, ArbitraryTextsNeverBreakALoad) {
       testing::writeEncipheredFile(path, text, kKey);
       TableLoadStats stats;
       try {
-        EXPECT_TRUE(table.load(data, path, kKey, &stats));
+        // Texts with a NUL byte before other bytes, or a lone 0xFF, are refused, naming the file.
+        const Status loaded = table.load(data, path, kKey, &stats);
+        EXPECT_EQ(loaded.ok(), !stats.damaged) << loaded.message();
+        if (!loaded.ok()) {
+          EXPECT_EQ(loaded.message().rfind("\"" + path + "\"", 0), 0u) << loaded.message();
+        }
       } catch (const TableLoadError&) {
       }
     }

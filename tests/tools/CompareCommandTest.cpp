@@ -279,14 +279,13 @@ TEST_F(CompareCommand, TwoTableSetsInOnePassEqualTwoRunsCompared) {
 }
 
 TEST_F(CompareCommand, TableSetsAreNamedWithTheirFolderAndTheDigestOfTheirSums) {
-  const std::string sums = path("release/SHA256SUMS");
-  writeFile(sums, "0000  Code.csv.enc\n");
-  const std::string digest = *host::sha256HexOfFile(sums);
+  // Both folders were written by "tables encrypt", which keeps a SHA256SUMS beside the tables.
+  const std::string digest = *host::sha256HexOfFile(path("release/SHA256SUMS"));
+  const std::string demoDigest = *host::sha256HexOfFile(kDemoData + "SHA256SUMS");
   const ToolResult result = compare({"--data", "2020-21=" + kDemoData, "--data", path("release"),
                                      kRequests + "apc.csv", "--report", path("sets.html")});
-  std::filesystem::remove(sums);
   EXPECT_EQ(result.exitCode, 1) << result.err;
-  const std::string oldName = "2020-21 (" + kDemoData + "), no SHA256SUMS";
+  const std::string oldName = "2020-21 (" + kDemoData + "), SHA256SUMS " + demoDigest;
   const std::string newName = "release (" + path("release/") + "), SHA256SUMS " + digest;
   EXPECT_EQ(result.out.rfind("Compared OLD " + oldName + "\n    with NEW " + newName + "\n\nAPC\n", 0), 0u)
       << result.out;

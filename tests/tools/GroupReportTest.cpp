@@ -290,7 +290,8 @@ TEST(GroupTables, TheSummaryAndTheReportNameTheTableSet) {
   }
   for (const bool sums : {false, true}) {
     SCOPED_TRACE(sums);
-    if (sums) writeFile(tables + "SHA256SUMS", "0123  Code.csv.enc\n");
+    // The demo's SHA256SUMS lists the six tables copied.
+    if (sums) std::filesystem::copy_file(kDemoData + "SHA256SUMS", tables + "SHA256SUMS");
     const std::string digest = sums ? *host::sha256HexOfFile(tables + "SHA256SUMS") : "";
     const ToolResult result = runTool(kTool, {"group", "--data", tables, kRequests + "em.csv", "-o", folder.path() + "out.csv",
                                               "--summary", folder.path() + "summary.json", "--report", folder.path() + "r.html"});

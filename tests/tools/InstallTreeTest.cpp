@@ -27,7 +27,7 @@ TEST(InstallTree, InstalledToolFindsItsPluginAndDemoData) {
   std::filesystem::rename(prefix, moved);
   for (const char* file : {"bin/marrowby", "lib/marrowby/ProcessorMarrowby.so",
                            "include/marrowby/plugin.h", "share/marrowby/demo/Code.csv.enc",
-                           "share/marrowby/demo/requests/apc.jsonl"}) {
+                           "share/marrowby/demo/SHA256SUMS", "share/marrowby/demo/requests/apc.jsonl"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(moved + file)) << file;
   }
 

@@ -161,12 +161,12 @@ TEST(TablesCommand, TheKeyComesFromAKeyFileOrTheSettingAndIsNeverShown) {
   EXPECT_EQ(tableLines(withFile.out)[0], "ValidationLists.csv.enc              3 rows ok");
   EXPECT_EQ(tableLines(withSetting.out), tableLines(withFile.out));
 
-  // Under the default key nothing is loadable, and decrypt refuses to write.
+  // Under the default key nothing deciphers to table text, and decrypt refuses to write.
   ToolResult withDefault = runTool(kTool, {"tables", "check", enc.path()});
   EXPECT_NE(withDefault.exitCode, 0);
   for (const std::string& line : tableLines(withDefault.out)) {
-    EXPECT_NE(line.find("no loadable row: the key deciphers this file to nothing loadable"), std::string::npos)
-        << line;
+    EXPECT_NE(line.find(" -      deciphers to no table text: row "), std::string::npos) << line;
+    EXPECT_NE(line.find("; the file is damaged or enciphered with another key"), std::string::npos) << line;
   }
   const std::string lists = enc.path() + "Lists.csv.enc";
   ToolResult decrypt = runTool(kTool, {"tables", "decrypt", lists, csv.path() + "out.csv"});

@@ -159,7 +159,7 @@ TEST(PluginInstanceRegistry, TriesAFailedPreparationAgainOnAFreshInstance) {
   host::TablePreparation preparation;
   auto wrong = instances.acquire(settings, &preparation);
   ASSERT_FALSE(wrong.ok());
-  EXPECT_EQ(preparation.outcome, host::TablePreparation::Outcome::Failed);
+  EXPECT_EQ(preparation.outcome, host::TablePreparation::Outcome::TableLoadError);
   EXPECT_NE(wrong.status().message().find("the table key may be wrong"), std::string::npos)
       << wrong.status().message();
   EXPECT_EQ(instances.held(), 0u);

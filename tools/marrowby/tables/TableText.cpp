@@ -21,21 +21,12 @@ bool decipherFile(const std::string& path, const Blowfish& cipher,
   return !in.bad();
 }
 
-std::optional<bool> decipheresToTableText(const std::string& path, const Blowfish& cipher) {
-  bool zerosSeen = false;
-  bool good = true;
-  const bool read = decipherFile(path, cipher, [&](const unsigned char* data, std::size_t n) {
-    for (std::size_t i = 0; i < n && good; ++i) {
-      const unsigned char c = data[i];
-      if (c == 0) {
-        zerosSeen = true;
-      } else if (zerosSeen || (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
-        good = false;
-      }
-    }
-  });
-  if (!read) return std::nullopt;
-  return good;
+DecipheredText checkDecipheredText(const std::string& path, const Blowfish& cipher) {
+  TableTextCheck check;
+  DecipheredText result;
+  result.read = decipherFile(path, cipher, [&](const unsigned char* data, std::size_t n) { check.feed(data, n); });
+  if (result.read) result.problem = check.finish();
+  return result;
 }
 
 }  // namespace marrowby::cli

@@ -1,5 +1,6 @@
 #pragma once
-// Deciphering whole files for the tool, and telling table text from what a wrong key gives.
+// Deciphering whole files for the tool, and telling table text from what a wrong key or damage
+// gives.
 
 #include <cstddef>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "tables/Blowfish.h"
+#include "tables/TableTextCheck.h"
 
 namespace marrowby::cli {
 
@@ -15,9 +17,12 @@ namespace marrowby::cli {
 bool decipherFile(const std::string& path, const Blowfish& cipher,
                   const std::function<void(const unsigned char*, std::size_t)>& sink);
 
-// Whether the file deciphers to table text: printable single-byte text with tab, CR and LF,
-// followed only by the zero filler of the last block. A wrong key gives control bytes and zeros
-// all over. Nothing when the file cannot be read.
-std::optional<bool> decipheresToTableText(const std::string& path, const Blowfish& cipher);
+// What the file deciphers to, by the plug-in's rule of table text (TableTextCheck): whether it
+// could be read, and its first problem, if any. A wrong key breaks the rule in the first row.
+struct DecipheredText {
+  bool read = false;
+  std::optional<TextProblem> problem;
+};
+DecipheredText checkDecipheredText(const std::string& path, const Blowfish& cipher);
 
 }  // namespace marrowby::cli

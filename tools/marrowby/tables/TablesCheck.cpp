@@ -1,13 +1,14 @@
-// "marrowby tables check": loads the six tables of a folder through the plug-in's own loaders,
-// reports each table, then prepares the modes as the plug-in would.
+// "marrowby tables check": verifies the folder's SHA256SUMS when it has one, loads the six tables
+// of a folder through the plug-in's own loaders, reports each table, then prepares the modes as
+// the plug-in would.
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
-#include "TableText.h"
 #include "Tables.h"
+#include "host/plugin/TableSums.h"
 #include "plugin/Processor.h"
 #include "tables/TableLoadError.h"
 #include "tables/TableLoaders.h"
@@ -24,18 +25,27 @@ void printLine(const std::string& name, const std::optional<std::size_t>& rows, 
             << std::left << std::setw(6) << (!rows ? "" : *rows == 1 ? " row" : " rows") << status << '\n';
 }
 
-// The first thing worth saying about a table that loaded.
-std::string statusOf(const TableLoadStats& stats, bool isText) {
-  if (stats.rows == 0 && (!isText || stats.endingFields != 0)) {
-    return "no loadable row: the key deciphers this file to nothing loadable (a wrong key, or a "
-           "damaged file)";
+// The first thing worth saying about a table that loaded; empty when it is fine.
+std::string problemOf(const TableLoadStats& stats) {
+  if (stats.empty) return "the file is empty";
+  if (stats.rows == 0 && stats.endingFields != 0) {
+    return "no loadable row: its first record has " + std::to_string(stats.endingFields) +
+           " fields (its rows have " + stats.expectedFields + ")";
   }
-  if (!isText) return "the deciphered text holds bytes that no table text has (a damaged file?)";
-  if (stats.endingFields == 0) return "ok";
+  if (stats.endingFields == 0) return "";
   std::ostringstream text;
   text << "the table ends after row " << stats.rows << " at a record of " << stats.endingFields
        << " fields (its rows have " << stats.expectedFields << "); the rows after it are ignored";
   return text.str();
+}
+
+// A message without the path it starts with (quoted, as the loaders write it, or not): the line
+// names the file already.
+std::string withoutPath(const std::string& message, const std::string& path) {
+  for (const std::string& start : {"\"" + path + "\" ", path + " "}) {
+    if (message.compare(0, start.size(), start) == 0) return message.substr(start.size());
+  }
+  return message;
 }
 
 }  // namespace
@@ -49,11 +59,20 @@ int checkTables(const std::string& folder, const std::string& key) {
   // The plug-in takes the folder as a plain prefix; here a missing separator is added for the user.
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
 
-  const Blowfish cipher(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  host::Result<std::optional<host::TableSums>> sums = host::readTableSums(prefix);
+  if (!sums.ok()) {
+    printLine(host::kTableSumsFile, std::nullopt, sums.status().message());
+    printLine("modes", std::nullopt, "not prepared: the checksum file cannot be read");
+    return kExitFailed;
+  }
+
   ReferenceData data;
   bool loaded = true;
+  bool intact = true;
   bool abandoned = false;
-  for (const TableFile& table : kTableFiles) {
+  TableLoadStats seen[kTableFileCount];
+  for (std::size_t i = 0; i < kTableFileCount; ++i) {
+    const TableFile& table = kTableFiles[i];
     const std::string path = prefix + table.fileName;
     if (abandoned) {
       printLine(table.fileName, std::nullopt, "not loaded: an earlier table raised a load error");
@@ -64,25 +83,39 @@ int checkTables(const std::string& folder, const std::string& key) {
       loaded = false;
       continue;
     }
-    TableLoadStats stats;
+    std::optional<std::string> sumProblem;
+    if (*sums) {
+      host::Status verified = host::verifyTableSum(**sums, prefix, table.fileName);
+      if (!verified.ok()) sumProblem = withoutPath(verified.message(), path);
+    }
+    TableLoadStats& stats = seen[i];
     try {
-      if (table.load(data, path, key, &stats)) {
-        // A wrong key can also give a header-only table whose "header" ate the whole text.
-        const std::optional<bool> text = decipheresToTableText(path, cipher);
-        printLine(table.fileName, stats.rows, statusOf(stats, text.value_or(false)));
-      } else {
-        printLine(table.fileName, std::nullopt, "cannot read " + path);
-        loaded = false;
-      }
+      const Status read = table.load(data, path, key, &stats);
+      std::string problem = !read.ok() ? withoutPath(read.message(), path) : problemOf(stats);
+      if (sumProblem) problem = *sumProblem;
+      if (!read.ok()) loaded = false;
+      if (!problem.empty()) intact = false;
+      printLine(table.fileName, read.ok() || stats.rows > 0 ? std::optional<std::size_t>(stats.rows) : std::nullopt,
+                problem.empty() ? "ok" : problem);
     } catch (const TableLoadError& loadError) {
-      printLine(table.fileName, stats.rows, loadError.what());
+      printLine(table.fileName, stats.rows, sumProblem ? *sumProblem : std::string(loadError.what()));
       loaded = false;
       abandoned = true;
     }
   }
 
+  // The other files the checksums list are verified as "sha256sum -c" would.
+  if (*sums) {
+    if (host::Status others = host::verifyOtherSums(**sums, prefix); !others.ok()) {
+      printLine(host::kTableSumsFile, std::nullopt, others.message());
+      intact = false;
+    }
+  }
   if (!loaded) {
-    printLine("modes", std::nullopt, "not prepared: the tables did not load");
+    printLine("modes", std::nullopt,
+              decipherToNoTableText(seen, kTableFileCount)
+                  ? "not prepared: the tables decipher to nothing usable: the table key may be wrong"
+                  : "not prepared: the tables did not load");
     return kExitFailed;
   }
   Processor processor;
@@ -99,7 +132,7 @@ int checkTables(const std::string& folder, const std::string& key) {
     printLine("modes", std::nullopt, "not ready: " + reason);
     while (std::getline(reasons, reason)) std::cout << std::string(44, ' ') << reason << '\n';
   }
-  return prepared == 1 ? kExitOk : kExitFailed;
+  return prepared == 1 && intact ? kExitOk : kExitFailed;
 }
 
 }  // namespace marrowby::cli

@@ -29,6 +29,12 @@ const char* const kEncryptHelp =
     "Enciphers the table text IN.csv into OUT.csv.enc (Blowfish, the reference\n"
     "files' byte order). A last line without a line feed gets one, so that the\n"
     "zero bytes that complete the last 8-byte block never join its last field.\n"
+    "A text that is not table text (UTF-8 without NUL bytes or control characters\n"
+    "other than tab, CR and LF) is refused, since the plug-in would refuse it.\n"
+    "\n"
+    "The digest of OUT.csv.enc is recorded in SHA256SUMS beside it (its line\n"
+    "replaced or added, in the format 'sha256sum -c' reads); hosts verify the\n"
+    "tables of a folder against it before they prepare the plug-in.\n"
     "\n"
     "  --key-file FILE  read the key from FILE instead of MARROWBY_TABLE_KEY\n";
 
@@ -46,10 +52,13 @@ const char* const kDecryptHelp =
 const char* const kCheckHelp =
     "Usage: marrowby tables check [--key-file FILE] FOLDER\n"
     "\n"
-    "Loads the six reference tables of FOLDER as the plug-in does and prints, per\n"
-    "table, its file, its row count and the first problem found; then prepares\n"
-    "the grouping modes. Exits with 0 when the plug-in would be ready, 1 when its\n"
-    "preparation would fail, 2 on a wrong command line.\n"
+    "Verifies the six reference tables of FOLDER against its SHA256SUMS, when it\n"
+    "has one, loads them as the plug-in does and prints, per table, its file, its\n"
+    "row count and the first problem found (a digest that differs, damaged text,\n"
+    "a table that ends early or is empty); then prepares the grouping modes.\n"
+    "Exits with 0 when every table is intact and the plug-in would be ready, 1 on\n"
+    "damage of any kind or when its preparation would fail, 2 on a wrong command\n"
+    "line.\n"
     "\n"
     "  --key-file FILE  read the key from FILE instead of MARROWBY_TABLE_KEY\n";
 

@@ -58,14 +58,19 @@ int decryptTable(const std::string& input, const std::optional<std::string>& out
   }
   const Blowfish cipher(reinterpret_cast<const unsigned char*>(key.data()), key.size());
   if (!raw) {
-    const std::optional<bool> text = decipheresToTableText(input, cipher);
-    if (!text) {
+    const DecipheredText text = checkDecipheredText(input, cipher);
+    if (!text.read) {
       printError(input + ": read error");
       return kExitFailed;
     }
-    if (!*text) {
+    if (text.problem && fromTheStart(*text.problem)) {
       printError(input + ": the key deciphers this file to nothing loadable (a wrong key, or not an "
                  "enciphered table)");
+      return kExitFailed;
+    }
+    if (text.problem) {
+      printError(input + ": the file is damaged: " + describeTextProblem(*text.problem) +
+                 " (--raw writes what it deciphers to)");
       return kExitFailed;
     }
   }

@@ -1,13 +1,16 @@
 // "marrowby tables encrypt": streams the text through the cipher, block by block.
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "Tables.h"
 #include "host/base/FileNames.h"
 #include "host/base/SystemError.h"
+#include "host/plugin/TableSums.h"
 #include "tables/Blowfish.h"
+#include "tables/TableTextCheck.h"
 
 namespace marrowby::cli {
 
@@ -35,11 +38,13 @@ int encryptTable(const std::string& input, const std::string& output, const std:
   std::size_t held = 0;  // bytes at the start of buffer not yet enciphered (less than a block)
   char last = '\n';
   bool any = false;
+  TableTextCheck text;
   for (;;) {
     in.read(reinterpret_cast<char*>(buffer.data() + held), static_cast<std::streamsize>(kBufferSize));
     const std::size_t n = static_cast<std::size_t>(in.gcount());
     if (n == 0) break;
     any = true;
+    text.feed(buffer.data() + held, n);
     last = static_cast<char>(buffer[held + n - 1]);
     const std::size_t total = held + n;
     const std::size_t whole = total / Blowfish::kBlockSize * Blowfish::kBlockSize;
@@ -55,7 +60,18 @@ int encryptTable(const std::string& input, const std::string& output, const std:
     return kExitFailed;
   }
   // A last line without a line feed gets one, so that the filler stays out of its last field.
-  if (any && last != '\n') buffer[held++] = '\n';
+  if (any && last != '\n') {
+    buffer[held] = '\n';
+    text.feed(&buffer[held], 1);
+    ++held;
+  }
+  if (const std::optional<TextProblem> problem = text.finish()) {
+    printError(input + ": " + describeTextProblem(*problem) + "; " + kTableTextRule +
+               ", and the plug-in would refuse the table");
+    out.close();
+    std::remove(output.c_str());
+    return kExitFailed;
+  }
   if (held > 0) {
     std::fill(buffer.begin() + static_cast<long>(held), buffer.begin() + Blowfish::kBlockSize, 0);
     cipher.encipherBlocks(buffer.data(), 1);
@@ -65,6 +81,14 @@ int encryptTable(const std::string& input, const std::string& output, const std:
   if (!out) {
     printError(output + ": write error");
     std::remove(output.c_str());
+    return kExitFailed;
+  }
+  // The folder's SHA256SUMS gets the table's line, so that hosts can tell damage from the table
+  // (a device or a pipe is no table file of a folder).
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(output, error)) return kExitOk;
+  if (Status recorded = recordTableSum(output); !recorded.ok()) {
+    printError(recorded.message());
     return kExitFailed;
   }
   return kExitOk;
