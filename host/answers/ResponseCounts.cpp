@@ -1,5 +1,6 @@
 #include "host/answers/ResponseCounts.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -29,16 +30,40 @@ struct ErrorSeen {
   std::string_view message;
 };
 
+// The errors of an answer counted by field and message as they are read: an answer holds few
+// kinds of error, and a long one as many errors as it has episodes times a dozen.
+struct ErrorsSeen {
+  struct Kind {
+    ErrorSeen error;
+    std::uint64_t count;
+  };
+  std::vector<Kind> kinds;
+
+  void add(const ErrorSeen& error) {
+    for (auto kind = kinds.rbegin(); kind != kinds.rend(); ++kind) {
+      if (kind->error.field == error.field && kind->error.message == error.message) {
+        ++kind->count;
+        return;
+      }
+    }
+    kinds.push_back(Kind{error, 1});
+  }
+  void clear() { kinds.clear(); }
+};
+
 // What was read, held until the whole answer has parsed: a text that does not parse counts nothing.
 struct Seen {
   std::vector<EpisodeSeen> episodes;
-  std::vector<ErrorSeen> errors;
+  ErrorsSeen errors;
   bool topIsObject = false;
   bool episodesFound = false;  // the first "Episodes" member is an array
   bool spellSuccess = false;
   bool spellHasErrors = false;
 
   void clear() {
+    // Each thread keeps its lists: what a long answer made them grow to is given back.
+    constexpr std::size_t kKept = 1u << 16;
+    if (episodes.capacity() > kKept) std::vector<EpisodeSeen>().swap(episodes);
     episodes.clear();
     errors.clear();
     topIsObject = false;
@@ -122,7 +147,7 @@ class CountingHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, C
       --ignored_;
     } else {
       const Role role = pop();
-      if (role == Role::Error) seen_.errors.push_back(error_);
+      if (role == Role::Error) seen_.errors.add(error_);
       if (role == Role::Episode) seen_.episodes.push_back(episode_);
     }
     return true;
@@ -179,7 +204,7 @@ class CountingHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, C
   // An "Errors" element that is no object: an error without field and message.
   void errorThatIsNoObject() {
     errorElementStarts();
-    seen_.errors.push_back(ErrorSeen());
+    seen_.errors.add(ErrorSeen());
   }
   // A value that is neither an object nor an array has been read.
   void valueRead() {
@@ -221,8 +246,8 @@ bool countResponse(char* text, GroupSummary& summary, ModeCounts* byMode) {
   };
   count(&ModeCounts::spellsRead);
   count(seen.spellSuccess ? &ModeCounts::spellsGrouped : &ModeCounts::spellsFailed);
-  for (const ErrorSeen& error : seen.errors) {
-    ++summary.errors[ErrorKey{std::string(error.field), std::string(error.message)}];
+  for (const ErrorsSeen::Kind& kind : seen.errors.kinds) {
+    summary.errors[ErrorKey{std::string(kind.error.field), std::string(kind.error.message)}] += kind.count;
   }
   bool episodeFailed = false;
   for (const EpisodeSeen& episode : seen.episodes) {

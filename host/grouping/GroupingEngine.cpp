@@ -7,7 +7,12 @@
 
 namespace marrowby::host {
 
-GroupingEngine::GroupingEngine(unsigned jobs, unsigned inFlightPerWorker) {
+void GroupingBatch::reserve(std::size_t bytes) {
+  if (engine_ != nullptr && bytes != 0) engine_->reserve(*this, bytes);
+}
+
+GroupingEngine::GroupingEngine(unsigned jobs, unsigned inFlightPerWorker, std::size_t budgetBytes)
+    : budget_(budgetBytes) {
   if (jobs == 0) jobs = 1;
   limit_ = static_cast<std::size_t>(jobs) * (inFlightPerWorker == 0 ? 1 : inFlightPerWorker);
   SignalsBlocked blocked;
@@ -19,12 +24,19 @@ GroupingEngine::~GroupingEngine() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void GroupingEngine::submit(std::unique_ptr<GroupingBatch> batch) {
+void GroupingEngine::submit(std::unique_ptr<GroupingBatch> batch, std::size_t bytes) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [this] { return inFlight_ < limit_ || stopping_; });
+    room_.wait(lock, [this, bytes] {
+      const bool bytesFit = inFlight_ == 0 || (bytes <= budget_ && bytes_ <= budget_ - bytes);
+      return (inFlight_ < limit_ && bytesFit) || stopping_;
+    });
     if (stopping_) return;
+    batch->engine_ = this;
     batch->sequence_ = submitted_++;
+    batch->charged_ = bytes;
+    bytes_ += bytes;
+    flying_.insert(batch->sequence_);
     ++inFlight_;
     queue_.push_back(std::move(batch));
   }
@@ -77,9 +89,28 @@ void GroupingEngine::recycle(std::unique_ptr<GroupingBatch> batch) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     --inFlight_;
+    bytes_ -= batch->charged_;
+    batch->charged_ = 0;
+    flying_.erase(batch->sequence_);
+    batch->engine_ = nullptr;
     spare_.push_back(std::move(batch));
   }
-  room_.notify_one();
+  // The producer and any worker waiting to charge bytes.
+  room_.notify_all();
+}
+
+void GroupingEngine::reserve(GroupingBatch& batch, std::size_t bytes) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  room_.wait(lock, [this, &batch, bytes] {
+    return stopping_ || batch.sequence_ == *flying_.begin() || (bytes <= budget_ && bytes_ <= budget_ - bytes);
+  });
+  bytes_ += bytes;
+  batch.charged_ += bytes;
+}
+
+std::size_t GroupingEngine::bytesInFlight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
 }
 
 void GroupingEngine::work() {

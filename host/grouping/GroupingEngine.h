@@ -6,6 +6,13 @@
 // driven by SinkThread) writes, counts or converts them. At most a fixed number of batches is in
 // flight (queued, grouping, or grouped and not yet recycled), so memory stays bounded however
 // long the input is, and a slow consumer holds the producer back.
+//
+// Work is also admitted by the bytes it holds, not only by count: a batch is charged the bytes
+// it was submitted with, and a worker charges it more when its grouping turns out to need more
+// (a long answer, GroupingBatch::reserve). Charges wait while the bytes in flight would pass the
+// engine's budget, except those of the oldest batch in flight, which never waits: every batch
+// before it was recycled, and those after it are taken, and so recycled, only after it. The bytes
+// held stay below the budget plus the charge of one batch, whatever the number of threads.
 
 #include <condition_variable>
 #include <cstddef>
@@ -14,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,17 +35,30 @@ class GroupingBatch {
   virtual ~GroupingBatch() = default;
   virtual void group() = 0;
 
+ protected:
+  // From group(): charges the batch bytes more, waiting until the engine's budget has room for
+  // them (the oldest batch in flight never waits). The charge is freed when the batch is recycled.
+  // Returns at once when the batch is not being grouped by an engine.
+  void reserve(std::size_t bytes);
+
  private:
   friend class GroupingEngine;
+  class GroupingEngine* engine_ = nullptr;
   std::uint64_t sequence_ = 0;
+  std::size_t charged_ = 0;  // bytes, freed by recycle()
 };
 
 class GroupingEngine {
  public:
-  // Starts jobs worker threads (at least one); inFlightPerWorker batches each may be in flight.
-  // The workers start with SIGINT and SIGTERM blocked, so that a stop request reaches the
-  // thread that reads the input.
-  explicit GroupingEngine(unsigned jobs, unsigned inFlightPerWorker = 2);
+  // No budget of bytes: batches are admitted by count alone.
+  static constexpr std::size_t kNoByteBudget = static_cast<std::size_t>(-1);
+
+  // Starts jobs worker threads (at least one); inFlightPerWorker batches each may be in flight,
+  // holding at most budgetBytes between them (past it, one batch at a time). The workers start
+  // with SIGINT and SIGTERM blocked, so that a stop request reaches the thread that reads the
+  // input.
+  explicit GroupingEngine(unsigned jobs, unsigned inFlightPerWorker = 2,
+                          std::size_t budgetBytes = kNoByteBudget);
   // Closes the input and waits for the workers; batches not taken are dropped.
   ~GroupingEngine();
   GroupingEngine(const GroupingEngine&) = delete;
@@ -45,9 +66,10 @@ class GroupingEngine {
 
   unsigned jobs() const { return static_cast<unsigned>(workers_.size()); }
 
-  // Queues a batch after those queued before; blocks while the in-flight limit is reached.
+  // Queues a batch after those queued before, charged bytes; blocks while the in-flight limit is
+  // reached, or while the bytes in flight would pass the budget and another batch is in flight.
   // REQUIRES: one thread submits, and close() has not been called.
-  void submit(std::unique_ptr<GroupingBatch> batch);
+  void submit(std::unique_ptr<GroupingBatch> batch, std::size_t bytes = 0);
   // A batch handed back with recycle(), for the producer to fill again (its storage kept); null
   // when there is none. What a batch allocated is so freed or reused on the producing thread.
   std::unique_ptr<GroupingBatch> spare();
@@ -63,10 +85,15 @@ class GroupingEngine {
   // Stops the workers after their current batch; next() then returns null.
   void stop();
 
- private:
-  void work();
+  // The bytes charged to the batches in flight.
+  std::size_t bytesInFlight() const;
 
-  std::mutex mutex_;
+ private:
+  friend class GroupingBatch;
+  void work();
+  void reserve(GroupingBatch& batch, std::size_t bytes);
+
+  mutable std::mutex mutex_;
   std::condition_variable queued_;   // a batch was queued, or the input closed
   std::condition_variable grouped_;  // a batch was grouped, or a worker failed
   std::condition_variable room_;     // a batch was recycled
@@ -75,6 +102,9 @@ class GroupingEngine {
   std::vector<std::unique_ptr<GroupingBatch>> spare_;
   std::size_t inFlight_ = 0;
   std::size_t limit_ = 2;
+  std::size_t budget_ = kNoByteBudget;
+  std::size_t bytes_ = 0;  // charged to the batches in flight
+  std::set<std::uint64_t> flying_;  // the sequence numbers of the batches in flight
   std::uint64_t submitted_ = 0;
   std::uint64_t taken_ = 0;
   bool closed_ = false;

@@ -23,6 +23,10 @@ namespace {
 constexpr std::size_t kFirstRequests = 1024;
 // The first requests of JSON lines go to the workers this many at a time.
 constexpr std::size_t kFirstBatchRequests = 128;
+// The bytes the batches in flight may hold between them, whatever the number of threads: far more
+// than ordinary blocks need at any number of them (they are held back by count first), so that
+// only long requests and answers wait for each other. One batch alone may hold more.
+constexpr std::size_t kBytesInFlight = 256u << 20;
 
 // The bytes of input handed to a worker at once. A file gives each worker eight blocks at
 // least, of 64 KiB to 1 MiB; a stream of unknown length goes in blocks of 256 KiB.
@@ -80,6 +84,7 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   settings_.unbundledRows = options_.unbundledRows;
   settings_.errorRows = options_.errorRows;
   settings_.report = options_.report;
+  settings_.maxRequestBytes = options_.maxRequestBytes;
   if (options_.csvInput) {
     // Gathered spells have no SpellId that comes back, for --strict to refuse.
     csv_ = std::make_unique<CsvBlockReader>(input, blockBytes_, options_.mode, options_.delimiter,
@@ -173,8 +178,16 @@ Status GroupingRun::prepare() {
     InputRecord record;
     std::size_t records = 0;
     while (records < kFirstRequests && stopSignal() == 0 && json_->nextRequest(record)) {
-      record.mode = requestGroup(record.json);
-      if (held_.empty() || held_.back()->input.records.size() == kFirstBatchRequests) {
+      if (record.json.size() > options_.maxRequestBytes) {
+        // Not sent, so not held while the first requests are read, nor counted among their modes.
+        record.problem = requestTooLong(record.json.size(), options_.maxRequestBytes);
+        std::string().swap(record.json);
+      }
+      if (record.problem.empty()) record.mode = requestGroup(record.json);
+      // A batch of the first requests holds as many bytes as a block at most, so that long
+      // requests go to the workers one by one rather than waiting for each other in one batch.
+      if (held_.empty() || held_.back()->input.records.size() == kFirstBatchRequests ||
+          held_.back()->inputCharge() >= blockBytes_) {
         held_.push_back(newBatch());
       }
       held_.back()->input.records.push_back(std::move(record));
@@ -249,9 +262,12 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
 
   GroupingOutcome outcome;
   {
-    GroupingEngine engine(options_.jobs);
+    GroupingEngine engine(options_.jobs, 2, kBytesInFlight);
     SinkThread consumer(engine, sinks);
-    for (std::unique_ptr<RecordBatch>& batch : held_) engine.submit(std::move(batch));
+    for (std::unique_ptr<RecordBatch>& batch : held_) {
+      const std::size_t charge = batch->inputCharge();
+      engine.submit(std::move(batch), charge);
+    }
     held_.clear();
     while (stopSignal() == 0 && !output.failed()) {
       std::unique_ptr<RecordBatch> batch(static_cast<RecordBatch*>(engine.spare().release()));
@@ -261,7 +277,8 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
         batch = newBatch();
       }
       if (!readBlock(batch->input)) break;
-      engine.submit(std::move(batch));
+      const std::size_t charge = batch->inputCharge();
+      engine.submit(std::move(batch), charge);
     }
     engine.close();
     outcome.problem = consumer.join();

@@ -58,6 +58,8 @@ struct GroupingOptions {
   std::vector<std::string> keep;
   bool progress = false;     // a progress line on standard error
   unsigned jobs = 1;
+  // Requests longer than this are not sent, each named as a malformed record.
+  std::size_t maxRequestBytes = kDefaultMaxRequestBytes;
 };
 
 // How a run ended.

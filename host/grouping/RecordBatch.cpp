@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "host/input/CsvRowCells.h"
 #include "host/input/RequestGroup.h"
 #include "marrowby/protocol.h"
@@ -15,19 +17,61 @@ std::string lineMessage(const std::string& input, std::uint64_t line, const std:
   return "marrowby: " + input + ", line " + std::to_string(line) + ": " + what + "\n";
 }
 
+// Storage grown past this by a long request is given back when the batch is emptied: a batch is
+// reused for ordinary blocks, and each of the batches in flight would otherwise keep what its
+// longest request needed.
+constexpr std::size_t kKeptStorage = 8u << 20;
+
+template <class Container>
+void clearKeepingLittle(Container& container) {
+  if (container.capacity() > kKeptStorage) {
+    Container().swap(container);
+  } else {
+    container.clear();
+  }
+}
+
+template <class Container>
+void releaseIfLong(Container& container) {
+  if (container.capacity() > kKeptStorage) Container().swap(container);
+}
+
+// What grouping a request costs besides its answer, per byte of it: the reading thread's copy,
+// the request built from CSV rows, the plug-in's copy and the record it reads the request into.
+constexpr std::size_t kInputCharge = 4;
+// What an answer costs per byte: the buffer it is written into and its copy in the outputs, and
+// when the answer is read into a document (CSV rows, --unbundled, --errors, the report), the
+// document besides.
+constexpr std::size_t kAnswerCharge = 2;
+constexpr std::size_t kReadAnswerCharge = 6;
+// A request this long is charged before it is sent for the record the plug-in reads it into, which
+// follows its objects more than its bytes: an empty episode {} of three bytes takes some 2.5 KB
+// there (the charge errs on the high side), a full one a few bytes of record per byte of request. Shorter ones are within the
+// charge of their block.
+constexpr std::size_t kLongRequest = 64u << 10;
+constexpr std::size_t kChargePerObject = 3u << 10;
+
 }  // namespace
+
+std::string requestTooLong(std::size_t length, std::size_t most) {
+  return "the request is " + std::to_string(length) + " bytes, more than the " + std::to_string(most) +
+         " that --max-request allows: not sent";
+}
 
 RecordBatch::RecordBatch(const PluginLibrary& plugin, const RecordGroupingSettings& settings)
     : plugin_(plugin), settings_(settings) {}
 
 void RecordBatch::clear() {
   input.clear();
-  output.clear();
-  spellsOutput.clear();
-  unbundledOutput.clear();
-  errorsOutput.clear();
-  twinOutput.clear();
-  twinSpellsOutput.clear();
+  clearKeepingLittle(input.bytes);
+  clearKeepingLittle(input.lines.storage());
+  clearKeepingLittle(input.records);
+  clearKeepingLittle(output);
+  clearKeepingLittle(spellsOutput);
+  clearKeepingLittle(unbundledOutput);
+  clearKeepingLittle(errorsOutput);
+  clearKeepingLittle(twinOutput);
+  clearKeepingLittle(twinSpellsOutput);
   twinSummary_ = GroupSummary();
   summary = GroupSummary();
   tally = ReportTally();
@@ -35,8 +79,61 @@ void RecordBatch::clear() {
   uncoveredModes.clear();
 }
 
+void RecordBatch::releaseLong() {
+  releaseIfLong(input.bytes);
+  releaseIfLong(input.lines.storage());
+  input.lines.clear();
+  // Only the first requests of JSON lines are held as records of their own, at most a batch of
+  // them: the records of CSV spells hold no text, and are not worth a walk on this thread.
+  if (input.rows.empty()) {
+    for (InputRecord& record : input.records) releaseIfLong(record.json);
+  }
+  releaseIfLong(output);
+  releaseIfLong(spellsOutput);
+  releaseIfLong(unbundledOutput);
+  releaseIfLong(errorsOutput);
+  releaseIfLong(twinOutput);
+  releaseIfLong(twinSpellsOutput);
+}
+
 void RecordBatch::addProblem(std::uint64_t line, const std::string& what) {
   problems.push_back(lineMessage(settings_.inputName, line, what));
+}
+
+std::size_t RecordBatch::inputCharge() const {
+  std::size_t bytes = input.bytes.size() + input.lines.size();
+  // Only requests read on their own hold a text (CSV spells lie in the block's bytes).
+  if (input.rows.empty()) {
+    for (const InputRecord& record : input.records) bytes += record.json.size();
+  }
+  return kInputCharge * bytes;
+}
+
+bool RecordBatch::refused(std::uint64_t line, std::size_t length) {
+  if (length <= settings_.maxRequestBytes) return false;
+  ++summary.malformedRecords;
+  addProblem(line, requestTooLong(length, settings_.maxRequestBytes));
+  return true;
+}
+
+std::size_t RecordBatch::answer(const char* request) {
+  const std::size_t capacity = buffer_.size();
+  std::size_t result = plugin_.process(request, buffer_.data(), capacity);
+  if (result < capacity) return result == 0 ? 0 : result - 1;
+  // The answer did not fit, and result is its length: the batch is charged for it before the
+  // buffer is made for it, so that long answers on several threads wait for each other.
+  const bool read = sinks_.episodeRows != nullptr || sinks_.spellRows != nullptr ||
+                    sinks_.unbundledRows != nullptr || sinks_.errorRows != nullptr || sinks_.tally != nullptr;
+  reserve((read ? kReadAnswerCharge : kAnswerCharge) * result);
+  // A fresh buffer: what the cut answer left in the old one is not worth copying. Two bytes more
+  // than the answer: a result equal to the capacity would not tell a fit from a cut.
+  std::vector<char>().swap(buffer_);
+  buffer_.resize(result + 2);
+  const std::size_t length = plugin_.process(request, buffer_);
+  // What the plug-in took for the record of a long request is free now, but the C library would
+  // keep it from the system while the answer is read and written.
+  if (result > kKeptStorage) malloc_trim(0);
+  return length;
 }
 
 void RecordBatch::group() {
@@ -58,6 +155,8 @@ void RecordBatch::group() {
   const bool defaulted = settings_.shape && settings_.shape->defaulted();
   if (defaulted) sinks_.defaulted = &defaulted_;
   modeCounts_ = nullptr;
+  // The charge the batch was submitted with covers the outputs of ordinary answers.
+  outputsCharged_ = inputCharge();
   if (twin_ != nullptr) {
     // The same rows and cells as the first plug-in's, into texts of its own; nothing else.
     twinSinks_ = ResponseSinks();
@@ -73,6 +172,9 @@ void RecordBatch::group() {
   }
   groupRecords();
   groupLines();
+  // The buffer of a long answer is given back now rather than kept while the batch waits to be
+  // taken.
+  if (buffer_.size() > kAnswerBuffer) std::vector<char>(kAnswerBuffer).swap(buffer_);
 }
 
 void RecordBatch::groupRecords() {
@@ -88,8 +190,12 @@ void RecordBatch::groupRecords() {
       continue;
     }
     if (csv == nullptr) {
+      if (refused(record.line, record.json.size())) {
+        if (sinks_.jsonLines != nullptr) *sinks_.jsonLines += "{}\n";
+        continue;
+      }
       if (record.mode.empty()) record.mode = requestGroup(record.json);
-      groupOne(record.line, record.mode, record.json.c_str());
+      groupOne(record.line, record.mode, record.json.c_str(), record.json.size());
       continue;
     }
     if (!builder_) builder_.emplace(csv->layout, csv->applySchema);
@@ -124,7 +230,8 @@ void RecordBatch::groupRecords() {
     defaulted_.resize(defaultedAt);
     const char* request = builder_->finish();
     summary.rowsMissingRequired += builder_->rowsMissingRequired();
-    groupOne(record.line, record.mode, request);
+    if (refused(record.line, builder_->length())) continue;
+    groupOne(record.line, record.mode, request, builder_->length());
   }
 }
 
@@ -140,12 +247,35 @@ void RecordBatch::groupLines() {
     *feed = '\0';
     const std::size_t length = static_cast<std::size_t>(feed - start);
     if (std::all_of(start, feed, [](char c) { return c == ' ' || c == '\t'; })) continue;
+    if (refused(line, length)) {
+      if (sinks_.jsonLines != nullptr) *sinks_.jsonLines += "{}\n";
+      continue;
+    }
     mode_ = requestGroup(start, length);
-    groupOne(line, mode_, start);
+    groupOne(line, mode_, start, length);
   }
 }
 
-void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const char* request) {
+void RecordBatch::chargeRecord(const char* request, std::size_t length) {
+  if (length < kLongRequest) return;
+  std::size_t objects = 0;
+  for (const char* p = request, *end = request + length;
+       (p = static_cast<const char*>(std::memchr(p, '{', static_cast<std::size_t>(end - p)))) != nullptr; ++p) {
+    ++objects;
+  }
+  reserve(objects * kChargePerObject);
+}
+
+void RecordBatch::chargeOutputs() {
+  const std::size_t held = output.size() + spellsOutput.size() + unbundledOutput.size() + errorsOutput.size() +
+                           twinOutput.size() + twinSpellsOutput.size();
+  if (held <= outputsCharged_ + kLongRequest) return;
+  reserve(held - outputsCharged_);
+  outputsCharged_ = held;
+}
+
+void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const char* request, std::size_t requestLength) {
+  chargeRecord(request, requestLength);
   if (!settings_.missingColumns.empty()) {
     auto missing = settings_.missingColumns.find(mode);
     if (missing != settings_.missingColumns.end() && !missing->second.empty() &&
@@ -161,7 +291,7 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
     digestResponse(twinBuffer_.data(), twinLength, twinSinks_, twinSummary_, pool_, nullptr);
   }
   sinks_.requestMode = &mode;
-  const std::size_t length = plugin_.process(request, buffer_);
+  const std::size_t length = answer(request);
   // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
   // the text is parsed in place.
   static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;
@@ -179,6 +309,7 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
     return;
   }
   if (unknownMode) addProblem(line, "the plug-in knows no such mode (\"Group\")");
+  chargeOutputs();
 }
 
 }  // namespace marrowby::host

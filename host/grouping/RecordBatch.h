@@ -26,6 +26,15 @@
 
 namespace marrowby::host {
 
+// The longest request sent by default: sixteen times the longest spell of any mode filled in every
+// field (87 episodes of about 750 bytes), and short enough that one request of the emptiest
+// episodes {} (a record of some 2.5 KB and an answer of some 930 bytes for each three bytes) stays
+// near 1.2 GB.
+inline constexpr std::size_t kDefaultMaxRequestBytes = 1u << 20;
+
+// What a record whose request is length bytes, more than most, is named with.
+std::string requestTooLong(std::size_t length, std::size_t most);
+
 // How CSV rows become requests.
 struct CsvInputSettings {
   CsvLayout layout;
@@ -53,6 +62,9 @@ struct RecordGroupingSettings {
   int reportByColumn = -1;     // CSV input: the column the report counts spells by, or -1
   // CSV input: the columns copied into the CSV rows, in the order of shape->kept().
   std::vector<int> keptColumns;
+  // A request longer than this (bytes, its NUL not counted) is not sent: it is named as a
+  // malformed record is, and costs no other record anything.
+  std::size_t maxRequestBytes = kDefaultMaxRequestBytes;
 };
 
 class RecordBatch final : public GroupingBatch {
@@ -75,8 +87,15 @@ class RecordBatch final : public GroupingBatch {
   std::vector<std::pair<std::string, std::uint64_t>> uncoveredModes;
 
   void group() override;
-  // Empties the batch for reuse, keeping the storage of its texts and lists.
+  // Empties the batch for reuse, keeping the storage of its texts and lists (of ordinary size:
+  // what a long request made them grow to is given back).
   void clear();
+  // Gives back the storage that a long request made the batch's input and outputs grow to, once
+  // they are written: a batch may wait among the spare ones long before it is filled again.
+  void releaseLong();
+  // The bytes the batch is charged when it is submitted: its input, and what grouping it takes
+  // besides its answers (which group() charges as they come).
+  std::size_t inputCharge() const;
 
   // Groups every request of the batch a second time, with twin (the plug-in prepared with other
   // tables), right after the first: its answers go to twinOutput and its spell rows to
@@ -90,13 +109,24 @@ class RecordBatch final : public GroupingBatch {
   void groupRecords();
   void groupLines();
   // Groups one NUL-terminated request, counting and writing its answer into the batch.
-  void groupOne(std::uint64_t line, const std::string& mode, const char* request);
+  void groupOne(std::uint64_t line, const std::string& mode, const char* request, std::size_t requestLength);
+  // Charges the batch, before a long request is sent, for the record the plug-in will read it into.
+  void chargeRecord(const char* request, std::size_t length);
+  // Charges the batch for what its outputs grew to past what it was charged for them (at first,
+  // the charge it was submitted with).
+  void chargeOutputs();
   void addProblem(std::uint64_t line, const std::string& what);
+  // True (and named) when a request of length bytes is longer than the settings allow.
+  bool refused(std::uint64_t line, std::size_t length);
+  // The plug-in's answer to request in buffer_, charging the batch for an answer longer than the
+  // buffer before the buffer grows to it.
+  std::size_t answer(const char* request);
 
   const PluginLibrary& plugin_;
   const RecordGroupingSettings& settings_;
   // Kept from use to use, so that grouping allocates little.
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  static constexpr std::size_t kAnswerBuffer = 64 * 1024;
+  std::vector<char> buffer_ = std::vector<char>(kAnswerBuffer);
   std::optional<RequestBuilder> builder_;  // CSV input
   std::vector<std::string_view> cells_;
   std::vector<std::string> quotedCells_;
@@ -112,6 +142,7 @@ class RecordBatch final : public GroupingBatch {
   // The requests of a batch are mostly of one mode: its counts are looked up once per change.
   std::string lastMode_;
   ModeCounts* modeCounts_ = nullptr;
+  std::size_t outputsCharged_ = 0;  // bytes of the outputs the batch was charged for
   // The second plug-in, when there is one, with what its answers go to.
   const PluginLibrary* twin_ = nullptr;
   ResponseSinks twinSinks_;

@@ -16,12 +16,14 @@ class RecordSink : public BatchSink {
   virtual void takeRecords(RecordBatch& batch) = 0;
 };
 
-// Hands every batch to each sink in turn. REQUIRES: the sinks outlive the chain.
+// Hands every batch to each sink in turn, then lets the batch give back what a long request made
+// it hold. REQUIRES: the sinks outlive the chain.
 class SinkChain final : public RecordSink {
  public:
   explicit SinkChain(std::vector<RecordSink*> sinks) : sinks_(std::move(sinks)) {}
   void takeRecords(RecordBatch& batch) override {
     for (RecordSink* sink : sinks_) sink->takeRecords(batch);
+    batch.releaseLong();
   }
 
  private:

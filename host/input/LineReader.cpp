@@ -234,11 +234,14 @@ bool LineReader::nextLines(LineBlock& block, std::size_t limit) {
   auto takePieced = [this, &block] {
     // The line is finished line by line, across as many refills as it needs.
     if (!next(pieced_) || tooLong_) return false;
-    block.append(pieced_.data(), pieced_.size());
     // The line keeps its carriage return, as the lines of the buffer do: inside a quoted CSV
-    // field it is part of the text.
-    if (carriageReturn_) block.push_back('\r');
-    block.push_back('\n');
+    // field it is part of the text. Its line end goes in with it, so that the block grows once to
+    // a long line rather than to twice its size for the line feed after it.
+    if (carriageReturn_) pieced_.push_back('\r');
+    pieced_.push_back('\n');
+    block.append(pieced_.data(), pieced_.size());
+    // A long line's room is not kept for the ordinary lines after it.
+    if (pieced_.capacity() > (8u << 20)) std::string().swap(pieced_);
     return true;
   };
   // The first line may start with a byte order mark, which next() drops.

@@ -107,7 +107,9 @@ std::size_t serveWhole(Serve serve, std::vector<char>& buffer) {
     const std::size_t result = serve(buffer.data(), buffer.size());
     if (result == 0) return 0;
     if (result < buffer.size()) return result - 1;
-    buffer.resize(result + 1);
+    // Two bytes more than the response: a result equal to the capacity would not tell a fit from
+    // a cut, and the request would be served a third time.
+    buffer.resize(result + 2);
   }
 }
 

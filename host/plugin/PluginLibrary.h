@@ -43,6 +43,10 @@ class PluginLibrary {
   // not smaller than the capacity), and returns the response length without its NUL; 0 when the
   // plug-in wrote nothing. buffer keeps its size between calls, so a worker reuses it.
   std::size_t process(const char* request, std::vector<char>& buffer) const;
+  // CS_Process itself: the response cut to capacity; the result as the plug-in gives it.
+  std::size_t process(const char* request, char* buffer, std::size_t capacity) const {
+    return process_(nullptr, request, buffer, capacity);
+  }
   // CS_Explain, with the same buffer handling: the answer with its "Trace" member.
   std::size_t explain(const char* request, std::vector<char>& buffer) const;
 

@@ -43,10 +43,24 @@ std::string_view errorSectionText(ErrorSection section) {
   return {};
 }
 
+IndexText::IndexText(int position) {
+  // Written backwards from the last digit; the magnitude as unsigned, so that INT_MIN has one.
+  char reversed[sizeof digits_];
+  std::size_t n = 0;
+  unsigned magnitude = position < 0 ? 0u - static_cast<unsigned>(position) : static_cast<unsigned>(position);
+  do {
+    reversed[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (position < 0) reversed[n++] = '-';
+  for (std::size_t i = 0; i < n; ++i) digits_[i] = reversed[n - 1 - i];
+  length_ = n;
+}
+
 GroupingError::GroupingError(std::string_view field_, std::string_view value_, int index_,
                              ErrorMessage message_, ErrorSection section_)
-    : field(field_), value(value_), index(std::to_string(index_)), message(message_),
-      section(section_) {}
+    : field(field_), value(value_), message(message_), section(section_), position_(index_),
+      hasPosition_(true) {}
 
 GroupingError::GroupingError(std::string_view field_, std::string_view value_,
                              ErrorMessage message_, ErrorSection section_)
@@ -56,13 +70,13 @@ GroupingError::GroupingError(std::string_view field_, std::string_view text)
     : field(field_), value(text), message(ErrorMessage::FreeText), section(ErrorSection::Episode) {}
 
 std::string_view GroupingError::responseMessage() const {
-  return message == ErrorMessage::FreeText ? std::string_view(value) : errorMessageText(message);
+  return message == ErrorMessage::FreeText ? value.view() : errorMessageText(message);
 }
 std::string_view GroupingError::responseValue() const {
-  return message == ErrorMessage::FreeText ? std::string_view() : std::string_view(value);
+  return message == ErrorMessage::FreeText ? std::string_view() : value.view();
 }
-std::string_view GroupingError::responseIndex() const {
-  return message == ErrorMessage::FreeText ? std::string_view() : std::string_view(index);
+IndexText GroupingError::responseIndex() const {
+  return message == ErrorMessage::FreeText ? IndexText() : index();
 }
 
 }  // namespace marrowby

@@ -1,9 +1,12 @@
 #pragma once
 // One problem found while validating or grouping a record, written into the response's "Errors".
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "model/CompactText.h"
 
 namespace marrowby {
 
@@ -38,12 +41,31 @@ std::string_view errorMessageText(ErrorMessage message);
 // "episode" or "spell".
 std::string_view errorSectionText(ErrorSection section);
 
+// A position written as a decimal text ("%d"), or the empty text: held by value, so that an error
+// keeps a number rather than a text of its own.
+class IndexText {
+ public:
+  IndexText() = default;
+  explicit IndexText(int position);
+  std::string_view view() const { return {digits_, length_}; }
+  operator std::string_view() const { return view(); }
+  operator std::string() const { return std::string(view()); }
+
+ private:
+  char digits_[12] = {};  // "-2147483648" at most
+  std::size_t length_ = 0;
+};
+
 struct GroupingError {
-  std::string field;
-  std::string value;  // for FreeText: the message text itself
-  std::string index;  // decimal position, or empty
+  // Mostly short texts (an item name, an empty value or a code), of which a long spell holds a
+  // dozen per episode: each in the room of half a std::string.
+  CompactText field;
+  CompactText value;  // for FreeText: the message text itself
   ErrorMessage message = ErrorMessage::None;
   ErrorSection section = ErrorSection::Episode;
+
+  // The decimal position, or empty.
+  IndexText index() const { return hasPosition_ ? IndexText(position_) : IndexText(); }
 
   // With position: the index is written in decimal ("%d").
   GroupingError(std::string_view field, std::string_view value, int index, ErrorMessage message,
@@ -57,7 +79,13 @@ struct GroupingError {
   // What the response writes as "Message", "Value" and "Index".
   std::string_view responseMessage() const;
   std::string_view responseValue() const;
-  std::string_view responseIndex() const;
+  IndexText responseIndex() const;
+
+ private:
+  // An error holds many of these, and a spell of empty episodes many errors: a number with a
+  // mark costs a quarter of a text.
+  int32_t position_ = 0;
+  bool hasPosition_ = false;
 };
 
 }  // namespace marrowby

@@ -123,14 +123,15 @@ class ItemEntries {
   using iterator = const_iterator;
 
   ItemEntries() : ItemEntries(std::pmr::get_default_resource()) {}
-  explicit ItemEntries(std::pmr::memory_resource* memory) : others_(memory) {}
+  explicit ItemEntries(std::pmr::memory_resource* memory) : memory_(memory) {}
   ItemEntries(std::initializer_list<std::pair<std::string_view, T>> entries) : ItemEntries() {
     for (const auto& [name, value] : entries) ensure(name) = value;
   }
   ItemEntries(const ItemEntries& o) : ItemEntries() { copyFrom(o); }
   ItemEntries(ItemEntries&& o) noexcept
-      : slots_(o.slots_), blocks_(o.blocks_), count_(o.count_), others_(std::move(o.others_)) {
+      : slots_(o.slots_), blocks_(o.blocks_), count_(o.count_), memory_(o.memory_), others_(o.others_) {
     o.forgetNodes();
+    o.others_ = nullptr;
   }
   ItemEntries& operator=(const ItemEntries& o) {
     if (this != &o) {
@@ -146,20 +147,24 @@ class ItemEntries {
     slots_ = o.slots_;
     blocks_ = o.blocks_;
     count_ = o.count_;
-    others_.swap(o.others_);
+    std::swap(others_, o.others_);
     o.forgetNodes();
     return *this;
   }
-  ~ItemEntries() { destroyNodes(); }
+  ~ItemEntries() {
+    destroyNodes();
+    dropOthers();
+  }
 
-  std::pmr::memory_resource* resource() const { return others_.get_allocator().resource(); }
+  std::pmr::memory_resource* resource() const { return memory_; }
 
   const T* find(std::string_view name) const { return find(DataItemRegistry::resolve(name)); }
   T* find(std::string_view name) { return find(DataItemRegistry::resolve(name)); }
   const T* find(ItemName item) const {
     if (item.id != kNoItem) return find(item.id);
-    auto it = others_.find(item.name);
-    return it == others_.end() ? nullptr : &it->second;
+    if (others_ == nullptr) return nullptr;
+    auto it = others_->find(item.name);
+    return it == others_->end() ? nullptr : &it->second;
   }
   T* find(ItemName item) { return const_cast<T*>(static_cast<const ItemEntries&>(*this).find(item)); }
   const T* find(ItemId id) const {
@@ -179,11 +184,12 @@ class ItemEntries {
       if (created) *created = slot == 0;
       return slot == 0 ? add(id) : nodeAt(slot - 1u).value;
     }
-    auto it = others_.lower_bound(name);
-    const bool absent = it == others_.end() || others_.key_comp()(name, it->first);
+    Others& others = othersMade();
+    auto it = others.lower_bound(name);
+    const bool absent = it == others.end() || others.key_comp()(name, it->first);
     if (created) *created = absent;
     if (!absent) return it->second;
-    return others_.emplace_hint(it, std::string(name), T())->second;
+    return others.emplace_hint(it, std::string(name), T())->second;
   }
   // The entry of item set to value: made from it when absent (a text is then copied once, not
   // made empty and assigned), else assigned.
@@ -215,16 +221,16 @@ class ItemEntries {
     return *found;
   }
 
-  bool empty() const { return count_ == 0 && others_.empty(); }
-  std::size_t size() const { return count_ + others_.size(); }
+  bool empty() const { return count_ == 0 && othersHeld().empty(); }
+  std::size_t size() const { return count_ + othersHeld().size(); }
   void clear() {
     destroyNodes();
     forgetNodes();
-    others_.clear();
+    if (others_ != nullptr) others_->clear();
   }
 
-  const_iterator begin() const { return {this, 0, others_.begin()}; }
-  const_iterator end() const { return {this, count_, others_.end()}; }
+  const_iterator begin() const { return {this, 0, othersHeld().begin()}; }
+  const_iterator end() const { return {this, count_, othersHeld().end()}; }
 
   // The same names with equal entries, in any order.
   friend bool operator==(const ItemEntries& a, const ItemEntries& b) {
@@ -240,28 +246,18 @@ class ItemEntries {
  private:
   static_assert(kKnownItemCount < 255, "a slot holds a 1-based position in a byte");
 
-  // Entries are placed in blocks that double in size (4, 8, 16, ...), each taken whole from the
-  // resource, so a record of a few dozen items asks its resource three or four times rather than
-  // once per entry. The n-th entry (0-based, in the order first written) is found from n alone:
-  // block k holds entries 4 * (2^k - 1) up to 4 * (2^(k+1) - 1), so no list of entries is kept.
-  static constexpr std::size_t kFirstBlock = 4;
-  static constexpr std::size_t blocksFor(std::size_t entries) {
-    std::size_t blocks = 0;
-    for (std::size_t held = 0; held < entries; ++blocks) held += kFirstBlock << blocks;
-    return blocks;
-  }
-  static constexpr std::size_t kBlocks = blocksFor(kKnownItemCount);
-  static_assert(blocksFor(4) == 1 && blocksFor(5) == 2 && blocksFor(28) == 3 && blocksFor(29) == 4);
+  // Entries are placed in blocks of eight, each taken whole from the resource (a request's arena,
+  // where taking one costs next to nothing), so a record asks its resource once per eight entries
+  // rather than once per entry, and holds room for seven more at most: an episode with nothing in
+  // it holds some twenty entries, and blocks that grew by doubling gave it room for twenty-eight
+  // or thirty-six. The n-th entry (0-based, in the order first written) is in block n / 8.
+  static constexpr std::size_t kBlockSize = 8;
+  static constexpr std::size_t kBlocks = (kKnownItemCount + kBlockSize - 1) / kBlockSize;
 
   // The block of entry n and its place there.
-  static std::size_t blockOf(std::size_t n) {
-    // n + 4 lies in [4 * 2^k, 8 * 2^k) for block k.
-    return static_cast<std::size_t>(63 - __builtin_clzll(n + kFirstBlock)) - 2;
-  }
-  static std::size_t placeIn(std::size_t n, std::size_t block) {
-    return n + kFirstBlock - (kFirstBlock << block);
-  }
-  static std::size_t blockBytes(std::size_t block) { return (kFirstBlock << block) * sizeof(Node); }
+  static std::size_t blockOf(std::size_t n) { return n / kBlockSize; }
+  static std::size_t placeIn(std::size_t n, std::size_t block) { return n - block * kBlockSize; }
+  static std::size_t blockBytes(std::size_t) { return kBlockSize * sizeof(Node); }
 
   // REQUIRES: n < count_.
   const Node& nodeAt(std::size_t n) const {
@@ -287,11 +283,30 @@ class ItemEntries {
   void copyFrom(const ItemEntries& o) {
     for (const auto& [name, value] : o) ensure(name) = value;
   }
+  // The other names: the map once made, else one that stays empty.
+  const Others& othersHeld() const {
+    static const Others kNone;
+    return others_ != nullptr ? *others_ : kNone;
+  }
+  Others& othersMade() {
+    if (others_ == nullptr) {
+      void* room = memory_->allocate(sizeof(Others), alignof(Others));
+      others_ = new (room) Others(memory_);
+    }
+    return *others_;
+  }
+  void dropOthers() {
+    if (others_ == nullptr) return;
+    others_->~Others();
+    memory_->deallocate(others_, sizeof(Others), alignof(Others));
+    others_ = nullptr;
+  }
+
   // Walks the blocks in order, so no entry's block is worked out from its position.
   void destroyNodes() {
     std::size_t left = count_;
     for (std::size_t block = 0; block < kBlocks && blocks_[block] != nullptr; ++block) {
-      const std::size_t held = kFirstBlock << block;
+      const std::size_t held = kBlockSize;
       Node* nodes = blocks_[block];
       for (std::size_t i = 0, n = left < held ? left : held; i < n; ++i) nodes[i].~Node();
       left -= left < held ? left : held;
@@ -308,7 +323,10 @@ class ItemEntries {
   std::array<std::uint8_t, kKnownItemCount> slots_{};  // 1-based position of each item's entry; 0 when absent
   std::array<Node*, kBlocks> blocks_{};                // null until an entry is placed in it
   std::size_t count_ = 0;                              // entries with an id
-  Others others_;
+  std::pmr::memory_resource* memory_;
+  // Made on the first name without an id (rare: most records never hold one), so that a record
+  // holds a pointer rather than an empty map.
+  Others* others_ = nullptr;
 };
 
 }  // namespace marrowby

@@ -95,7 +95,13 @@ class Record {
   }
   bool hasArray(std::string_view name) const { return hasArray(resolve(name)); }
 
-  void addError(GroupingError error) { errors.push_back(std::move(error)); }
+  // The list grows by half from room for four, not by doubling from one: an episode's errors are
+  // mostly few, and a long spell of empty episodes holds a dozen each, which doubling would give
+  // room for sixteen.
+  void addError(GroupingError error) {
+    if (errors.size() == errors.capacity()) errors.reserve(errors.size() < 4 ? 4 : errors.size() + errors.size() / 2);
+    errors.push_back(std::move(error));
+  }
   template <class Predicate>
   void removeErrorsIf(Predicate predicate);
 

@@ -7,15 +7,18 @@ namespace {
 
 TEST(GroupingErrorTest, ConstructorsFillIndexMessageAndSection) {
   GroupingError positioned("Diagnosis", "X1", 0, ErrorMessage::IsInvalid, ErrorSection::Spell);
-  EXPECT_EQ(positioned.index, "0");
+  EXPECT_EQ(positioned.index().view(), "0");
   EXPECT_EQ(positioned.section, ErrorSection::Spell);
-  EXPECT_EQ(GroupingError("D", "v", -12, ErrorMessage::IsBlank, ErrorSection::Episode).index, "-12");
+  EXPECT_EQ(GroupingError("D", "v", -12, ErrorMessage::IsBlank, ErrorSection::Episode).index().view(), "-12");
+  for (const auto& [position, text] : {std::pair<int, const char*>{2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}, {907, "907"}}) {
+    EXPECT_EQ(GroupingError("D", "v", position, ErrorMessage::IsBlank, ErrorSection::Episode).index().view(), text);
+  }
 
   GroupingError plain("Age", "", ErrorMessage::IsBlank, ErrorSection::Episode);
-  EXPECT_EQ(plain.index, "");
+  EXPECT_EQ(plain.index().view(), "");
   EXPECT_EQ(plain.responseMessage(), "is blank");
   EXPECT_EQ(plain.responseValue(), "");
-  EXPECT_EQ(plain.responseIndex(), "");
+  EXPECT_EQ(plain.responseIndex().view(), "");
 
   GroupingError free("PLUGIN", "Internal grouping processor error");
   EXPECT_EQ(free.message, ErrorMessage::FreeText);
@@ -23,7 +26,7 @@ TEST(GroupingErrorTest, ConstructorsFillIndexMessageAndSection) {
   EXPECT_EQ(free.value, "Internal grouping processor error");
   EXPECT_EQ(free.responseMessage(), "Internal grouping processor error");
   EXPECT_EQ(free.responseValue(), "");
-  EXPECT_EQ(free.responseIndex(), "");
+  EXPECT_EQ(free.responseIndex().view(), "");
 }
 
 TEST(GroupingErrorTest, MessageTableTexts) {

@@ -10,7 +10,7 @@
 namespace marrowby::testing {
 
 inline std::string describe(const GroupingError& error) {
-  return error.field + "|" + error.value + "|" + error.index + "|" +
+  return error.field.str() + "|" + error.value.str() + "|" + std::string(error.index().view()) + "|" +
          std::to_string(static_cast<int>(error.message)) + "|" +
          std::to_string(static_cast<int>(error.section));
 }

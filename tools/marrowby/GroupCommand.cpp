@@ -138,6 +138,7 @@ int runGroup(const Arguments& arguments) {
   grouping.keep = keptColumns(options.keep);
   grouping.progress = isTerminal(stderr);
   grouping.jobs = options.jobs;
+  if (options.maxRequestBytes) grouping.maxRequestBytes = *options.maxRequestBytes;
   GroupingRun run(plugin, schema, inputFile, grouping);
   if (Status prepared = run.prepare(); !prepared.ok()) {
     return abandon("the input " + inputName + " " + prepared.message(),

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -69,6 +71,9 @@ const char* const kGroupHelp =
     "  --max-failed PERCENT\n"
     "                       exit 4 when more than PERCENT (0 to 100) of the episodes\n"
     "                       answered failed\n"
+    "  --max-request BYTES  send no request longer than BYTES (a number, or with K,\n"
+    "                       M or G for KiB, MiB, GiB; default 1M): each is named\n"
+    "                       and answered as a malformed record (exit 3)\n"
     "  --jobs N             grouping threads (default: the CPUs this process may use)\n"
     "  --plugin PATH        the plug-in to load (default: next to this program)\n"
     "  --key-file FILE      read the table key from FILE (else MARROWBY_TABLE_KEY)\n"
@@ -96,13 +101,29 @@ const char* const kGroupHelp =
     "            --max-failed PERCENT of the episodes answered failed; the summary\n"
     "            ends with why and the three most frequent errors. An input without\n"
     "            records is not a failure. Records not sent are outside the share.\n"
-    "  3         grouped, but some records were malformed and not sent (each is\n"
-    "            named with its line number)\n"
+    "  3         grouped, but some records were malformed, or longer than\n"
+    "            --max-request, and not sent (each is named with its line number)\n"
     "  0         grouped\n";
 
 namespace {
 
 // "5", "2.5" or "5%": a share from 0 to 100.
+// "1048576", "1024K", "1M" or "1G" (binary multiples); none for anything else, 0 included.
+std::optional<std::size_t> bytesOf(const std::string& text) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  unsigned shift = 0;
+  const std::string unit = end;
+  if (unit == "K" || unit == "k") shift = 10;
+  else if (unit == "M" || unit == "m") shift = 20;
+  else if (unit == "G" || unit == "g") shift = 30;
+  else if (!unit.empty()) return std::nullopt;
+  if (errno != 0 || value == 0 || value > (std::numeric_limits<std::size_t>::max() >> shift)) return std::nullopt;
+  return static_cast<std::size_t>(value) << shift;
+}
+
 std::optional<double> percentOf(std::string text) {
   if (!text.empty() && text.back() == '%') text.pop_back();
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return std::nullopt;
@@ -171,6 +192,16 @@ bool parseGroupOptions(Arguments arguments, GroupOptions& options, int& exitCode
                                 percent + "'");
         return false;
       }
+    } else if (argument == "--max-request") {
+      std::string bytes;
+      if (!take(bytes)) return false;
+      const std::optional<std::size_t> most = bytesOf(bytes);
+      if (!most) {
+        usageError(command, "--max-request takes a number of bytes above 0 (1048576, 1024K or 1M), not '" +
+                                bytes + "'");
+        return false;
+      }
+      options.maxRequestBytes = *most;
     } else if (argument == "--gather-spells" && !hasValue) {
       options.gatherSpells = true;
     } else if (argument == "--apply-schema" && !hasValue) {

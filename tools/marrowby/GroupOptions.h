@@ -2,6 +2,7 @@
 // The options of "marrowby group", read from its command line, and its help text, which says
 // what each one does.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct GroupOptions {
   bool gatherSpells = false;
   unsigned jobs = 0;
   std::optional<double> maxFailedPercent;
+  std::optional<std::size_t> maxRequestBytes;  // none: the library's default
 };
 
 // Reads the command line of "marrowby group" into options, with the defaults that follow from it

@@ -85,5 +85,49 @@ TEST(GroupingEngineThreads, ABatchThatThrowsStopsTheEngineWithItsMessage) {
   EXPECT_EQ(failure, "batch 30 failed");
 }
 
+// A batch that charges more while it groups, as a long answer does.
+class ChargingBatch : public GroupingBatch {
+ public:
+  ChargingBatch(int number, std::size_t more) : number(number), more(more) {}
+  void group() override {
+    if (number % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    reserve(more);
+  }
+  int number;
+  std::size_t more;
+};
+
+// Batches of all sizes, some far over the budget, charging more as they group: the bytes in
+// flight stay within the budget plus the largest charge of one batch, the order holds, and no
+// batch waits for ever for bytes held by batches after it.
+TEST(GroupingEngineThreads, BytesInFlightStayWithinTheBudgetPlusOneBatch) {
+  constexpr std::size_t kBudget = 1000;
+  constexpr int kBatches = 400;
+  GroupingEngine engine(8, 4, kBudget);
+  std::size_t most = 0;
+  std::vector<int> order;
+  std::thread consumer([&] {
+    while (std::unique_ptr<GroupingBatch> batch = engine.next()) {
+      most = std::max(most, engine.bytesInFlight());
+      order.push_back(static_cast<ChargingBatch&>(*batch).number);
+      engine.recycle(std::move(batch));
+    }
+  });
+  std::size_t largest = 0;
+  for (int i = 0; i < kBatches; ++i) {
+    // Now and then a batch of 3000 bytes, and one that asks for 2500 more while it groups.
+    const std::size_t bytes = i % 17 == 0 ? 3000 : 50;
+    const std::size_t more = i % 13 == 0 ? 2500 : 10;
+    largest = std::max(largest, bytes + more);
+    engine.submit(std::make_unique<ChargingBatch>(i, more), bytes);
+  }
+  engine.close();
+  consumer.join();
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(kBatches));
+  for (int i = 0; i < kBatches; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+  EXPECT_LE(most, kBudget + largest);
+  EXPECT_EQ(engine.bytesInFlight(), 0u);
+}
+
 }  // namespace
 }  // namespace marrowby::testing
