@@ -1,6 +1,7 @@
 #include "host/plugin/PluginInstance.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/base/Sha256.h"
 #include "host/base/SystemError.h"
+#include "host/plugin/PluginFiles.h"
 
 namespace marrowby::host {
 
@@ -90,13 +93,38 @@ PluginInstance::~PluginInstance() {
   if (library_ && library_->handle() != nullptr) dlclose(library_->handle());
 }
 
+namespace {
+
+// What a file is now: another file under its name, or the same one written again, reads
+// otherwise; "absent" when there is none.
+std::string fileState(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "absent";
+  return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
+         std::to_string(status.st_size) + ':' + std::to_string(status.st_mtim.tv_sec) + '.' +
+         std::to_string(status.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
 Result<std::shared_ptr<PluginInstance>> PluginInstances::acquire(const InstanceSettings& settings,
                                                                  TablePreparation* preparation) {
   std::string folder = realPathOr(settings.folder);
   if (folder.empty() || folder.back() != '/') folder += '/';
-  const std::string key = realPathOr(settings.plugin) + '\n' + folder + '\n' +
-                          (settings.keyFile ? "file " + realPathOr(*settings.keyFile) : "setting") +
-                          (settings.demoTables ? "\ndemo" : "");
+  std::string key = realPathOr(settings.plugin) + '\n' + folder + '\n' +
+                    (settings.keyFile ? "file " + realPathOr(*settings.keyFile) : "setting") +
+                    (settings.demoTables ? "\ndemo" : "");
+  // An instance serves the tables it was prepared with: tables written again since, another key
+  // file's contents or another key setting need an instance of their own. The setting's key is
+  // told apart by its digest, never kept as it is.
+  for (const char* table : kTableFiles) key += '\n' + fileState(folder + table);
+  key += '\n' + fileState(folder + "SHA256SUMS");
+  if (settings.keyFile) {
+    key += '\n' + fileState(*settings.keyFile);
+  } else if (!settings.demoTables) {
+    const char* setting = std::getenv("MARROWBY_TABLE_KEY");
+    key += setting == nullptr ? std::string("\nno key setting") : '\n' + sha256Hex(setting);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto entry = instances_.begin(); entry != instances_.end();) {
     entry = entry->second.expired() ? instances_.erase(entry) : std::next(entry);

@@ -71,7 +71,9 @@ class PluginInstance {
 
 // The instances of a process, shared: a host asks for the tables it needs and gets the instance
 // that a holder keeps already when the plug-in file and the folder (both after realpath) and the
-// key file are the same, else a new one. An instance is unloaded when its last holder lets go.
+// key file are the same, and the table files, the SHA256SUMS, the key file and the key setting
+// are as they were when it was prepared; else a new one. An instance is unloaded when its last
+// holder lets go.
 // Safe to use from several threads.
 class PluginInstances {
  public:

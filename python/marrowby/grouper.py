@@ -51,7 +51,8 @@ class Grouper:
     tree).
 
     Groupers of other tables live side by side, each answering with its own. Groupers of the same
-    folder, key file and plug-in share one instance. A preparation that fails raises, and a later
+    folder, key file and plug-in share one instance while those files and the key setting stay as
+    they were when it was prepared. A preparation that fails raises, and a later
     Grouper tries again on a fresh instance. ``close()`` (or leaving a ``with`` block) lets go of
     the instance, which is unloaded once no other Grouper holds it; a closed Grouper groups no
     more."""

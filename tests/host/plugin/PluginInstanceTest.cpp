@@ -148,6 +148,30 @@ TEST(PluginInstanceRegistry, SharesOneInstancePerTablesAndUnloadsWhatNobodyHolds
   std::remove(keyFile.c_str());
 }
 
+TEST(PluginInstanceRegistry, TablesWrittenAgainAreNotServedByTheInstanceOfTheOldOnes) {
+  TableFolder demo{demoTableRows()};
+  TableFolder renamed{renamedHrgRows()};
+  const std::vector<std::string> requests = allDemoRequests();
+  PluginInstances instances;
+  auto old = instances.acquire(settingsFor(demo.path()));
+  ASSERT_TRUE(old.ok()) << old.status().message();
+  // One table replaced by another release's while the old instance is still held.
+  const std::string table = "TriggerAndRulesToHrg.csv.enc";
+  std::filesystem::copy_file(renamed.path() + table, demo.path() + table,
+                             std::filesystem::copy_options::overwrite_existing);
+  auto now = instances.acquire(settingsFor(demo.path()));
+  ASSERT_TRUE(now.ok()) << now.status().message();
+  EXPECT_NE(old->get(), now->get());
+  std::unique_ptr<PluginInstance> alone = openReady(renamed.path());
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(answersOf(**now, requests), answersOf(*alone, requests));
+  EXPECT_NE(answersOf(**old, requests), answersOf(**now, requests));
+  // Unchanged since, the tables are shared again.
+  auto again = instances.acquire(settingsFor(demo.path()));
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->get(), now->get());
+}
+
 TEST(PluginInstanceRegistry, TriesAFailedPreparationAgainOnAFreshInstance) {
   TableFolder demo{demoTableRows()};
   TempFolder keys;
