@@ -132,7 +132,7 @@ Status verifyTableSums(const std::string& folder) {
   return verifyOtherSums(**sums, folder);
 }
 
-Status recordTableSum(const std::string& path) {
+Result<std::vector<std::string>> recordTableSum(const std::string& path) {
   const std::string folder = folderOf(path);
   const std::string name = path.substr(folder.size());
   const std::string sumsPath = folder + kTableSumsFile;
@@ -147,10 +147,26 @@ Status recordTableSum(const std::string& path) {
     return Status::Error("cannot lock the folder of " + path + ": " + reasonOf(error));
   }
   std::vector<std::string> lines;
+  std::vector<std::string> started;
   bool replaced = false;
   {
     std::ifstream in(sumsPath, std::ios::binary);
     std::string line;
+    if (!in && std::find(std::begin(kTableFiles), std::end(kTableFiles), name) != std::end(kTableFiles)) {
+      // A new SHA256SUMS lists the folder's other tables too: one that listed a single table would
+      // have every host refuse the folder for the five it lacks.
+      for (const char* table : kTableFiles) {
+        std::error_code error;
+        if (name == table || !std::filesystem::is_regular_file(folder + table, error)) continue;
+        Result<std::string> other = sha256HexOfFile(folder + table);
+        if (!other.ok()) {
+          ::close(lock);
+          return other.status();
+        }
+        lines.push_back(formatLine(*other, table));
+        started.push_back(table);
+      }
+    }
     while (in && std::getline(in, line)) {
       std::optional<SumLine> sum = parseLine(line);
       if (sum && sum->name == name) {
@@ -175,7 +191,8 @@ Status recordTableSum(const std::string& path) {
   }
   if (!written.ok()) std::remove(partial.c_str());
   ::close(lock);
-  return written;
+  if (!written.ok()) return written;
+  return started;
 }
 
 }  // namespace marrowby::host

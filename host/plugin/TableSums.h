@@ -41,7 +41,9 @@ Status verifyTableSums(const std::string& folder);
 
 // Records the digest of the file at path in the SHA256SUMS of its folder, replacing the line of its
 // name or adding one (other lines are kept as they are). The file is replaced whole, under a lock
-// on the folder, so that tables enciphered side by side all get their line.
-Status recordTableSum(const std::string& path);
+// on the folder, so that tables enciphered side by side all get their line. When the folder had no
+// SHA256SUMS and path is one of the six tables, the new file also lists the other tables the folder
+// holds, as they are now: their names are returned (else nothing), for the caller to say so.
+Result<std::vector<std::string>> recordTableSum(const std::string& path);
 
 }  // namespace marrowby::host

@@ -2,6 +2,8 @@
 
 import pandas as pd
 
+from ._printable import printable
+
 
 def mode_code(mode, modes):
     """The plug-in's spelling of ``mode`` (any case, surrounding spaces ignored) among the schema's
@@ -11,7 +13,7 @@ def mode_code(mode, modes):
     for entry in modes:
         if entry["Name"] == mode.strip().upper():
             return entry["Name"]
-    raise ValueError(f"unknown mode '{mode}': the plug-in knows "
+    raise ValueError(f"unknown mode '{printable(mode)}': the plug-in knows "
                      + ", ".join(entry["Name"] for entry in modes))
 
 

@@ -16,6 +16,7 @@ import pandas as pd
 from dask.delayed import Delayed
 
 from . import _dates, _marrowby, _modes, _summaries, _values
+from ._printable import printable
 from .grouper import Grouper, _kept_columns
 
 
@@ -186,7 +187,7 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
     schema, read_as, notes = dask.compute(dask.delayed(_naming)(
         originals, list(columns.items()), data, key_file, plugin))[0]
     for message in notes:
-        warnings.warn(message, UserWarning, stacklevel=2)
+        warnings.warn(printable(message), UserWarning, stacklevel=2)
     names = [new or old for new, old in zip(read_as, originals)]
     if names != originals:
         ddf = ddf.rename(columns=dict(zip(originals, names)))
@@ -217,10 +218,10 @@ def group(ddf, mode=None, *, apply_schema=False, data=None, key_file=None, plugi
     meta_episodes, meta_spells, messages = dask.compute(
         dask.delayed(_columns)(empty, mode, settings, modes, data, key_file, plugin))[0]
     for category, message in messages:
-        warnings.warn(message, category, stacklevel=2)
+        warnings.warn(printable(message), category, stacklevel=2)
     # The dates are told of from the frame's first rows, as group_frame tells them.
     for message in next((edge[5] for edge in edges if edge[0] > 0), []):
-        warnings.warn(message, UserWarning, stacklevel=2)
+        warnings.warn(printable(message), UserWarning, stacklevel=2)
 
     drop, take = _plan(edges)
     grouped = []

@@ -11,6 +11,7 @@ import numpy as np
 import pandas as pd
 
 from . import _codes, _dates, _locations, _marrowby, _modes, _values
+from ._printable import printable
 from .errors import DataWarning, PreparationError, TableLoadError
 
 
@@ -86,7 +87,7 @@ class Grouper:
             error_type = TableLoadError if outcome["outcome"] == "table load error" else PreparationError
             raise error_type(message, outcome["plugin_message"])
         if outcome["outcome"] == "some modes unprepared":
-            warnings.warn(message, RuntimeWarning, stacklevel=2)
+            warnings.warn(printable(message), RuntimeWarning, stacklevel=2)
         self._tables = outcome["tables"]
         self._folder = outcome["folder"]
         self._schema = json.loads(self._tables.schema_text())
@@ -204,7 +205,7 @@ class Grouper:
         read_as, notes = tables.column_names(names, list(columns.items()))
         if column_warnings:
             for message in notes:
-                warnings.warn(message, UserWarning, stacklevel=3)
+                warnings.warn(printable(message), UserWarning, stacklevel=3)
         originals = names
         names = [new or old for new, old in zip(read_as, originals)]
         if "SpellId" not in names:
@@ -250,7 +251,7 @@ class Grouper:
                                                 _dates.date_fields(self._modes()), date_format)
         if column_warnings:
             for message in date_messages:
-                warnings.warn(message, UserWarning, stacklevel=3)
+                warnings.warn(printable(message), UserWarning, stacklevel=3)
 
         list_fields = self._list_fields()
         specs = [_values.column_spec(name, sent.get(name, renamed[name]), name in list_fields)
@@ -262,11 +263,11 @@ class Grouper:
                                          [names[originals.index(name)] for name in kept])
         if column_warnings:
             if codes_warning is not None:
-                warnings.warn(codes_warning, DataWarning, stacklevel=3)
+                warnings.warn(printable(codes_warning), DataWarning, stacklevel=3)
             for message in answer["column_warnings"]:
-                warnings.warn(message, UserWarning, stacklevel=3)
+                warnings.warn(printable(message), UserWarning, stacklevel=3)
         for message in answer["warnings"]:
-            warnings.warn(message, UserWarning, stacklevel=3)
+            warnings.warn(printable(message), UserWarning, stacklevel=3)
         episodes = _frame(*answer["episodes"], index=df.index, success_at=2)
         spells = _frame(*answer["spells"], index=None, success_at=1)
         summary = json.loads(answer["summary"])
@@ -306,9 +307,9 @@ def _kept_columns(df, keep):
             alike = [c for c in df.columns if isinstance(c, str) and c.lower() == name.lower()]
             column = alike[0] if len(alike) == 1 else None
         if column is None:
-            raise ValueError(f"the frame has no column {name} to keep")
+            raise ValueError(f"the frame has no column {printable(name)} to keep")
         if column in found:
-            raise ValueError(f"the column {column} is named twice in keep")
+            raise ValueError(f"the column {printable(column)} is named twice in keep")
         found.append(column)
     return found
 

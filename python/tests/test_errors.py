@@ -123,6 +123,21 @@ def test_a_spell_whose_rows_are_apart_is_grouped_on_its_own_with_a_warning(group
     assert result.episodes["SpellId"].tolist() == ["A", "B", "A"]
 
 
+def test_control_characters_of_the_input_are_escaped_in_warnings_and_errors(grouper):
+    frame = pd.DataFrame({"SpellId": ["\x1b[2JA", "B", "\x1b[2JA"], "Id": "1", "Age": "34",
+                          "AEPatGroup": "10"})
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = grouper.group_frame(frame, mode="EM")
+    messages = [str(w.message) for w in caught]
+    assert any(message.startswith("SpellId \\x1b[2JA comes back") for message in messages), messages
+    assert not any("\x1b" in message for message in messages)
+    assert result.spells["SpellId"].tolist() == ["\x1b[2JA", "B", "\x1b[2JA"]  # the answers hold it whole
+    with pytest.raises(ValueError) as raised:
+        grouper.group_frame(frame, mode="E\x1bM")
+    assert str(raised.value).startswith("unknown mode 'E\\x1bM'")
+
+
 def test_groupers_of_one_folder_share_it_by_any_spelling(grouper):
     folder = grouper.info()["data"]
     assert folder.endswith("/")

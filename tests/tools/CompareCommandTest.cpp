@@ -312,6 +312,10 @@ TEST_F(CompareCommand, TableSetsThatCannotBeUsedExitWithTwo) {
       {{path("old.jsonl"), path("new.jsonl"), "--spells"}, "--spells, --jobs, --plugin, --key-file and the options"},
       {{"--data", kDemoData, "--data", kDemoData, "--date-format", "ymd", input}, "--date-format"},
       {{"--data", kDemoData, "--data", kDemoData, path("missing.csv")}, path("missing.csv")},
+      {{"--data", "x=" + kDemoData, "--data", "x=" + path("release"), input},
+       "both table sets are named x: name them apart with --data NAME=FOLDER"},
+      {{"--data", "=" + kDemoData, "--data", path("release"), input},
+       "--data =" + kDemoData + " names the table set with nothing: write NAME=FOLDER, or the folder alone"},
   };
   for (const auto& c : cases) {
     const ToolResult result = compare(c.arguments);

@@ -106,7 +106,7 @@ TEST(DamagedTables, EveryFaultStopsGroupAndCheckNamingTheFile) {
       {"a checksum file that is no checksum file",
        [](const std::string& f) { writeFile(f + "SHA256SUMS", "not a digest\n"); },
        "{F}SHA256SUMS line 1 is no checksum line (a digest of 64 hexadecimal digits, two spaces and a file name)",
-       "SHA256SUMS                           -      {F}SHA256SUMS line 1 is no checksum line (a digest of 64 "
+       "SHA256SUMS                                  {F}SHA256SUMS line 1 is no checksum line (a digest of 64 "
        "hexadecimal digits, two spaces and a file name)"},
   };
   TempFolder input;
@@ -234,6 +234,31 @@ TEST(DamagedTables, EncryptRecordsEachTableInSha256SumsAndRefusesTextNoTableHold
                              "plug-in would refuse the table\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "latin1.csv.enc"));
   EXPECT_EQ(readFile(sumsPath), sums);
+}
+
+TEST(DamagedTables, ATableEncipheredIntoAFolderWithoutSumsStartsThemForAllItsTables) {
+  // A folder of the six tables without SHA256SUMS; one table is enciphered again into it.
+  TempFolder folder;
+  copyDemo(folder.path());
+  std::filesystem::remove(folder.path() + "SHA256SUMS");
+  ToolResult encrypt = runTool(kTool, {"tables", "encrypt", std::string(MARROWBY_SOURCE_DIR) + "/data/demo/Code.csv",
+                                       folder.path() + "Code.csv.enc"});
+  ASSERT_EQ(encrypt.exitCode, 0) << encrypt.err;
+  EXPECT_EQ(encrypt.err, "marrowby: started " + folder.path() +
+                             "SHA256SUMS; it also lists the folder's other tables as they are now "
+                             "(ValidationLists.csv.enc, Lists.csv.enc, RuleDefs.csv.enc, "
+                             "TriggerAndRulesToHrg.csv.enc, Combination.csv.enc): check them first if "
+                             "they may be damaged (marrowby tables check)\n");
+  // The folder stays usable, and verified.
+  ToolResult grouped = runTool(kTool, {"group", "--data", folder.path(), kRequests + "em.jsonl", "-o",
+                                       folder.path() + "out.jsonl"});
+  EXPECT_EQ(grouped.exitCode, 0) << grouped.err;
+  ToolResult verified = runTool("/bin/sh", {"-c", "cd '" + folder.path() + "' && sha256sum -c SHA256SUMS"}, {});
+  EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+  // A second table enciphered adds nothing more to say.
+  encrypt = runTool(kTool, {"tables", "encrypt", std::string(MARROWBY_SOURCE_DIR) + "/data/demo/Code.csv",
+                            folder.path() + "Code.csv.enc"});
+  EXPECT_EQ(encrypt.err, "");
 }
 
 }  // namespace

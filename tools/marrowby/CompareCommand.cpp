@@ -237,7 +237,18 @@ int compareTableSets(const CompareOptions& options) {
                                       : "the plug-in " + options.plugin + " does not exist");
     return kExitUsage;
   }
+  for (const std::string& given : options.data) {
+    if (given.rfind('=', 0) == 0) {
+      return usageError(command, "--data " + given + " names the table set with nothing: write NAME=FOLDER, or the folder alone");
+    }
+  }
   TableSetIdentity sets[2] = {tableSetOf(options.data[0]), tableSetOf(options.data[1])};
+  // One name for two folders would label both sides alike.
+  if (sets[0].name == sets[1].name && sets[0].folder != sets[1].folder) {
+    return usageError(command, "both table sets are named " + sets[0].name +
+                                   ": name them apart with --data NAME=FOLDER (--data old=" + sets[0].folder +
+                                   " --data new=" + sets[1].folder + ")");
+  }
   PluginInstances registry;
   std::shared_ptr<PluginInstance> instances[2];
   for (int side = 0; side < 2; ++side) {

@@ -18,10 +18,11 @@ namespace marrowby::cli {
 
 namespace {
 
-// One line of the report: file, row count (or "-" for a table that did not load) and status.
+// One line of the report: file, row count (or "-" for a table that did not load) and status; the
+// modes and the checksum file have no count.
 void printLine(const std::string& name, const std::optional<std::size_t>& rows, const std::string& status) {
   std::cout << std::left << std::setw(30) << name << std::right << std::setw(8)
-            << (rows ? std::to_string(*rows) : std::string(name == "modes" ? "" : "-"))
+            << (rows ? std::to_string(*rows) : std::string(name == "modes" || name == host::kTableSumsFile ? "" : "-"))
             << std::left << std::setw(6) << (!rows ? "" : *rows == 1 ? " row" : " rows") << status << '\n';
 }
 
@@ -131,6 +132,11 @@ int checkTables(const std::string& folder, const std::string& key) {
     std::getline(reasons, reason);
     printLine("modes", std::nullopt, "not ready: " + reason);
     while (std::getline(reasons, reason)) std::cout << std::string(44, ' ') << reason << '\n';
+  }
+  if (!*sums) {
+    // Without digests a table cut at a block boundary still reads as whole tables.
+    printLine(host::kTableSumsFile, std::nullopt,
+              "none: the files are not verified by their digests (marrowby tables encrypt starts one)");
   }
   return prepared == 1 && intact ? kExitOk : kExitFailed;
 }

@@ -87,9 +87,17 @@ int encryptTable(const std::string& input, const std::string& output, const std:
   // (a device or a pipe is no table file of a folder).
   std::error_code error;
   if (!std::filesystem::is_regular_file(output, error)) return kExitOk;
-  if (Status recorded = recordTableSum(output); !recorded.ok()) {
-    printError(recorded.message());
+  Result<std::vector<std::string>> recorded = recordTableSum(output);
+  if (!recorded.ok()) {
+    printError(recorded.status().message());
     return kExitFailed;
+  }
+  if (!recorded->empty()) {
+    std::string names;
+    for (const std::string& name : *recorded) names += (names.empty() ? "" : ", ") + name;
+    printError("started " + output.substr(0, output.size() - std::filesystem::path(output).filename().string().size()) +
+               "SHA256SUMS; it also lists the folder's other tables as they are now (" + names +
+               "): check them first if they may be damaged (marrowby tables check)");
   }
   return kExitOk;
 }
