@@ -66,6 +66,8 @@ void ModeCounts::merge(const ModeCounts& other) {
 void GroupSummary::merge(const GroupSummary& other) {
   ModeCounts::merge(other);
   malformedRecords += other.malformedRecords;
+  unknownModeRecords += other.unknownModeRecords;
+  tooLongRecords += other.tooLongRecords;
   rowsMissingRequired += other.rowsMissingRequired;
   spellsSplit += other.spellsSplit;
   for (const auto& [mode, counts] : other.modes) modes[mode].merge(counts);
@@ -81,8 +83,15 @@ std::string summaryText(const GroupSummary& s, const RunFacts& facts) {
   text += "  episodes:  " + std::to_string(s.episodesRead) + " read, " +
           std::to_string(s.episodesGrouped) + " grouped, " + std::to_string(s.episodesFailed) +
           " failed\n";
-  if (s.malformedRecords > 0) {
+  if (s.tooLongRecords > 0) {
+    text += "  not sent: " + std::to_string(s.malformedRecords) + " records (" +
+            std::to_string(s.malformedRecords - s.tooLongRecords) + " malformed, " +
+            std::to_string(s.tooLongRecords) + " longer than --max-request; see above)\n";
+  } else if (s.malformedRecords > 0) {
     text += "  malformed: " + std::to_string(s.malformedRecords) + " records not sent (see above)\n";
+  }
+  if (s.unknownModeRecords > 0) {
+    text += "  unknown mode: " + std::to_string(s.unknownModeRecords) + " records (see above)\n";
   }
   if (s.rowsMissingRequired > 0) {
     text += "  rows missing a required field: " + std::to_string(s.rowsMissingRequired) + "\n";
@@ -200,6 +209,14 @@ std::string summaryJson(const GroupSummary& s, const RunFacts& facts) {
   writer.EndObject();
   writer.Key("malformedRecords");
   writer.Uint64(s.malformedRecords);
+  if (s.tooLongRecords > 0) {
+    writer.Key("tooLongRecords");
+    writer.Uint64(s.tooLongRecords);
+  }
+  if (s.unknownModeRecords > 0) {
+    writer.Key("unknownModeRecords");
+    writer.Uint64(s.unknownModeRecords);
+  }
   writer.Key("rowsMissingRequired");
   writer.Uint64(s.rowsMissingRequired);
   writer.Key("spellsSplit");

@@ -47,6 +47,10 @@ struct ErrorKeyHash {
 struct GroupSummary : ModeCounts {
   std::map<std::string, ModeCounts> modes;  // by the "Group" of the request
   std::uint64_t malformedRecords = 0;   // lines or rows that could not be sent
+  // Of those, the records whose request was longer than --max-request.
+  std::uint64_t tooLongRecords = 0;
+  // Records whose "Group" names no mode of the plug-in: counted in the totals, under no mode.
+  std::uint64_t unknownModeRecords = 0;
   std::uint64_t rowsMissingRequired = 0;  // CSV rows without a field the schema says is required
   // CSV spells whose SpellId came back after another spell had started, grouped on their own.
   std::uint64_t spellsSplit = 0;

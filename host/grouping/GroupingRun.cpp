@@ -85,6 +85,7 @@ GroupingRun::GroupingRun(const PluginLibrary& plugin, const PluginSchema& schema
   settings_.errorRows = options_.errorRows;
   settings_.report = options_.report;
   settings_.maxRequestBytes = options_.maxRequestBytes;
+  settings_.knownModes = schema_.modeList();
   if (options_.csvInput) {
     // Gathered spells have no SpellId that comes back, for --strict to refuse.
     csv_ = std::make_unique<CsvBlockReader>(input, blockBytes_, options_.mode, options_.delimiter,
@@ -181,6 +182,7 @@ Status GroupingRun::prepare() {
       if (record.json.size() > options_.maxRequestBytes) {
         // Not sent, so not held while the first requests are read, nor counted among their modes.
         record.problem = requestTooLong(record.json.size(), options_.maxRequestBytes);
+        record.tooLong = true;
         std::string().swap(record.json);
       }
       if (record.problem.empty()) record.mode = requestGroup(record.json);
@@ -264,12 +266,18 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
   {
     GroupingEngine engine(options_.jobs, 2, kBytesInFlight);
     SinkThread consumer(engine, sinks);
-    for (std::unique_ptr<RecordBatch>& batch : held_) {
-      const std::size_t charge = batch->inputCharge();
-      engine.submit(std::move(batch), charge);
+    // An input that shrank ends part way through a record, which is no fault of the input: the
+    // records read where it changed are not grouped (nor named), and the run ends naming the
+    // change. The first records were read (gathered spells: all of them) before the run.
+    bool changed = !inputIdentity_.check().ok();
+    if (!changed) {
+      for (std::unique_ptr<RecordBatch>& batch : held_) {
+        const std::size_t charge = batch->inputCharge();
+        engine.submit(std::move(batch), charge);
+      }
     }
     held_.clear();
-    while (stopSignal() == 0 && !output.failed()) {
+    while (!changed && stopSignal() == 0 && !output.failed()) {
       std::unique_ptr<RecordBatch> batch(static_cast<RecordBatch*>(engine.spare().release()));
       if (batch) {
         batch->clear();
@@ -277,6 +285,7 @@ GroupingOutcome GroupingRun::run(const RunFiles& files) {
         batch = newBatch();
       }
       if (!readBlock(batch->input)) break;
+      if (!inputIdentity_.check().ok()) break;
       const std::size_t charge = batch->inputCharge();
       engine.submit(std::move(batch), charge);
     }

@@ -109,11 +109,35 @@ std::size_t RecordBatch::inputCharge() const {
   return kInputCharge * bytes;
 }
 
-bool RecordBatch::refused(std::uint64_t line, std::size_t length) {
+bool RecordBatch::refused(std::uint64_t line, std::size_t length, const InputRecord* spell) {
   if (length <= settings_.maxRequestBytes) return false;
   ++summary.malformedRecords;
-  addProblem(line, requestTooLong(length, settings_.maxRequestBytes));
+  ++summary.tooLongRecords;
+  addProblem(line, (spell != nullptr ? spellLines(*spell) : std::string()) +
+                       requestTooLong(length, settings_.maxRequestBytes));
   return true;
+}
+
+std::string RecordBatch::spellIdOf(const InputRecord& spell) {
+  rowCells(input, input.rows[spell.firstRow], settings_.csv->delimiter, cells_, quotedCells_);
+  const auto column = static_cast<std::size_t>(settings_.csv->layout.spellIdColumn());
+  return column < cells_.size() ? std::string(cells_[column]) : std::string();
+}
+
+std::string RecordBatch::spellLines(const InputRecord& spell) {
+  const RowSpan& first = input.rows[spell.firstRow];
+  const RowSpan& last = input.rows[spell.firstRow + spell.rowCount - 1];
+  // A quoted row runs over the lines its line feeds end.
+  std::uint64_t lastLine = last.line;
+  if (last.quoted && last.length > 0) {
+    const char* bytes = input.bytes.data() + last.offset;
+    lastLine += static_cast<std::uint64_t>(std::count(bytes, bytes + last.length - 1, '\n'));
+  }
+  const std::string rows = std::to_string(spell.rowCount) + (spell.rowCount == 1 ? " row" : " rows");
+  return "spell " + spellIdOf(spell) + " (" +
+         (lastLine == first.line ? "line " + std::to_string(first.line)
+                                 : "lines " + std::to_string(first.line) + " to " + std::to_string(lastLine)) +
+         ", " + rows + "): ";
 }
 
 std::size_t RecordBatch::answer(const char* request) {
@@ -179,11 +203,13 @@ void RecordBatch::group() {
 
 void RecordBatch::groupRecords() {
   const CsvInputSettings* csv = settings_.csv ? &*settings_.csv : nullptr;
+  csvRecord_ = nullptr;
   for (InputRecord& record : input.records) {
     if (!record.warning.empty()) addProblem(record.line, record.warning);
     if (record.splitSpell) ++summary.spellsSplit;
     if (!record.problem.empty()) {
       ++summary.malformedRecords;
+      if (record.tooLong) ++summary.tooLongRecords;
       addProblem(record.line, record.problem);
       // One output line per input line, also for a line that could not be sent.
       if (sinks_.jsonLines != nullptr && csv == nullptr) *sinks_.jsonLines += "{}\n";
@@ -230,8 +256,10 @@ void RecordBatch::groupRecords() {
     defaulted_.resize(defaultedAt);
     const char* request = builder_->finish();
     summary.rowsMissingRequired += builder_->rowsMissingRequired();
-    if (refused(record.line, builder_->length())) continue;
+    if (refused(record.line, builder_->length(), &record)) continue;
+    csvRecord_ = &record;
     groupOne(record.line, record.mode, request, builder_->length());
+    csvRecord_ = nullptr;
   }
 }
 
@@ -274,6 +302,18 @@ void RecordBatch::chargeOutputs() {
   outputsCharged_ = held;
 }
 
+std::string RecordBatch::requestSpellId(const char* request, std::size_t length) {
+  if (csvRecord_ != nullptr) return spellIdOf(*csvRecord_);
+  rapidjson::Document document;
+  document.Parse(request, length);
+  if (document.HasParseError() || !document.IsObject()) return {};
+  auto spell = document.FindMember("Spell");
+  if (spell == document.MemberEnd() || !spell->value.IsObject()) return {};
+  auto id = spell->value.FindMember("Id");
+  if (id == spell->value.MemberEnd() || !id->value.IsString()) return {};
+  return std::string(id->value.GetString(), id->value.GetStringLength());
+}
+
 void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const char* request, std::size_t requestLength) {
   chargeRecord(request, requestLength);
   if (!settings_.missingColumns.empty()) {
@@ -284,31 +324,50 @@ void RecordBatch::groupOne(std::uint64_t line, const std::string& mode, const ch
       uncoveredModes.emplace_back(mode, line);
     }
   }
+  // The plug-in's answer to an unknown "Group" starts with its one spell error (read before the
+  // text is parsed in place). Such an answer carries no SpellId: its CSV rows get the request's.
+  static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;
+  const auto unknown = [](const std::vector<char>& answer, std::size_t length) {
+    return length >= sizeof kUnknownMode - 1 && std::memcmp(answer.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
+  };
+  std::string spellId;
   if (twin_ != nullptr) {
     // Its counts are nobody's; its texts line up with the first plug-in's, "{}" lines included.
     twinSinks_.requestMode = &mode;
     const std::size_t twinLength = twin_->process(request, twinBuffer_);
+    if (unknown(twinBuffer_, twinLength)) {
+      spellId = requestSpellId(request, requestLength);
+      twinSinks_.requestSpellId = &spellId;
+    }
     digestResponse(twinBuffer_.data(), twinLength, twinSinks_, twinSummary_, pool_, nullptr);
+    twinSinks_.requestSpellId = nullptr;
   }
   sinks_.requestMode = &mode;
   const std::size_t length = answer(request);
-  // The plug-in's answer to an unknown "Group" starts with its one spell error. Read before
-  // the text is parsed in place.
-  static const char kUnknownMode[] = MARROWBY_UNKNOWN_MODE_ANSWER_START;
-  const bool unknownMode = length >= sizeof kUnknownMode - 1 &&
-                           std::memcmp(buffer_.data(), kUnknownMode, sizeof kUnknownMode - 1) == 0;
-  if (modeCounts_ == nullptr || lastMode_ != mode) {
+  const bool unknownMode = unknown(buffer_, length);
+  // Its records are counted under no mode: a mode the plug-in does not know is not listed as one.
+  ModeCounts unknownCounts;
+  if (unknownMode) {
+    if (spellId.empty()) spellId = requestSpellId(request, requestLength);  // unless the twin's needed it
+    sinks_.requestSpellId = &spellId;
+  } else if (modeCounts_ == nullptr || lastMode_ != mode) {
     lastMode_ = mode;
     modeCounts_ = &summary.modes[mode];
   }
-  if (!digestResponse(buffer_.data(), length, sinks_, summary, pool_, modeCounts_)) {
+  const bool digested =
+      digestResponse(buffer_.data(), length, sinks_, summary, pool_, unknownMode ? &unknownCounts : modeCounts_);
+  sinks_.requestSpellId = nullptr;
+  if (!digested) {
     ++summary.malformedRecords;
     addProblem(line,
                "not a grouping request (a JSON object with a text \"Group\" and an object \"Spell\" "
                "whose \"Episodes\" is an array of objects)");
     return;
   }
-  if (unknownMode) addProblem(line, "the plug-in knows no such mode (\"Group\")");
+  if (unknownMode) {
+    ++summary.unknownModeRecords;
+    addProblem(line, "the plug-in knows no mode \"" + mode + "\" (its modes: " + settings_.knownModes + ")");
+  }
   chargeOutputs();
 }
 

@@ -65,6 +65,9 @@ struct RecordGroupingSettings {
   // A request longer than this (bytes, its NUL not counted) is not sent: it is named as a
   // malformed record is, and costs no other record anything.
   std::size_t maxRequestBytes = kDefaultMaxRequestBytes;
+  // The plug-in's modes, as a request's "Group" names them ("APC, NAC, EM"), for a record that
+  // names another.
+  std::string knownModes;
 };
 
 class RecordBatch final : public GroupingBatch {
@@ -116,11 +119,19 @@ class RecordBatch final : public GroupingBatch {
   // the charge it was submitted with).
   void chargeOutputs();
   void addProblem(std::uint64_t line, const std::string& what);
-  // True (and named) when a request of length bytes is longer than the settings allow.
-  bool refused(std::uint64_t line, std::size_t length);
+  // True (and named) when a request of length bytes is longer than the settings allow; the
+  // message of a CSV spell names its SpellId and lines.
+  bool refused(std::uint64_t line, std::size_t length, const InputRecord* spell = nullptr);
+  // The SpellId of a CSV spell: that of its first row.
+  std::string spellIdOf(const InputRecord& spell);
+  // "spell E1 (lines 3 to 102, 100 rows): ", of a CSV spell.
+  std::string spellLines(const InputRecord& spell);
   // The plug-in's answer to request in buffer_, charging the batch for an answer longer than the
   // buffer before the buffer grows to it.
   std::size_t answer(const char* request);
+  // The SpellId of the request being grouped: that of the CSV spell's first row, or the JSON
+  // request's "Spell" "Id". Read again only for an answer that lacks it.
+  std::string requestSpellId(const char* request, std::size_t length);
 
   const PluginLibrary& plugin_;
   const RecordGroupingSettings& settings_;
@@ -131,6 +142,7 @@ class RecordBatch final : public GroupingBatch {
   std::vector<std::string_view> cells_;
   std::vector<std::string> quotedCells_;
   std::string mode_;
+  const InputRecord* csvRecord_ = nullptr;  // the CSV spell being grouped, or null
   std::string reportByValue_;  // the value of the spell being grouped, for the report
   // Of the spell being grouped, per row: its kept cells and the fields that got a default.
   std::vector<std::string> keptCells_;

@@ -32,6 +32,7 @@ struct InputRecord {
   std::string problem;     // when not empty, the record is malformed: reported, not sent
   std::string warning;     // when not empty, reported, and the record is still sent
   bool splitSpell = false; // a CSV spell whose SpellId came back after another spell
+  bool tooLong = false;    // its problem is a request longer than --max-request
   std::size_t firstRow = 0;  // CSV: its rows in RecordBlock::rows
   std::size_t rowCount = 0;
 };

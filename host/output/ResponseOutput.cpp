@@ -154,7 +154,8 @@ bool digestResponse(char* responseText, std::size_t length, const ResponseSinks&
   const bool spellSuccess = flag(scratch);
   count(&ModeCounts::spellsRead);
   count(spellSuccess ? &ModeCounts::spellsGrouped : &ModeCounts::spellsFailed);
-  const std::string spellId = text(scratch, "Id");
+  std::string spellId = text(scratch, "Id");
+  if (spellId.empty() && sinks.requestSpellId != nullptr) spellId = *sinks.requestSpellId;
   const std::string spellErrors = errors(scratch, summary);
   const char d = sinks.shape != nullptr ? sinks.shape->delimiter() : ',';
   const CsvCells cells = sinks.cells;

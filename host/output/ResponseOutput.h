@@ -72,6 +72,8 @@ struct ResponseSinks {
   ReportTally* tally = nullptr;          // the figures of the grouping report
   // The "Group" of the request, for the tally and the Group column of the CSV rows.
   const std::string* requestMode = nullptr;
+  // The SpellId of the request, for the CSV rows of an answer that carries none. May be null.
+  const std::string* requestSpellId = nullptr;
   const std::string* tallyBy = nullptr;  // the spell's --report-by value, for the tally; may be null
   ResponseVisitor* visitor = nullptr;  // may be null
   // Per row of the spell's request, in the answer's episode order: the cells of the shape's kept

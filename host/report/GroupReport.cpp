@@ -312,7 +312,13 @@ std::string groupReportHtml(const GroupSummary& summary, const ReportTally& tall
               {"duration", secondsText(facts.seconds)},
               {"records per second", rateText(summary.episodesRead, facts.seconds)},
               {"threads", std::to_string(facts.threads)},
-              {"records not sent (malformed)", groupedNumber(summary.malformedRecords)}});
+              {summary.tooLongRecords > 0 ? "records not sent (malformed or longer than --max-request)"
+                                          : "records not sent (malformed)",
+               groupedNumber(summary.malformedRecords)}});
+  if (summary.unknownModeRecords > 0) {
+    run.emplace_back("records of a mode the plug-in knows not (under no mode below)",
+                     groupedNumber(summary.unknownModeRecords));
+  }
   page.facts(run);
   HtmlTable overview;
   overview.caption = "Records (episodes) and spells per mode";

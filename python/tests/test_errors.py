@@ -243,7 +243,7 @@ def test_damaged_tables_raise_table_load_error_naming_the_file(tmp_path):
         f"{flipped}/SHA256SUMS\nplug-in: \n")
     (flipped / "SHA256SUMS").unlink()
     output = preparation_error(flipped)
-    assert output.startswith(f'TableLoadError: "{table}" is damaged: row 864 holds bytes that are not '
+    assert output.startswith(f'TableLoadError: "{table}" is damaged: line 864 of its text holds bytes that are not '
                              "UTF-8 (byte 0x82); table text is UTF-8 without NUL bytes or control "
                              "characters other than tab, CR and LF\n"), output
 

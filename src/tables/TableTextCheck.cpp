@@ -11,7 +11,7 @@ const char* const kTableTextRule =
 
 std::string describeTextProblem(const TextProblem& problem) {
   char code[16];
-  std::string text = "row " + std::to_string(problem.row) + " holds ";
+  std::string text = "line " + std::to_string(problem.row) + " of its text holds ";
   switch (problem.kind) {
     case TextProblem::Kind::NulByte:
       return text + "a NUL byte";

@@ -27,7 +27,7 @@ struct TextProblem {
 constexpr std::size_t kNoTextFromTheStart = 64;
 inline bool fromTheStart(const TextProblem& problem) { return problem.offset < kNoTextFromTheStart; }
 
-// "row 12 holds a control character (byte 0x1F)", and the like.
+// "line 12 of its text holds a control character (byte 0x1F)", and the like.
 std::string describeTextProblem(const TextProblem& problem);
 // The rule in words, for messages that refuse a text.
 extern const char* const kTableTextRule;

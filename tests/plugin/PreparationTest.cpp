@@ -278,8 +278,8 @@ TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
     EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1) << files[table];
     EXPECT_EQ(linesOf(message).at(0),
               "\"" + folder.path() + files[table] +
-                  "\" is damaged: row " + std::to_string(row) +
-                  " holds a control character (byte 0x07); table text is UTF-8 "
+                  "\" is damaged: line " + std::to_string(row) +
+                  " of its text holds a control character (byte 0x07); table text is UTF-8 "
                   "without NUL bytes or control characters other than tab, CR and LF")
         << message;
     EXPECT_FALSE(anyModeRegistered(processor));
@@ -299,7 +299,7 @@ TEST(Preparation, ADamagedTableIsRefusedNamingItsFileAndFirstDamagedRow) {
   EXPECT_EQ(processor.PrepareChecked(folder.path().c_str(), message), -1);
   EXPECT_EQ(linesOf(message),
             (std::vector<std::string>{
-                "\"" + folder.path() + "Lists.csv.enc\" is damaged: row 7 holds bytes that are not UTF-8 "
+                "\"" + folder.path() + "Lists.csv.enc\" is damaged: line 7 of its text holds bytes that are not UTF-8 "
                 "(byte 0xFF); table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF",
                 "\"" + folder.path() +
                     "RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database"}));
@@ -322,9 +322,9 @@ TEST(Preparation, ATableThatRaisesALoadErrorHasItsOwnDamageNamedToo) {
   const std::string rule = "; table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF";
   EXPECT_EQ(linesOf(message),
             (std::vector<std::string>{
-                "\"" + folder.path() + "RuleDefs.csv.enc\" is damaged: row 6 holds a control character (byte 0x02)" + rule,
-                "\"" + folder.path() + "TriggerAndRulesToHrg.csv.enc\" is damaged: row " + std::to_string(row) +
-                    " holds a control character (byte 0x01)" + rule,
+                "\"" + folder.path() + "RuleDefs.csv.enc\" is damaged: line 6 of its text holds a control character (byte 0x02)" + rule,
+                "\"" + folder.path() + "TriggerAndRulesToHrg.csv.enc\" is damaged: line " + std::to_string(row) +
+                    " of its text holds a control character (byte 0x01)" + rule,
                 "\"" + folder.path() +
                     "TriggerAndRulesToHrg.csv.enc\" is inconsistent: ImportTriggers  - Rule missing from table"}));
   Processor unchecked;

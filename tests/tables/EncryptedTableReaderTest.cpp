@@ -158,21 +158,21 @@ TEST(EncryptedTableReader, ReadToEndRefusesTextThatNoTableHolds) {
       {"ASCII with tab and CRLF", "a,b\tc\r\nd,e\n", ""},
       {"UTF-8 of two, three and four bytes", "K,caf\xc3\xa9\nL,\xe2\x82\xac\nM,\xf0\x9d\x84\x9e\n", ""},
       {"nothing but the filler", std::string(5, '\0'), ""},
-      {"a NUL byte inside the text", "a,b\nc,\0d\n"s, "is damaged: row 3 holds a NUL byte" + rule},
-      {"NUL bytes before a last line", "a,b\n\0\0c,d\n"s, "is damaged: row 3 holds a NUL byte" + rule},
-      {"an escape", "a,b\nc,d\ne,\x1b[2J\n", "is damaged: row 4 holds a control character (byte 0x1B)" + rule},
-      {"DEL", "a,b\nc\x7f,d\n", "is damaged: row 3 holds a control character (byte 0x7F)" + rule},
+      {"a NUL byte inside the text", "a,b\nc,\0d\n"s, "is damaged: line 3 of its text holds a NUL byte" + rule},
+      {"NUL bytes before a last line", "a,b\n\0\0c,d\n"s, "is damaged: line 3 of its text holds a NUL byte" + rule},
+      {"an escape", "a,b\nc,d\ne,\x1b[2J\n", "is damaged: line 4 of its text holds a control character (byte 0x1B)" + rule},
+      {"DEL", "a,b\nc\x7f,d\n", "is damaged: line 3 of its text holds a control character (byte 0x7F)" + rule},
       {"a control character of the C1 range", "a,b\nc,\xc2\x85\n",
-       "is damaged: row 3 holds a control character (U+0085)" + rule},
-      {"Latin-1", "a,b\nc,caf\xe9\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xE9)" + rule},
-      {"a lone continuation byte", "a,b\nc,\x80\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0x80)" + rule},
-      {"an overlong form", "a,b\nc,\xc0\xaf\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xC0)" + rule},
-      {"a surrogate", "a,b\nc,\xed\xa0\x80\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xED)" + rule},
-      {"past U+10FFFF", "a,b\nc,\xf4\x90\x80\x80\n", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xF4)" + rule},
-      {"a sequence cut by the end", "a,b\nc,\xe2\x82", "is damaged: row 3 holds bytes that are not UTF-8 (byte 0xE2)" + rule},
+       "is damaged: line 3 of its text holds a control character (U+0085)" + rule},
+      {"Latin-1", "a,b\nc,caf\xe9\n", "is damaged: line 3 of its text holds bytes that are not UTF-8 (byte 0xE9)" + rule},
+      {"a lone continuation byte", "a,b\nc,\x80\n", "is damaged: line 3 of its text holds bytes that are not UTF-8 (byte 0x80)" + rule},
+      {"an overlong form", "a,b\nc,\xc0\xaf\n", "is damaged: line 3 of its text holds bytes that are not UTF-8 (byte 0xC0)" + rule},
+      {"a surrogate", "a,b\nc,\xed\xa0\x80\n", "is damaged: line 3 of its text holds bytes that are not UTF-8 (byte 0xED)" + rule},
+      {"past U+10FFFF", "a,b\nc,\xf4\x90\x80\x80\n", "is damaged: line 3 of its text holds bytes that are not UTF-8 (byte 0xF4)" + rule},
+      {"a sequence cut by the end", "a,b\nc,\xe2\x82", "is damaged: line 3 of its text holds bytes that are not UTF-8 (byte 0xE2)" + rule},
       // Damage at the very start, as another key gives it: the first row is not padded.
       {"damage at the start", "\x01,b\nc,d\n",
-       "deciphers to no table text: row 1 holds a control character (byte 0x01); the file is damaged "
+       "deciphers to no table text: line 1 of its text holds a control character (byte 0x01); the file is damaged "
        "or enciphered with another key"},
   };
   // A first row of 70 bytes puts the damage past the start, where another key would have shown.
@@ -195,7 +195,7 @@ TEST(EncryptedTableReader, ADamagedChunkEndsTheRecordsBeforeItAndTheRestIsStillC
   const std::size_t row = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
   const TextVerdict verdict = readVerdict(testing::encipherText(damaged, kKey));
   EXPECT_EQ(verdict.records, static_cast<std::size_t>(std::count(text.begin(), text.begin() + kChunk, '\n')));
-  EXPECT_EQ(verdict.message.rfind("is damaged: row " + std::to_string(row) + " holds a control character", 0), 0u)
+  EXPECT_EQ(verdict.message.rfind("is damaged: line " + std::to_string(row) + " of its text holds a control character", 0), 0u)
       << verdict.message;
 
   // Damage after the end of the table is found too: the reader reads the text to its end.
@@ -216,7 +216,7 @@ TEST(EncryptedTableReader, AWrongKeyOrAPartialBlockIsDamageFromTheStart) {
   const std::string whole = testing::encipherText(text, kKey);
   const TextVerdict wrongKey = readVerdict(whole, "Another_key");
   EXPECT_EQ(wrongKey.records, 0u);
-  EXPECT_EQ(wrongKey.message.rfind("deciphers to no table text: row ", 0), 0u) << wrongKey.message;
+  EXPECT_EQ(wrongKey.message.rfind("deciphers to no table text: line ", 0), 0u) << wrongKey.message;
 
   for (const std::string& cut : {whole.substr(0, whole.size() - 3), whole + "\x01\x02\x03"}) {
     EXPECT_EQ(readVerdict(cut).message,

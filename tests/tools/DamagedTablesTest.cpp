@@ -72,19 +72,19 @@ TEST(DamagedTables, EveryFaultStopsGroupAndCheckNamingTheFile) {
       {"a flipped bit, checksums at hand",
        [](const std::string& f) { flipBit(f + "ValidationLists.csv.enc", 9000); },
        "ValidationLists.csv.enc is damaged: its SHA-256 digest differs from the one in {F}SHA256SUMS",
-       "ValidationLists.csv.enc            789 rows is damaged: its SHA-256 digest differs from the one in {F}SHA256SUMS"},
+       "ValidationLists.csv.enc            789 rows read, but the file is damaged: its SHA-256 digest differs from the one in {F}SHA256SUMS"},
       {"a flipped bit, no checksums",
        [](const std::string& f) {
          flipBit(f + "ValidationLists.csv.enc", 9000);
          std::filesystem::remove(f + "SHA256SUMS");
        },
-       "\"{F}ValidationLists.csv.enc\" is damaged: row 864 holds bytes that are not UTF-8 (byte 0x82); "
+       "\"{F}ValidationLists.csv.enc\" is damaged: line 864 of its text holds bytes that are not UTF-8 (byte 0x82); "
        "table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF",
-       "ValidationLists.csv.enc            789 rows is damaged: row 864 holds bytes that are not UTF-8 "
+       "ValidationLists.csv.enc            789 rows read, then damaged: line 864 of its text holds bytes that are not UTF-8 "
        "(byte 0x82); table text is UTF-8 without NUL bytes or control characters other than tab, CR and LF"},
       {"cut by 56 bytes, checksums at hand", [](const std::string& f) { cut(f + "Lists.csv.enc", 56); },
        "Lists.csv.enc is damaged: its SHA-256 digest differs from the one in {F}SHA256SUMS",
-       "Lists.csv.enc                      610 rows is damaged: its SHA-256 digest differs from the one in {F}SHA256SUMS"},
+       "Lists.csv.enc                      610 rows read, but the file is damaged: its SHA-256 digest differs from the one in {F}SHA256SUMS"},
       {"cut by 3 bytes, no checksums",
        [](const std::string& f) {
          cut(f + "Lists.csv.enc", 3);
@@ -93,7 +93,7 @@ TEST(DamagedTables, EveryFaultStopsGroupAndCheckNamingTheFile) {
        // The rules then name a list of the rows lost: said after the cause.
        "\"{F}Lists.csv.enc\" is damaged: its 10509 bytes are no whole number of 8-byte blocks (a cut file?)\n"
        "\"{F}RuleDefs.csv.enc\" is inconsistent: InputRules - Rule list missing from list database",
-       " rows is damaged: its 10509 bytes are no whole number of 8-byte blocks (a cut file?)"},
+       " rows read, then damaged: its 10509 bytes are no whole number of 8-byte blocks (a cut file?)"},
       {"a table the checksums do not list",
        [](const std::string& f) {
          std::string sums = readFile(f + "SHA256SUMS");
@@ -169,7 +169,7 @@ TEST(DamagedTables, AnEmptyTableIsNamedAndDecryptNamesTheDamagedRow) {
   flipBit(lists, 4000);
   ToolResult decrypt = runTool(kTool, {"tables", "decrypt", lists});
   EXPECT_EQ(decrypt.exitCode, 1);
-  EXPECT_EQ(decrypt.err.rfind("marrowby: " + lists + ": the file is damaged: row ", 0), 0u) << decrypt.err;
+  EXPECT_EQ(decrypt.err.rfind("marrowby: " + lists + ": the file is damaged: line ", 0), 0u) << decrypt.err;
   EXPECT_NE(decrypt.err.find(" (--raw writes what it deciphers to)\n"), std::string::npos) << decrypt.err;
   EXPECT_EQ(decrypt.out, "");
 }
@@ -229,7 +229,7 @@ TEST(DamagedTables, EncryptRecordsEachTableInSha256SumsAndRefusesTextNoTableHold
                                        folder.path() + "latin1.csv.enc"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, "marrowby: " + folder.path() +
-                             "latin1.csv: row 1 holds bytes that are not UTF-8 (byte 0xE9); table text is UTF-8 "
+                             "latin1.csv: line 1 of its text holds bytes that are not UTF-8 (byte 0xE9); table text is UTF-8 "
                              "without NUL bytes or control characters other than tab, CR and LF, and the "
                              "plug-in would refuse the table\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "latin1.csv.enc"));

@@ -3,11 +3,18 @@
 // errors a user meets first (missing files, wrong key, inconsistent tables).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "GroupToolSupport.h"
+#include "marrowby/protocol.h"
 #include "support/TableFixture.h"
 
 namespace marrowby {
@@ -287,8 +294,74 @@ TEST(GroupCommand, MalformedLinesAreNamedAndTheRestIsGrouped) {
                 R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],"Episodes":[]})"}));
   EXPECT_NE(result.err.find("in.jsonl, line 2: not a grouping request"), std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("line 5: the plug-in knows no such mode"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("in.jsonl, line 5: the plug-in knows no mode \"XYZ\" (its modes: APC, NAC, EM, "
+                            "ACC, NCC, PCC, NRD)\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find("malformed: 1 records"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("unknown mode: 1 records"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("    XYZ "), std::string::npos) << result.err;
+  // The answer carries no SpellId; the CSV rows get the request's.
+  writeFile(folder.path() + "one.jsonl", "{\"Group\":\"XYZ\",\"Spell\":{\"Id\":\"Z\",\"Episodes\":[{\"Id\":\"7\"}]}}\n");
+  result = group({folder.path() + "one.jsonl", "--output-format", "csv", "--spells", folder.path() + "spells.csv"});
+  EXPECT_EQ(result.out, "SpellId,Id,Success,Errors,SpellErrors\nZ,7,false,,\"PLUGIN: " MARROWBY_UNKNOWN_MODE_MESSAGE "\"\n");
+  EXPECT_EQ(readFile(folder.path() + "spells.csv"),
+            "SpellId,Success,Errors\nZ,false,\"PLUGIN: " MARROWBY_UNKNOWN_MODE_MESSAGE "\"\n");
+}
+
+// A file cut while it is read ends part way through a line: the run fails naming the cut, and
+// that line is not named as a fault of the input. The tool is stopped once it has read a little,
+// the file cut well past what it has read, and the tool let go on.
+TEST(GroupCommand, AnInputCutWhileItIsReadIsNamedAsCutAndItsLastLineIsNot) {
+  TempFolder folder;
+  const std::string input = folder.path() + "tr.jsonl";
+  std::string text;
+  while (text.size() < (48u << 20)) text += kCases[0].request + "\n";
+  writeFile(input, text);
+  const std::string err = folder.path() + "err.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(errFile, 2);
+    const std::string out = folder.path() + "out.jsonl";
+    execl(kTool.c_str(), kTool.c_str(), "group", "--data", kDemoData.c_str(), "--jobs", "1", input.c_str(), "-o",
+          out.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // How far the tool has read its input, or 0 before it opened it.
+  const auto readSoFar = [&]() -> std::uint64_t {
+    const std::string fds = "/proc/" + std::to_string(child) + "/fd/";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(entry.path(), linkError).string() != input) continue;
+      std::string info = readFile("/proc/" + std::to_string(child) + "/fdinfo/" + entry.path().filename().string());
+      return std::stoull(info.substr(info.find("pos:") + 4));
+    }
+    return 0;
+  };
+  std::uint64_t at = 0;
+  for (int i = 0; i < 200000 && (at = readSoFar()) == 0; ++i) usleep(20);
+  kill(child, SIGSTOP);
+  at = readSoFar();
+  // Half way through a line some 8 MB past what was read.
+  const std::size_t cut = text.find('\n', at + (8u << 20)) + kCases[0].request.size() / 2;
+  ASSERT_GT(at, 0u);
+  ASSERT_LT(cut, text.size());
+  ASSERT_EQ(truncate(input.c_str(), static_cast<off_t>(cut)), 0);
+  kill(child, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::string messages = readFile(err);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << messages;
+  EXPECT_EQ(messages, "marrowby: the input " + input + " shrank from " + std::to_string(text.size()) + " to " +
+                          std::to_string(cut) + " bytes while it was read; no output file was written\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "out.jsonl"));
 }
 
 TEST(GroupCommand, MalformedCsvRowsAreNamedAndTheOtherSpellsGrouped) {

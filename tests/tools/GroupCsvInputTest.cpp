@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GroupToolSupport.h"
+#include "marrowby/protocol.h"
 #include "support/TableFixture.h"
 
 namespace marrowby {
@@ -54,6 +55,17 @@ const std::vector<CsvCase> kCsvCases = {
      {"in.csv, line 3: a quoted field opened on line 3 is never closed; the record (lines 3 to 4 at "
       "the end of the input, 2 lines) is not sent",
       "malformed: 1 records not sent"}},
+    {"a Group the plug-in knows not keeps its SpellId, and is counted under no mode",
+     {},
+     kEmHeader + "S1,1,XX,34,10,05,05\nE2,1,EM,34,10,05,05\n",
+     0,
+     kOutHeader + "S1,1,false,,,\"PLUGIN: " MARROWBY_UNKNOWN_MODE_MESSAGE "\"\nE2,1,true,VE04A,,\n",
+     {"in.csv, line 2: the plug-in knows no mode \"XX\" (its modes: APC, NAC, EM, ACC, NCC, PCC, NRD)\n",
+      "  unknown mode: 1 records (see above)\n  by mode:",
+      // The by-mode table lists EM alone.
+      "spells with a failed episode\n"
+      "    EM            1         1         0                     0                      0                              0\n"
+      "  most frequent HRGs:"}},
     {"header names are trimmed of surrounding spaces",
      {},
      "SpellId, Id , Group,Age,  AEPatGroup,Invest,Treat\nE1,1,EM,34,10,05,05\n",

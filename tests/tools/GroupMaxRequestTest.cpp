@@ -65,7 +65,9 @@ TEST(GroupMaxRequest, ALongerRequestIsNamedAndCostsNoOtherRecord) {
       EXPECT_EQ(result.exitCode, 3) << result.err;
       EXPECT_EQ(out[c.at - 1], "{}");
       EXPECT_NE(result.err.find(refusal(c.at, c.length, most)), std::string::npos) << result.err;
-      EXPECT_NE(result.err.find("malformed: 1 records"), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find("  not sent: 1 records (0 malformed, 1 longer than --max-request; see above)\n"),
+                std::string::npos)
+          << result.err;
     } else {
       EXPECT_EQ(result.exitCode, 0) << result.err;
       EXPECT_EQ(out[c.at - 1], kAnswer);
@@ -74,11 +76,13 @@ TEST(GroupMaxRequest, ALongerRequestIsNamedAndCostsNoOtherRecord) {
 }
 
 // The request of a CSV spell is measured as it is built from its rows: a spell of many rows is
-// named at its first line, and the spells after it are grouped.
-TEST(GroupMaxRequest, ACsvSpellWhoseRequestIsLongerIsNamedAtItsFirstRow) {
+// named with its SpellId, its lines and rows (a quoted cell over two lines in its last row), and
+// the spells after it are grouped.
+TEST(GroupMaxRequest, ACsvSpellWhoseRequestIsLongerIsNamedWithItsLines) {
   TempFolder folder;
   std::string csv = "SpellId,Id,Group,Age,AEPatGroup,Invest,Treat\nE1,1,EM,34,10,05;12,05\n";
-  for (int i = 0; i < 100; ++i) csv += "LONG," + std::to_string(i) + ",EM,34,10,05;12,05\n";
+  for (int i = 0; i < 99; ++i) csv += "LONG," + std::to_string(i) + ",EM,34,10,05;12,05\n";
+  csv += "LONG,99,EM,34,10,\"05;\n12\",05\n";
   csv += "E2,1,EM,34,10,05;12,05\n";
   writeFile(folder.path() + "in.csv", csv);
   const ToolResult result =
@@ -88,8 +92,13 @@ TEST(GroupMaxRequest, ACsvSpellWhoseRequestIsLongerIsNamedAtItsFirstRow) {
             "SpellId,Id,Success,HRG,Errors,SpellErrors\n"
             "E1,1,true,VE03Z,,\n"
             "E2,1,true,VE03Z,,\n");
-  EXPECT_NE(result.err.find("in.csv, line 3: the request is "), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(" bytes, more than the 4096 that --max-request allows: not sent"), std::string::npos)
+  EXPECT_NE(result.err.find("in.csv, line 3: spell LONG (lines 3 to 103, 100 rows): the request is "),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(" bytes, more than the 4096 that --max-request allows: not sent\n"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("  not sent: 1 records (0 malformed, 1 longer than --max-request; see above)\n"),
+            std::string::npos)
       << result.err;
 }
 

@@ -108,6 +108,20 @@ TEST(GroupReport, CountsTheCriticalCareFlag) {
             0u);
 }
 
+// A Group the plug-in knows not is counted on its own, and gets no row in the table per mode.
+TEST(GroupReport, ARecordOfAnUnknownModeIsCountedUnderNoMode) {
+  TempFolder folder;
+  writeFile(folder.path() + "in.jsonl", R"({"Group":"XX","Spell":{"Id":"S1","Episodes":[{"Id":"1"}]}})"
+                                        "\n" + readFile(kRequests + "em.jsonl"));
+  const ToolResult result = group({folder.path() + "in.jsonl", "-o", folder.path() + "out.jsonl", "--report",
+                                   folder.path() + "report.html"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string report = readFile(folder.path() + "report.html");
+  EXPECT_GT(occurrences(report, "records of a mode the plug-in knows not (under no mode below)</dt><dd>1</dd>"), 0u);
+  EXPECT_EQ(occurrences(report, "<td>XX</td>"), 0u);
+  EXPECT_GT(occurrences(report, "<td>EM</td>"), 0u);
+}
+
 TEST(GroupReport, WhatItShowsIsEscaped) {
   // HRG texts come from the reference tables or from a file given to compare; markup in them is
   // shown as text.

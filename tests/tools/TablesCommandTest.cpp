@@ -144,6 +144,13 @@ TEST(TablesCommand, CheckReportsTheFirstProblemAndFailsWhenPreparationWould) {
                           "Code.csv.enc");
   EXPECT_NE(check.out.find("modes                                       not prepared"), std::string::npos);
 
+  // A record of one field.
+  tables[2].text = "R1,DataItemInList,Diagnosis,1,1,0,ListA\nG1\n";
+  encryptAll({tables[2]}, csv.path(), enc.path());
+  check = runTool(kTool, {"tables", "check", enc.path()});
+  EXPECT_EQ(tableLines(check.out)[2], "RuleDefs.csv.enc                     1 row  the table ends after row 1 at a record of 1 "
+                                      "field (its rows have exactly 7); the rows after it are ignored");
+
   ToolResult noFolder = runTool(kTool, {"tables", "check", csv.path() + "nowhere"});
   EXPECT_EQ(noFolder.exitCode, 1);
   EXPECT_EQ(noFolder.err, "marrowby: " + csv.path() + "nowhere: no such folder\n");
@@ -165,7 +172,7 @@ TEST(TablesCommand, TheKeyComesFromAKeyFileOrTheSettingAndIsNeverShown) {
   ToolResult withDefault = runTool(kTool, {"tables", "check", enc.path()});
   EXPECT_NE(withDefault.exitCode, 0);
   for (const std::string& line : tableLines(withDefault.out)) {
-    EXPECT_NE(line.find(" -      deciphers to no table text: row "), std::string::npos) << line;
+    EXPECT_NE(line.find(" -      deciphers to no table text: line "), std::string::npos) << line;
     EXPECT_NE(line.find("; the file is damaged or enciphered with another key"), std::string::npos) << line;
   }
   const std::string lists = enc.path() + "Lists.csv.enc";

@@ -26,18 +26,28 @@ void printLine(const std::string& name, const std::optional<std::size_t>& rows, 
             << std::left << std::setw(6) << (!rows ? "" : *rows == 1 ? " row" : " rows") << status << '\n';
 }
 
+std::string fields(std::size_t count) { return std::to_string(count) + (count == 1 ? " field" : " fields"); }
+
 // The first thing worth saying about a table that loaded; empty when it is fine.
 std::string problemOf(const TableLoadStats& stats) {
   if (stats.empty) return "the file is empty";
   if (stats.rows == 0 && stats.endingFields != 0) {
-    return "no loadable row: its first record has " + std::to_string(stats.endingFields) +
-           " fields (its rows have " + stats.expectedFields + ")";
+    return "no loadable row: its first record has " + fields(stats.endingFields) + " (its rows have " +
+           stats.expectedFields + ")";
   }
   if (stats.endingFields == 0) return "";
   std::ostringstream text;
-  text << "the table ends after row " << stats.rows << " at a record of " << stats.endingFields
-       << " fields (its rows have " << stats.expectedFields << "); the rows after it are ignored";
+  text << "the table ends after row " << stats.rows << " at a record of " << fields(stats.endingFields)
+       << " (its rows have " << stats.expectedFields << "); the rows after it are ignored";
   return text.str();
+}
+
+// A damage message after the count of the rows read before it: they were read, then the damage
+// met (or, for a digest that differs, the whole file read and found damaged).
+std::string afterRowsRead(const std::string& problem, bool loadStopped) {
+  static const std::string kDamaged = "is damaged: ";
+  if (problem.compare(0, kDamaged.size(), kDamaged) != 0) return problem;
+  return (loadStopped ? "read, then damaged: " : "read, but the file is damaged: ") + problem.substr(kDamaged.size());
 }
 
 // A message without the path it starts with (quoted, as the loaders write it, or not): the line
@@ -96,7 +106,9 @@ int checkTables(const std::string& folder, const std::string& key) {
       if (sumProblem) problem = *sumProblem;
       if (!read.ok()) loaded = false;
       if (!problem.empty()) intact = false;
-      printLine(table.fileName, read.ok() || stats.rows > 0 ? std::optional<std::size_t>(stats.rows) : std::nullopt,
+      const bool rowsShown = read.ok() || stats.rows > 0;
+      if (rowsShown) problem = afterRowsRead(problem, !sumProblem && !read.ok());
+      printLine(table.fileName, rowsShown ? std::optional<std::size_t>(stats.rows) : std::nullopt,
                 problem.empty() ? "ok" : problem);
     } catch (const TableLoadError& loadError) {
       printLine(table.fileName, stats.rows, sumProblem ? *sumProblem : std::string(loadError.what()));
