@@ -18,6 +18,7 @@ int runSchema(const Arguments& arguments);
 int runInfo(const Arguments& arguments);
 int runCompare(const Arguments& arguments);
 int runVersion(const Arguments& arguments);
+int runServe(const Arguments& arguments);
 
 namespace {
 
@@ -34,6 +35,7 @@ const Subcommand kSubcommands[] = {
     {"schema", "print the fields each mode takes and gives, with their attributes", &runSchema},
     {"info", "print the plug-in's name, description and versions", &runInfo},
     {"compare", "compare two outputs of group: what changed, HRG moves", &runCompare},
+    {"serve", "answer grouping requests over HTTP, with a workbench page", &runServe},
 };
 
 void printHelp(std::ostream& out) {
