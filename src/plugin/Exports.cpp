@@ -21,9 +21,10 @@ constexpr const char* kName = "Marrowby";
 constexpr const char* kKind = "Processor";
 constexpr const char* kProtocolFormat = "JSON";
 constexpr const char* kDescription = "Tallivant 2020-21";
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 0;
-constexpr int kVersion = 11;
+// The header's version macros are the one place the versions are written.
+constexpr int kVersionMajor = MARROWBY_VERSION_MAJOR;
+constexpr int kVersionMinor = MARROWBY_VERSION_MINOR;
+constexpr int kVersion = MARROWBY_VERSION_BUILD;
 }  // namespace
 
 extern "C" {

@@ -74,6 +74,18 @@ TEST(ExportsTest, IdentityExportsAnswerTheirConstants) {
   EXPECT_EQ(info(nullptr), nullptr);
 }
 
+// A host checks the header it was built with against the loaded plug-in by these macros.
+TEST(ExportsTest, HeaderVersionMacrosAreThePluginsVersions) {
+  Module m;
+  EXPECT_EQ(m.get<int (*)()>("CS_VersionMjr")(), MARROWBY_VERSION_MAJOR);
+  EXPECT_EQ(m.get<int (*)()>("CS_VersionMnr")(), MARROWBY_VERSION_MINOR);
+  EXPECT_EQ(m.get<int (*)()>("GetVersion")(), MARROWBY_VERSION_BUILD);
+  PluginInfo record{};
+  m.get<PluginInfo* (*)(PluginInfo*)>("Info")(&record);
+  EXPECT_EQ(record.major, MARROWBY_VERSION_MAJOR);
+  EXPECT_EQ(record.minor, MARROWBY_VERSION_MINOR);
+}
+
 TEST(ExportsTest, GetPluginHandsOutTheOneProcessor) {
   Module m;
   auto getPlugin = m.get<IProcessor* (*)()>("GetPlugin");

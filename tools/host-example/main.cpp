@@ -1,9 +1,10 @@
-// marrowby-host PLUGIN [DATA_FOLDER] [REQUEST_FILE...]
+// marrowby-host [PLUGIN [DATA_FOLDER [REQUEST_FILE...]]]
 //
-// Loads the plug-in with dlopen, prints its identity, prepares it from DATA_FOLDER when given
-// (a folder path; a trailing '/' is added), then sends each request (one JSON document per file,
-// "-" for standard input; a few built-in requests when no file is named) and prints each
-// response on its own line.
+// Loads the plug-in with dlopen (PLUGIN, else the one its build found: MARROWBY_DEFAULT_PLUGIN),
+// prints its identity and refuses a plug-in of another major version than the header's, prepares
+// it from DATA_FOLDER when given (a folder path; a trailing '/' is added), then sends each request
+// (one JSON document per file, "-" for standard input; a few built-in requests when no file is
+// named) and prints each response on its own line.
 
 #include <dlfcn.h>
 
@@ -46,11 +47,16 @@ std::string readAll(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef MARROWBY_DEFAULT_PLUGIN
+  const char* const plugin = argc >= 2 ? argv[1] : MARROWBY_DEFAULT_PLUGIN;
+#else
   if (argc < 2) {
-    std::cerr << "usage: marrowby-host PLUGIN [DATA_FOLDER] [REQUEST_FILE...]\n";
+    std::cerr << "usage: marrowby-host PLUGIN [DATA_FOLDER [REQUEST_FILE...]]\n";
     return 2;
   }
-  void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  const char* const plugin = argv[1];
+#endif
+  void* module = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     std::cerr << "marrowby-host: " << dlerror() << "\n";
     return 1;
@@ -64,6 +70,11 @@ int main(int argc, char** argv) {
     auto process = symbol<size_t (*)(void*, const char*, char*, size_t)>(module, "CS_Process");
     std::cout << pluginName() << " " << versionMajor() << "." << versionMinor() << " ("
               << description() << ")\n";
+    // The header describes the interface of its own major version; minor versions only add.
+    if (versionMajor() != MARROWBY_VERSION_MAJOR) {
+      throw std::runtime_error("the plug-in's major version is not the header's " +
+                               std::to_string(MARROWBY_VERSION_MAJOR));
+    }
 
     if (argc >= 3) {
       std::string folder = argv[2];
