@@ -29,12 +29,13 @@ std::optional<std::string> findPlugin(const std::string& given, std::string& tri
     return std::nullopt;
   }
   const std::string self = executableFolder();
-  // Next to the program (an installed bin folder or a copy), then the build tree (the module sits
-  // at the top of the build folder, the program in tools/marrowby/), then an install tree.
-  const std::string candidates[] = {self + kPluginFile, self + "../" + kPluginFile,
-                                    self + "../../" + kPluginFile,
-                                    self + "../lib/marrowby/" + kPluginFile,
-                                    self + "../lib/" + kPluginFile};
+  // Next to the program (a copy), then an install tree (bin/ beside lib/marrowby/), then the build
+  // tree (the module sits at the top of the build folder, the program in tools/marrowby/). The
+  // install tree comes before the folders above the program, so that an installed program never
+  // loads a file that happens to lie in /usr/ or /.
+  const std::string candidates[] = {self + kPluginFile, self + "../lib/marrowby/" + kPluginFile,
+                                    self + "../lib/" + kPluginFile, self + "../" + kPluginFile,
+                                    self + "../../" + kPluginFile};
   tried.clear();
   for (const std::string& candidate : candidates) {
     if (!tried.empty()) tried += ", ";

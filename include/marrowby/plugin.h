@@ -95,7 +95,10 @@ MARROWBY_EXPORT IProcessor* GetPlugin(void);
  * written, is read as that folder. A table whose deciphered text is damaged (not UTF-8, or holding
  * NUL bytes or control characters other than tab, CR and LF) is refused: false. A table naming a
  * missing rule or list raises TableLoadError (a std::runtime_error) to C++ hosts; hosts that cannot
- * catch exceptions use CS_PrepareChecked. */
+ * catch exceptions use CS_PrepareChecked. A table cut at a block boundary still deciphers to good
+ * text: the folder's SHA256SUMS (written by "marrowby tables encrypt", in the format "sha256sum -c"
+ * reads) is what tells, and the plug-in does not read it. A host verifies it before preparing, as
+ * the marrowby command and the Python package do. */
 MARROWBY_EXPORT bool CS_Prepare(const char* dataFolder);
 
 /* Never throws: 1 ready; 0 a table that cannot be read, a mode not prepared, already prepared, or

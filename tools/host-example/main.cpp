@@ -24,7 +24,7 @@ namespace {
 const char* const kBuiltInRequests[] = {
     R"({"Group":"ACC","Spell":{"Id":"S1","Episodes":[{"Id":"E1","ACC_CCUF":"01","BCSD":"0","ACSD":"2","BRSD":"0","ARSD":"2","RSD":"0","NSD":"1","DSD":"0","LSD":"0","CCL2D":"0","CCL3D":"3","CC_Start_Date":"20200401","CC_Discharge_Date":"20200404"}]}})",
     R"({"Group":"EM","Spell":{"Id":"S2","Episodes":[{"Id":"E1","Age":"34","AEPatGroup":"10","Invest":["01","05"],"Treat":["02"]}]}})",
-    R"({"Group":"RENAL","Spell":{"Id":"S3","Episodes":[{"Id":"E1","RenalMod":"HD"}]}})",
+    R"({"Group":"NRD","Spell":{"Id":"S3","Episodes":[{"Id":"E1","RenalMod":"HD","RenalSite":"HOSP","RenalAccess":"AVF","HBV":"NEG","HCV":"NEG","HIV":"NEG","Age":"62"}]}})",
     R"({"Spell":{}})",
 };
 

@@ -25,7 +25,8 @@ const char* const kSchemaHelp =
     "  --json           the schema document itself, as the plug-in writes it\n"
     "  --describe       the field guide (Markdown): what every field means, its\n"
     "                   format, its values and its attributes\n"
-    "  --plugin PATH    the plug-in to load (default: next to this program)\n"
+    "  --plugin PATH    the plug-in to load (default: next to this program, else in\n"
+    "                   its install tree: ../lib/marrowby/)\n"
     "  --key-file FILE  read the table key from FILE (else MARROWBY_TABLE_KEY)\n";
 
 void printFields(std::ostream& out, const char* title, const std::vector<SchemaField>& fields) {

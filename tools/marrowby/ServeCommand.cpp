@@ -57,7 +57,8 @@ const char* const kServeHelp =
     "  --max-connections N    connections open at once (default 4096); more are answered 503\n"
     "  --request-timeout S    seconds a request may take to arrive, and an idle connection may\n"
     "                         stay open (default 30)\n"
-    "  --plugin PATH          the plug-in file (default: next to this program)\n"
+    "  --plugin PATH          the plug-in file (default: next to this program, else in\n"
+    "                         its install tree: ../lib/marrowby/)\n"
     "  --key-file FILE        the table key from FILE instead of MARROWBY_TABLE_KEY\n";
 
 // "65536", "64K", "64M", "1G": a count of bytes.
