@@ -2,7 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -145,6 +147,15 @@ Status HttpServer::open() {
     s.tls.emplace(ssl::context::tls_server);
     s.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                        ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    // OpenSSL names a file it cannot open only as "asio.ssl error": the system's reason first.
+    for (const std::string* file : {&s.settings.tlsCertificate, &s.settings.tlsKey}) {
+      if (std::FILE* readable = std::fopen(file->c_str(), "rb")) {
+        std::fclose(readable);
+      } else {
+        return Status::Error("cannot read " + std::string(file == &s.settings.tlsKey ? "the private key " : "the certificate ") +
+                             *file + ": " + reasonOf(errno));
+      }
+    }
     beast::error_code ec;
     s.tls->use_certificate_chain_file(s.settings.tlsCertificate, ec);
     if (ec) return Status::Error("cannot use the certificate " + s.settings.tlsCertificate + ": " + ec.message());

@@ -236,7 +236,11 @@ CallReply ServiceCalls::groupOne(const CallPlan& plan, std::string& body) const 
                                                      "with Content-Type: application/x-ndjson")
                                        : "the body is not one JSON text: " +
                                              std::string(rapidjson::GetParseError_En(parsed.Code())) +
-                                             " (at byte " + std::to_string(parsed.Offset()) + ")");
+                                             " (at byte " + std::to_string(parsed.Offset()) + ")" +
+                                             // One request followed by more: JSON lines sent as one.
+                                             (parsed.Code() == rapidjson::kParseErrorDocumentRootNotSingular
+                                                  ? "; JSON lines go with Content-Type: application/x-ndjson"
+                                                  : ""));
     return refused;
   }
   CallReply reply;

@@ -183,7 +183,7 @@ TEST(ServeCommand, AnswersEachRefusalWithItsStatusAndAJsonError) {
       {"POST", "/v1/group", "{\"Group\":", 400,
        R"j({"error":"the body is not one JSON text: Invalid value. (at byte 9)"})j"},
       {"POST", "/v1/group", kEm + " trailing", 400,
-       R"j({"error":"the body is not one JSON text: The document root must not be followed by other values. (at byte 125)"})j"},
+       R"j({"error":"the body is not one JSON text: The document root must not be followed by other values. (at byte 125); JSON lines go with Content-Type: application/x-ndjson"})j"},
       {"POST", "/v1/group", "", 400,
        R"({"error":"the body is empty: send one request as JSON, or JSON lines with Content-Type: application/x-ndjson"})"},
       // JSON that the plug-in answers {} is answered {}, as the exports define.
@@ -273,6 +273,12 @@ TEST(ServeCommand, RefusesAnUnreadableTokenFileAndHalfTheTlsOptions) {
   const ToolResult missing = runTool(kTool, {"serve", "--token-file", "/nonexistent/token"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "marrowby: cannot read the token file /nonexistent/token: no such file or folder\n");
+  const ToolResult noCertificate =
+      runTool(kTool, {"serve", "--listen", "127.0.0.1:0", "--tls-cert", "/nonexistent/c.pem", "--tls-key", "k.pem"});
+  EXPECT_EQ(noCertificate.exitCode, 1);
+  EXPECT_NE(noCertificate.err.find("marrowby: cannot read the certificate /nonexistent/c.pem: no such file or folder\n"),
+            std::string::npos)
+      << noCertificate.err;
   const ToolResult half = runTool(kTool, {"serve", "--tls-cert", "c.pem"});
   EXPECT_EQ(half.exitCode, 2);
   EXPECT_EQ(lines(half.err).at(0), "marrowby: --tls-cert and --tls-key go together");
