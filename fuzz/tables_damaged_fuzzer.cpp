@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!broken[i]) {
       if (namedDamaged) fail(std::string("an intact text is called damaged: ") + kDemoNames[i], message);
     } else {
-      const std::string row = "row " + std::to_string(broken[i]->row) + " holds " + broken[i]->kind;
+      const std::string row = "line " + std::to_string(broken[i]->row) + " of its text holds " + broken[i]->kind;
       const Start start = fromTheStart(*broken[i]);
       const bool named = (start != Start::No && contains(message, file + "deciphers to no table text: " + row)) ||
                          (start != Start::Yes && contains(message, file + "is damaged: " + row));
