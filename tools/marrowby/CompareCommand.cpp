@@ -197,6 +197,23 @@ TableSetIdentity tableSetOf(const std::string& given) {
   return identifyTableSet(named ? given.substr(0, equals) : std::string(), folder);
 }
 
+// Opens the changes file and the report that options name (each only when named), and the rows of
+// the changes file; false when one cannot be opened, with the reason printed.
+bool openOutputs(const CompareOptions& options, OutputFile& changes, OutputFile& report,
+                 std::optional<ChangeRows>& changeRows) {
+  if (!options.changes.empty() && !changes.open(options.changes, "the changes file")) {
+    printError(changes.problem());
+    return false;
+  }
+  if (!options.report.empty() && !report.open(options.report, "the report")) {
+    printError(report.problem());
+    return false;
+  }
+  if (const std::string note = staleTemporariesNote({&changes, &report}); !note.empty()) printError(note);
+  if (changes.isOpen()) changeRows.emplace(changes, options.rawCells ? CsvCells::Raw : CsvCells::Guarded);
+  return true;
+}
+
 // Commits both outputs or neither: both are finished before either replaces its target.
 bool finishOutputs(OutputFile& changes, OutputFile& report) {
   for (OutputFile* output : {&changes, &report}) {
@@ -279,17 +296,8 @@ int compareTableSets(const CompareOptions& options) {
   }
 
   OutputFile changes, report;
-  if (!options.changes.empty() && !changes.open(options.changes, "the changes file")) {
-    printError(changes.problem());
-    return kExitUsage;
-  }
-  if (!options.report.empty() && !report.open(options.report, "the report")) {
-    printError(report.problem());
-    return kExitUsage;
-  }
-  if (const std::string note = staleTemporariesNote({&changes, &report}); !note.empty()) printError(note);
   std::optional<ChangeRows> changeRows;
-  if (changes.isOpen()) changeRows.emplace(changes, options.rawCells ? CsvCells::Raw : CsvCells::Guarded);
+  if (!openOutputs(options, changes, report, changeRows)) return kExitUsage;
 
   const std::string inputName = options.input == "-" ? "standard input" : options.input;
   TableSetComparisonOptions comparing;
@@ -384,17 +392,8 @@ int runCompare(const Arguments& arguments) {
     std::cerr << "marrowby: compare: " << escapeControls(note) << "\n";
   }
   OutputFile changes, report;
-  if (!options.changes.empty() && !changes.open(options.changes, "the changes file")) {
-    printError(changes.problem());
-    return kExitUsage;
-  }
-  if (!options.report.empty() && !report.open(options.report, "the report")) {
-    printError(report.problem());
-    return kExitUsage;
-  }
-  if (const std::string note = staleTemporariesNote({&changes, &report}); !note.empty()) printError(note);
   std::optional<ChangeRows> changeRows;
-  if (changes.isOpen()) changeRows.emplace(changes, options.rawCells ? CsvCells::Raw : CsvCells::Guarded);
+  if (!openOutputs(options, changes, report, changeRows)) return kExitUsage;
 
   RunComparison comparison;
   RecordMatcher matcher(oldReader, newReader, comparison, changeRows ? &*changeRows : nullptr,
